@@ -1,0 +1,143 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Kinds of the fields a query can be given before it opens (AddQueryField).
+enum class TFieldKind { Unknown, String, Integer, Float };
+
+// A read-only query on a TDatabase. Opening runs the statement and fetches every row, so the
+// query can move freely (first/next/prior/last, locate) and report its record count.
+// Rules: setting the text closes the query first; opening an open query or closing a closed one
+// does nothing and runs no handler. Parameters are named (":Part"); text is only ever bound.
+class TQuery : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TQuery(TDatabase *db = nullptr, const QString &name = QString(),
+                    QObject *parent = nullptr);
+    ~TQuery() override;
+
+    QString name() const { return m_name; }
+    TDatabase *database() const { return m_db; }
+    void setDatabase(TDatabase *db);
+
+    QString sql() const { return m_sql; }
+    void setSQL(const QString &sql);
+
+    // Parameters by name, with or without the leading colon. Unset parameters bind NULL.
+    void setParam(const QString &name, qint64 value);
+    void setParamText(const QString &name, const QString &value);
+    void setParamReal(const QString &name, double value);
+    void setParamNull(const QString &name);
+    void clearParams();
+    QVariant param(const QString &name) const;
+
+    // Fields given before opening: calculated fields are filled per row by `onCalcFields`;
+    // plain ones name statement columns that must be there. Returns the existing field's index
+    // when the name is taken. Throws EDatabaseError for TFieldKind::Unknown.
+    int addField(const QString &name, bool calculated, int size, TFieldKind kind);
+
+    void open();
+    void close();
+    bool active() const { return m_active; }
+
+    // Navigation over the fetched rows.
+    int recordCount() const { return int(m_rowCount); }
+    int recNo() const { return m_row; } // 0-based; -1 when empty or closed
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_rowCount == 0; }
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool moveTo(int row); // false when out of range
+    // Moves to the first row whose field equals `value` (integer or text comparison).
+    bool locate(const QString &field, const QVariant &value);
+
+    // Fields of the current row (or of any row).
+    int fieldCount() const { return int(m_columns.size()); }
+    QString fieldName(int column) const;
+    int fieldIndex(const QString &name) const; // -1 when missing (case-insensitive, as SQLite)
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    QVariant value(int row, int column) const; // null QVariant for NULL
+    bool isNull(int row, int column) const;
+    QString text(int row, int column) const;   // NULL as empty text
+    qint64 integer(int row, int column) const; // NULL or non-number as 0
+
+    QVariant fieldValue(const QString &name) const;
+    QString fieldText(const QString &name) const;
+    qint64 fieldInt(const QString &name) const;
+    double fieldReal(const QString &name) const;
+    bool fieldIsNull(const QString &name) const;
+    // Throws EDatabaseError when the field does not exist.
+    int requireField(const QString &name) const;
+
+    // Filled while the rows are fetched: called once per row, positioned on it.
+    std::function<void(TQuery &)> onCalcFields;
+    void setCalcValue(const QString &name, const QVariant &value);
+
+signals:
+    void afterOpen();
+    void beforeClose();
+    void afterClose();
+    void afterScroll();
+
+private:
+    friend class TDatabase;
+    struct Cell
+    {
+        uint8_t type = SQLITE_NULL; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_NULL
+        union {
+            qint64 i;
+            double d;
+            struct
+            {
+                uint32_t offset;
+                uint32_t length;
+            } t;
+        };
+        Cell()
+            : i(0)
+        {
+        }
+    };
+    struct Column
+    {
+        QString name;
+        bool calculated = false;
+        int size = 0;
+        TFieldKind kind = TFieldKind::String;
+        int source = -1; // statement column, -1 for calculated fields
+    };
+
+    const Cell &cell(int row, int column) const;
+    Cell &cellRef(int row, int column);
+    void setPosition(int row, bool scrolled);
+    void fetchAll();
+    void resetData();
+    QString errorText(const QString &message) const;
+
+    TDatabase *m_db = nullptr;
+    QString m_name;
+    QString m_sql;
+    QHash<QString, QVariant> m_params; // key: name without colon
+    std::vector<Column> m_fields;      // fields given before opening
+    std::vector<Column> m_columns;     // fields of the open query
+    std::vector<Cell> m_cells;         // row-major
+    std::string m_text;                // text values of all cells, UTF-8
+    size_t m_rowCount = 0;
+    int m_row = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_active = false;
+    bool m_inCalc = false;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class TSettingsKey;
+
+// The process-wide values: one object instead of globals scattered through the units.
+// Everything here belongs to the user-interface thread unless its type says otherwise.
+struct TAppContext
+{
+    // 0 normal, 1 new executable copies itself into place, 2 after a successful copy,
+    // 3 after a failed copy, 4 no updates in this process.
+    uint8_t StartMode = 0;
+    bool OfflineMode = false;
+    bool OnlineSession = false;
+    QByteArray SessionId; // empty or 26 characters
+    QString CurrentLogin;
+    int32_t CurrentUserId = 0;
+    QByteArray ServerUrl;
+
+    // Folders, each ending with a path delimiter (or empty).
+    QString InstallFolder;
+    QString ProgramFolder;
+    QString UserDataFolder;
+    QString UpdateWorkFolder;
+
+    // Clicks on the update panel's two buttons; the connector's worker reads the cancel flag.
+    std::atomic<uint8_t> UpdateActionRequested{0};
+    std::atomic<uint8_t> UpdateCancelRequested{0};
+
+    // Interface language: "en" (index 0) or "ru" (index 1).
+    QString LanguageCode = QStringLiteral("en");
+    int LanguageIndex = 0;
+
+    // The open per-user settings key, or none; shared so that its owner decides when it closes.
+    std::shared_ptr<TSettingsKey> UserSettingsKey;
+
+    // Prefix of the catalogue's language columns: "Eng" for English, empty for Russian.
+    QString LanguageColumnPrefix() const;
+};
+
+TAppContext &AppContext();

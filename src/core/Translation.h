@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QTranslator>
+
+// Reads a GNU gettext MO catalogue (either byte order) and answers Qt's translation requests
+// from it, so Qt's own texts go through the same catalogue. Keys are the English source texts;
+// the context Qt passes is ignored, as gettext has none here.
+class TMoTranslator : public QTranslator
+{
+    Q_OBJECT
+public:
+    explicit TMoTranslator(QObject *parent = nullptr);
+
+    // Replaces the loaded catalogue; false (and an empty catalogue) when the data is no MO file.
+    bool loadData(const QByteArray &data);
+    bool loadFile(const QString &path);
+    void clear();
+
+    // The translation of a source text, or a null string when the catalogue has none.
+    QString lookup(const QByteArray &utf8Key) const;
+    int count() const { return int(m_entries.size()); }
+    QByteArray header() const { return m_entries.value(QByteArray()); }
+
+    QString translate(const char *context, const char *sourceText,
+                      const char *disambiguation = nullptr, int n = -1) const override;
+    bool isEmpty() const override { return m_entries.isEmpty(); }
+
+private:
+    QHash<QByteArray, QByteArray> m_entries;
+};
+
+// The language code gettext would choose from the environment: the first non-empty of
+// LANGUAGE (its first entry), LC_ALL, LC_MESSAGES and LANG, without codeset or modifier
+// ("ru_RU.UTF-8" gives "ru_RU"); "C" when none is set.
+QString LanguageFromEnvironment();
+
+// The translation layer of the process. InitTranslation picks the language from the environment
+// and loads the embedded catalogue for it (":/locale/<code>/LC_MESSAGES/default.mo", trying the
+// full code, then its language part); UseLanguage switches to another code ("en" has no catalogue,
+// so the English source texts are shown).
+void InitTranslation();
+void UseLanguage(const QString &code);
+QString GetCurrentLanguage();
+TMoTranslator &Translator();
+
+// Translates one source text through the loaded catalogue; the text itself when it has no entry.
+QString _(const char *sourceText);
+QString _(const QString &sourceText);

@@ -1,0 +1,103 @@
+#include "Translation.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EnvGuard
+{
+    explicit EnvGuard(std::initializer_list<std::pair<const char *, const char *>> values)
+    {
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            saved.emplace_back(name, qEnvironmentVariableIsSet(name), qgetenv(name));
+            qunsetenv(name);
+        }
+        for (const auto &[name, value] : values)
+            qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        for (const auto &[name, had, value] : saved) {
+            if (had)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+        UseLanguage(QStringLiteral("en"));
+    }
+    std::vector<std::tuple<const char *, bool, QByteArray>> saved;
+};
+
+} // namespace
+
+TEST(Translation, EnvironmentOrderFollowsGettext)
+{
+    {
+        EnvGuard env({{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "ru_RU.UTF-8"}});
+        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("ru_RU"));
+    }
+    {
+        EnvGuard env({{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "en_GB"}, {"LANGUAGE", "ru:en"}});
+        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("ru"));
+    }
+    {
+        EnvGuard env({{"LANG", "sr_RS@latin"}});
+        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("sr_RS"));
+    }
+    {
+        EnvGuard env({});
+        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("C"));
+    }
+}
+
+TEST(Translation, RussianCatalogueTranslatesAndFallsBack)
+{
+    EnvGuard env({{"LANG", "ru_RU.UTF-8"}});
+    InitTranslation();
+    EXPECT_EQ(GetCurrentLanguage(), QStringLiteral("ru_RU"));
+    EXPECT_EQ(_("Dravok Catalog"), QStringLiteral("Каталог запчастей Dravok"));
+    EXPECT_EQ(_("Guest"), QStringLiteral("Без регистрации"));
+    EXPECT_EQ(_("Code"), QStringLiteral("Артикул"));
+    EXPECT_EQ(_("No such text here"), QStringLiteral("No such text here"));
+    // Qt's own texts reach the same catalogue through the installed translator.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "All"), QStringLiteral("Все"));
+
+    UseLanguage(QStringLiteral("en"));
+    EXPECT_EQ(_("Guest"), QStringLiteral("Guest"));
+}
+
+TEST(Translation, RejectsDataThatIsNoCatalogue)
+{
+    TMoTranslator translator;
+    EXPECT_FALSE(translator.loadData(QByteArray("not a catalogue at all, just text")));
+    EXPECT_TRUE(translator.isEmpty());
+    QByteArray truncated(28, '\0');
+    truncated[0] = char(0xde), truncated[1] = char(0x12), truncated[2] = char(0x04),
+    truncated[3] = char(0x95);
+    truncated[8] = 5; // five entries announced, none present
+    truncated[12] = 28;
+    truncated[16] = 68;
+    EXPECT_FALSE(translator.loadData(truncated));
+}
+
+TEST(Translation, BuiltCatalogueReadsBackWithMsgunfmt)
+{
+    QTemporaryDir dir;
+    QProcess msgunfmt;
+    msgunfmt.start(QStringLiteral("msgunfmt"), {QStringLiteral(DRAVOK_MO_FILE)});
+    ASSERT_TRUE(msgunfmt.waitForFinished(10000));
+    ASSERT_EQ(msgunfmt.exitCode(), 0);
+    const QString po = QString::fromUtf8(msgunfmt.readAllStandardOutput());
+    EXPECT_TRUE(po.contains(QStringLiteral("msgstr \"Без регистрации\"")));
+    EXPECT_TRUE(po.contains(QStringLiteral("Project-Id-Version: Dravok Catalog")));
+
+    // Our reader sees the same entries msgunfmt does.
+    TMoTranslator translator;
+    ASSERT_TRUE(translator.loadFile(QStringLiteral(DRAVOK_MO_FILE)));
+    EXPECT_EQ(translator.count(), po.count(QStringLiteral("\nmsgid ")) + 1);
+    EXPECT_TRUE(QString::fromUtf8(translator.header()).contains(QStringLiteral("charset=UTF-8")));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+
+// A block of memory for secrets: allocated with libsodium's guarded allocator (locked in memory,
+// guard pages around it), kept inaccessible while not in use and wiped when freed. When libsodium
+// cannot allocate, it falls back to ordinary memory that is still wiped (isProtected() false).
+class TSecureBuffer
+{
+public:
+    explicit TSecureBuffer(std::size_t size);
+    ~TSecureBuffer();
+    TSecureBuffer(const TSecureBuffer &) = delete;
+    TSecureBuffer &operator=(const TSecureBuffer &) = delete;
+
+    std::size_t size() const { return m_size; }
+    bool isProtected() const { return m_protected; }
+
+    // Makes the block readable and writable until the matching lock(); calls may nest.
+    unsigned char *unlock();
+    void lock();
+
+private:
+    unsigned char *m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_protected = false;
+    int m_unlocked = 0;
+};
+
+// Scoped access to a secure buffer.
+class TSecureAccess
+{
+public:
+    explicit TSecureAccess(TSecureBuffer &buffer)
+        : m_buffer(buffer)
+        , m_data(buffer.unlock())
+    {
+    }
+    ~TSecureAccess() { m_buffer.lock(); }
+    TSecureAccess(const TSecureAccess &) = delete;
+    TSecureAccess &operator=(const TSecureAccess &) = delete;
+    unsigned char *data() const { return m_data; }
+
+private:
+    TSecureBuffer &m_buffer;
+    unsigned char *m_data;
+};
+
+// Overwrites memory in a way the compiler cannot drop.
+void SecureZero(void *data, std::size_t size);

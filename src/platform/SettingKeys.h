@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+// Every value the program keeps in its two settings keys, with its type, its key and its
+// fixed default. Defaults that depend on the machine (a folder, the first list item) are
+// marked computed and supplied by the caller. Code names values through this table only.
+namespace Setting {
+
+enum class Type { Text, Integer };
+enum class Key { Machine, User };
+
+struct Def
+{
+    const char *name;
+    Type type;
+    Key key;
+    int intDefault;         // for Integer values
+    bool computedDefault;   // true: the caller supplies the default
+};
+
+// Machine-wide key, written by the installer.
+inline constexpr Def ApplicationPath{"Application.Path", Type::Text, Key::Machine, 0, true};
+inline constexpr Def UserDBPath{"UserDB.Path", Type::Text, Key::Machine, 0, true};
+inline constexpr Def ApplicationURL{"Application.URL", Type::Text, Key::Machine, 0, false};
+inline constexpr Def DisableUpdates{"DisableUpdates", Type::Integer, Key::Machine, 0, false};
+inline constexpr Def KeepExe{"KeepExe", Type::Integer, Key::Machine, 0, false};
+
+// Per-user key, written by the program.
+inline constexpr Def LastUpdate{"LastUpdate", Type::Text, Key::User, 0, false};
+inline constexpr Def SelectedVendor{"SelectedVendor", Type::Integer, Key::User, 0, true};
+inline constexpr Def SelectedGroup{"SelectedGroup", Type::Integer, Key::User, 0, true};
+inline constexpr Def SelectedUser{"SelectedUser", Type::Integer, Key::User, 0, false};
+inline constexpr Def NavPanelWidth{"NavPanel.Width", Type::Integer, Key::User, 0, false};
+inline constexpr Def DetailSplitterHeight{"DetailSplitter.Height", Type::Integer, Key::User, 0,
+                                          false};
+
+// "<tool panel name>.Visible", 0 or 1, default 1: one per navigation tool panel.
+inline constexpr int PanelVisibleDefault = 1;
+inline QString PanelVisibleName(const QString &panelName)
+{
+    return panelName + QStringLiteral(".Visible");
+}
+
+// The nine navigation tool panels (both car panels included), in their stacking order.
+inline constexpr std::array<const char *, 9> ToolPanelNames{
+    "SortToolPanel",          "CarNavPaneToolPanel",    "CarNavFakeToolPanel",
+    "FilterNavPaneToolPanel", "OptJointNavToolPanel",   "OptArmBushNavToolPanel",
+    "OptBearingNavToolPanel", "OptCylinderPistonNavToolPanel", "OptBrakePadNavToolPanel"};
+
+inline QString Name(const Def &def)
+{
+    return QString::fromLatin1(def.name);
+}
+
+} // namespace Setting
