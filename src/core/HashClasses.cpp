@@ -36,13 +36,28 @@ QString InterruptedText()
     throw EHashException(QLatin1StringView(what) + OpenSslErrorText());
 }
 
-// OpenSSL initialises itself on first use; asking once up front turns a broken installation into
-// the family's initialisation error instead of a failure deep inside a digest.
-void EnsureProviderReady()
+// The provider's SHA-1, fetched once and shared by every instance. An explicitly fetched
+// algorithm spares each digest OpenSSL's implicit look-up, which costs three times the digest of
+// a short text; the OEM hash runs a thousand of those.
+const EVP_MD *SharedSha1()
 {
-    static const bool ready = OPENSSL_init_crypto(0, nullptr) == 1;
-    if (!ready)
-        RaiseProviderError("CryptoAPI initialization failed: ");
+    struct TFetched
+    {
+        TFetched()
+        {
+            if (OPENSSL_init_crypto(0, nullptr) == 1)
+                md = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+            if (!md)
+                error = OpenSslErrorText();
+        }
+        ~TFetched() { EVP_MD_free(md); }
+        EVP_MD *md = nullptr;
+        QString error;
+    };
+    static const TFetched fetched;
+    if (!fetched.md)
+        throw EHashException(QStringLiteral("CryptoAPI initialization failed: ") + fetched.error);
+    return fetched.md;
 }
 
 constexpr std::array<quint32, 256> MakeCrc32Table()
@@ -220,35 +235,36 @@ TBaseCryptoApiHash::TBaseCryptoApiHash(const EVP_MD *algorithm, int digestSize)
     : TAbstractHash(digestSize)
     , m_algorithm(algorithm)
 {
-    EnsureProviderReady();
     if (!m_algorithm)
-        RaiseProviderError("CryptoAPI initialization failed: ");
+        throw EHashException(QStringLiteral("CryptoAPI initialization failed: no algorithm"));
     TBaseCryptoApiHash::Reset();
     TBaseCryptoApiHash::InitHash();
 }
 
 TBaseCryptoApiHash::~TBaseCryptoApiHash()
 {
-    EVP_MD_CTX_free(m_handle);
+    EVP_MD_CTX_free(m_context);
 }
 
 void TBaseCryptoApiHash::InitHash()
 {
-    if (m_handle)
+    if (m_active)
         return;
-    EVP_MD_CTX *context = EVP_MD_CTX_new();
-    if (!context || EVP_DigestInit_ex(context, m_algorithm, nullptr) != 1
-        || EVP_MD_CTX_get_size(context) != DigestSize()) {
-        EVP_MD_CTX_free(context);
-        RaiseProviderError("CryptoAPI: Unable to create hash object: ");
+    if (!m_context) {
+        m_context = EVP_MD_CTX_new();
+        if (!m_context)
+            RaiseProviderError("CryptoAPI: Unable to create hash object: ");
     }
-    m_handle = context;
+    if (EVP_DigestInit_ex(m_context, m_algorithm, nullptr) != 1
+        || EVP_MD_CTX_get_size(m_context) != DigestSize())
+        RaiseProviderError("CryptoAPI: Unable to create hash object: ");
+    m_active = true;
 }
 
 void TBaseCryptoApiHash::DoneHash()
 {
-    EVP_MD_CTX_free(m_handle);
-    m_handle = nullptr;
+    // The context's memory is kept for the next InitHash, which starts it afresh.
+    m_active = false;
 }
 
 void TBaseCryptoApiHash::Update(const void *data, qsizetype size)
@@ -259,7 +275,7 @@ void TBaseCryptoApiHash::Update(const void *data, qsizetype size)
                              + InterruptedText());
     // A handle lost to a failed Reset is made again rather than used as null.
     InitHash();
-    if (size > 0 && EVP_DigestUpdate(m_handle, data, size_t(size)) != 1) {
+    if (size > 0 && EVP_DigestUpdate(m_context, data, size_t(size)) != 1) {
         Fail();
         RaiseProviderError("CryptoAPI: Unable to hash data: ");
     }
@@ -277,7 +293,8 @@ void TBaseCryptoApiHash::Finish()
                              + InterruptedText());
     InitHash();
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(m_handle, DigestBuffer(), &length) != 1 || int(length) != DigestSize()) {
+    if (EVP_DigestFinal_ex(m_context, DigestBuffer(), &length) != 1
+        || int(length) != DigestSize()) {
         Fail();
         RaiseProviderError("CryptoAPI: Unable to get hash value: ");
     }
@@ -302,6 +319,6 @@ void TBaseCryptoApiHash::Reset()
 // TCustomSha1Hash
 
 TCustomSha1Hash::TCustomSha1Hash()
-    : TBaseCryptoApiHash(EVP_sha1(), 20)
+    : TBaseCryptoApiHash(SharedSha1(), 20)
 {
 }

@@ -105,7 +105,7 @@ public:
     void Update(const void *data, qsizetype size) override;
 };
 
-// A digest computed by OpenSSL's EVP interface; the handle is the EVP context (none when null).
+// A digest computed by OpenSSL's EVP interface; the handle is an initialised EVP context.
 // Provider failures raise EHashException with the failing step and OpenSSL's error text.
 class TBaseCryptoApiHash : public TAbstractHash
 {
@@ -119,7 +119,7 @@ public:
 
 protected:
     TBaseCryptoApiHash(const EVP_MD *algorithm, int digestSize);
-    bool HasHandle() const { return m_handle != nullptr; }
+    bool HasHandle() const { return m_active; }
 
 private:
     // Drops the handle of a digest that lost data to a provider error; until Reset it yields
@@ -127,7 +127,8 @@ private:
     void Fail();
 
     const EVP_MD *m_algorithm;
-    EVP_MD_CTX *m_handle = nullptr;
+    EVP_MD_CTX *m_context = nullptr;
+    bool m_active = false;
     bool m_failed = false;
 };
 
