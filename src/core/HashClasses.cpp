@@ -150,8 +150,8 @@ void TAbstractHash::UpdateStream(QIODevice &stream)
 
 void TAbstractHash::UpdateFile(const QString &fileName)
 {
-    // Others may not write while we read is a Windows share mode; Linux has no mandatory
-    // counterpart, so the file is simply opened for reading.
+    // Keeping other writers out while we read is a Windows share mode with no mandatory
+    // counterpart here, so the file is simply opened for reading.
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EHashException(

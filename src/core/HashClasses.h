@@ -42,8 +42,7 @@ public:
     virtual void Reset();
 
     void UpdateString(QByteArrayView bytes);
-    // Two bytes per character, UTF-16 little-endian, as the wide strings of the catalogue's
-    // original platform.
+    // Two bytes per character, UTF-16 little-endian (the layout of Windows wide strings).
     void UpdateWideString(QStringView text);
     // Feeds the device from its current position until it reports no more data.
     void UpdateStream(QIODevice &stream);
