@@ -93,9 +93,10 @@ signals:
 
 private:
     friend class TDatabase;
+    enum CellType : uint8_t { CellNull = 0, CellInteger, CellFloat, CellText };
     struct Cell
     {
-        uint8_t type = SQLITE_NULL; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_NULL
+        uint8_t type = 0; // a CellType
         union {
             qint64 i;
             double d;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The path delimiter of this platform, as the folder values end with it.
 inline constexpr QChar PathDelimiter = QLatin1Char('/');
@@ -10,3 +11,16 @@ QString IncludeTrailingPathDelimiter(const QString &path);
 
 // Today's local date as "yyyymmdd", the form of the "LastUpdate" setting.
 QString TodayAsYyyymmdd();
+
+// Fills the "%s", "%d" and "%u" places of a message in order, the way the translated message
+// texts are written ("Finish (%u)", "Database file not found: \"%s\"."); "%%" is a percent sign.
+QString FormatText(const QString &format, const QStringList &arguments);
+
+// A hint "short|long": the short part is the tool tip, the long part the status-bar text.
+// Without "|" both are the whole text.
+struct THintParts
+{
+    QString shortPart;
+    QString longPart;
+};
+THintParts SplitHint(const QString &hint);

@@ -1,0 +1,111 @@
+#include "QueryModel.h"
+
+#include "Query.h"
+
+TQueryModel::TQueryModel(TQuery *query, QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    setQuery(query);
+}
+
+void TQueryModel::setQuery(TQuery *query)
+{
+    if (m_query)
+        disconnect(m_query, nullptr, this, nullptr);
+    beginResetModel();
+    m_query = query;
+    m_open = false;
+    if (m_query) {
+        // Reset before the rows go away and after new ones arrive, so a view never reads a
+        // closed query.
+        connect(m_query, &TQuery::beforeClose, this, [this] {
+            beginResetModel();
+            m_open = false;
+            m_map.clear();
+            endResetModel();
+        });
+        connect(m_query, &TQuery::afterOpen, this, [this] {
+            beginResetModel();
+            rebuild();
+            endResetModel();
+        });
+        connect(m_query, &QObject::destroyed, this, [this] {
+            beginResetModel();
+            m_open = false;
+            m_map.clear();
+            endResetModel();
+        });
+        rebuild();
+    }
+    endResetModel();
+}
+
+void TQueryModel::setColumns(const QStringList &fields, const QStringList &captions)
+{
+    beginResetModel();
+    m_fields = fields;
+    m_captions = captions;
+    rebuild();
+    endResetModel();
+}
+
+void TQueryModel::rebuild()
+{
+    m_map.clear();
+    m_open = m_query && m_query->active();
+    if (!m_open)
+        return;
+    if (m_fields.isEmpty()) {
+        for (int c = 0; c < m_query->fieldCount(); ++c)
+            m_map.append(c);
+    } else {
+        for (const QString &field : std::as_const(m_fields))
+            m_map.append(m_query->fieldIndex(field));
+    }
+}
+
+int TQueryModel::sourceColumn(int column) const
+{
+    return column >= 0 && column < m_map.size() ? m_map.at(column) : -1;
+}
+
+int TQueryModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_open || !m_query)
+        return 0;
+    return m_query->recordCount();
+}
+
+int TQueryModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    if (!m_fields.isEmpty())
+        return int(m_fields.size());
+    return m_open ? int(m_map.size()) : 0;
+}
+
+QVariant TQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_open || !m_query || role != Qt::DisplayRole)
+        return QVariant();
+    const int column = sourceColumn(index.column());
+    if (column < 0)
+        return QVariant();
+    return m_query->text(index.row(), column);
+}
+
+QVariant TQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section >= 0 && section < m_captions.size())
+        return m_captions.at(section);
+    if (section >= 0 && section < m_fields.size())
+        return m_fields.at(section);
+    if (m_open && m_query)
+        return m_query->fieldName(sourceColumn(section));
+    return QVariant();
+}
