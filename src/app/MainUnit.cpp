@@ -401,6 +401,16 @@ void TMainForm::BuildMenus()
     SetHint(AboutAction, _("|Program information"));
 }
 
+void TMainForm::SetAboutForm(QDialog *about)
+{
+    m_about = about;
+    disconnect(AboutAction, &QAction::triggered, nullptr, nullptr);
+    connect(AboutAction, &QAction::triggered, this, [this] {
+        if (m_about)
+            m_about->exec();
+    });
+}
+
 void TMainForm::UpdateActions()
 {
     if (ChangeUserAction)

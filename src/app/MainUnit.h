@@ -9,6 +9,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -39,6 +40,9 @@ public:
     // start-up sequence runs. The form stays hidden and keeps owning the panels.
     void NavigationFormCreate(TNF *nf);
     TNF *NF = nullptr;
+
+    // The About window, created by the entry point after the first start-up sequence.
+    void SetAboutForm(QDialog *about);
 
     // Empties the text and property filter fields and asks for a search.
     void ClearFiltersAndSearch();
@@ -108,6 +112,7 @@ private:
     bool OpenCatalogOffline();
 
     TQueryModel *m_detListModel = nullptr;
+    QDialog *m_about = nullptr;
     int m_searchRequests = 0;
     bool m_preClosed = false;
     bool m_released = false;
