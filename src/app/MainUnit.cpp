@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -474,6 +475,9 @@ void TMainForm::ReleaseResources()
         return;
     m_released = true;
     m_closingTrace << QStringLiteral("ReleaseResources");
+    // H.3: the tool panels go back to the navigation form, which destroys them with itself.
+    if (NF)
+        NF->takeBackToolPanels();
     UserDB.close();
     if (auto &key = AppContext().UserSettingsKey) {
         key->close();

@@ -28,7 +28,5 @@ int main(int argc, char **argv)
     TAboutForm aboutForm(mainForm.windowTitle(), mainForm.CatalogDB.libraryVersion(), &mainForm);
     mainForm.SetAboutForm(&aboutForm);
     mainForm.showMaximized();
-    const int result = app.exec();
-    navigationForm.takeBackToolPanels();
-    return result;
+    return app.exec();
 }
