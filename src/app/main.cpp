@@ -28,5 +28,7 @@ int main(int argc, char **argv)
     TAboutForm aboutForm(mainForm.windowTitle(), mainForm.CatalogDB.libraryVersion(), &mainForm);
     mainForm.SetAboutForm(&aboutForm);
     mainForm.showMaximized();
-    return app.exec();
+    const int result = app.exec();
+    mainForm.ReleaseResources(); // done already when the window closed; the panels are back
+    return result;
 }
