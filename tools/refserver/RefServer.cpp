@@ -332,6 +332,8 @@ void TRefServer::Impl::SessionCheck(const httplib::Request &req, httplib::Respon
             fresh = NewSessionId();
         sessions[fresh] = std::string();
     }
+    // PHP offers the session as a cookie too; the client must not send it back.
+    res.set_header("Set-Cookie", "PHPSESSID=" + fresh + "; path=/");
     res.set_redirect(base + "&PHPSESSID=" + fresh, 302);
 }
 
