@@ -3,6 +3,8 @@
 
 #include <httplib.h>
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -172,8 +174,10 @@ TEST(RefServerCommandTest, StartsWithAUsersFileAndRefusesABadOne)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString program = QString::fromLocal8Bit(qgetenv("DRAVOK_BUILD_DIR"))
-        + QStringLiteral("/bin/dravok-refserver");
+    // Test programs live in <build>/tests, the tools in <build>/bin.
+    const QString program
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/dravok-refserver");
+    ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
 
     QProcess hash;
     hash.start(program, {"--hash-password"});
