@@ -10,6 +10,26 @@ QString TAppContext::LanguageColumnPrefix() const
     return QString::fromLatin1(kLanguageColumnPrefix[index]);
 }
 
+void TAppContext::Reset()
+{
+    StartMode = 0;
+    OfflineMode = false;
+    OnlineSession = false;
+    SessionId.clear();
+    CurrentLogin.clear();
+    CurrentUserId = 0;
+    ServerUrl.clear();
+    InstallFolder.clear();
+    ProgramFolder.clear();
+    UserDataFolder.clear();
+    UpdateWorkFolder.clear();
+    UpdateActionRequested = 0;
+    UpdateCancelRequested = 0;
+    LanguageCode = QStringLiteral("en");
+    LanguageIndex = 0;
+    UserSettingsKey.reset();
+}
+
 TAppContext &AppContext()
 {
     static TAppContext context;

@@ -39,6 +39,9 @@ struct TAppContext
     // The open per-user settings key, or none; shared so that its owner decides when it closes.
     std::shared_ptr<TSettingsKey> UserSettingsKey;
 
+    // Back to the values of a new process (tests run several start-ups in one process).
+    void Reset();
+
     // Prefix of the catalogue's language columns: "Eng" for English, empty for Russian.
     QString LanguageColumnPrefix() const;
 };

@@ -40,3 +40,11 @@ QString FormatText(const QString &format, const QStringList &arguments)
     }
     return result;
 }
+
+THintParts SplitHint(const QString &hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return {hint, hint};
+    return {hint.left(bar), hint.mid(bar + 1)};
+}

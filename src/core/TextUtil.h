@@ -15,3 +15,12 @@ QString TodayAsYyyymmdd();
 // Fills the "%s", "%d" and "%u" places of a message in order, the way the translated message
 // texts are written ("Finish (%u)", "Database file not found: \"%s\"."); "%%" is a percent sign.
 QString FormatText(const QString &format, const QStringList &arguments);
+
+// A hint "short|long": the short part is the tool tip, the long part the status-bar text.
+// Without "|" both are the whole text.
+struct THintParts
+{
+    QString shortPart;
+    QString longPart;
+};
+THintParts SplitHint(const QString &hint);

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Database.h"
+#include "MainState.h"
+#include "Query.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QStatusBar;
+class QTableView;
+class TQueryModel;
+
+// Gives a query a field of the given kind before its text is set; the existing field when the
+// query has one already. An unknown kind fails with "Field '%s' is of an unknown type".
+int AddQueryField(const QString &name, TQuery &query, bool calculated, int size, TFieldKind kind);
+
+// The main window: owner of the catalogue and user database connections, their queries and the
+// main window state, and the spine of the start-up sequence.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The main window's creation (choice of language, settings, long-lived objects, statement
+    // texts). Separate from the constructor so it runs with the environment the caller set up.
+    void FormCreate();
+
+    // Who asked for the start-up sequence.
+    enum class TCaller { NavigationForm, ChangeUser, ChangeGroup };
+    void FormPostCreate(TCaller caller);
+    bool WaitForSplashChoice();
+    void RequestSearch();
+    void FormPreClose();
+    void ReleaseResources();
+
+    // File menu commands.
+    void ShiftGroupActionExecute();
+    void ChangeUserActionExecute();
+
+    TMainState State;
+    TDatabase CatalogDB{QStringLiteral("CatalogDB")};
+    TDatabase UserDB{QStringLiteral("UserDB")};
+
+    TQuery SubGroupQuery, MarkQuery, ModelQuery, TransQuery, FakeModelQuery;
+    TQuery DateQuery, BodyQuery, EngineQuery;
+    TQuery CvjAccQuery, ArmBushAccQuery, BearingAccQuery, CylinderPistonAccQuery, BrakePadAccQuery;
+    TQuery DetailQuery, OEMCompatQuery, PartRelQuery, SpecialQuery;
+    TQuery MarkLookupQuery, ModelLookupQuery, BodyLookupQuery, EngineLookupQuery, TransLookupQuery;
+    TQuery TrueModelCompatQuery, FakeModelCompatQuery;
+    TQuery DetListQuery;
+
+    QAction *ShiftGroupAction = nullptr;
+    QAction *ChangeUserAction = nullptr;
+    QAction *ExitAction = nullptr;
+    QAction *AboutAction = nullptr;
+
+    // How many times the start-up sequence asked for a search (RequestSearch), for the checks
+    // of the sequence until the search scheduler takes the requests.
+    int searchRequests() const { return m_searchRequests; }
+    bool formPreCloseDone() const { return m_preClosed; }
+    bool resourcesReleased() const { return m_released; }
+    // The order in which closing ran its two steps, for the checks of closing.
+    const QStringList &closingTrace() const { return m_closingTrace; }
+
+    // The window's parts, by the names the panels and the layout use.
+    QWidget *NavPanel = nullptr;
+    QScrollArea *NavScrollBox = nullptr;
+    QSplitter *MainSplitter = nullptr;
+    QWidget *WorkSpace = nullptr;
+    QWidget *DetailPaneToolPanel = nullptr;
+    QSplitter *DetailSplitter = nullptr;
+    QWidget *ViewSpace = nullptr;
+    QWidget *WSPanel = nullptr;
+    QScrollArea *WSScrollBox = nullptr;
+    QWidget *BoundingPanel = nullptr;
+    QWidget *DetailFrame1 = nullptr;
+    QTableView *DetListGrid = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildWindow();
+    void BuildMenus();
+    void InstallStatementTexts();
+    void UpdateActions();
+    bool OpenCatalogOffline();
+
+    TQueryModel *m_detListModel = nullptr;
+    int m_searchRequests = 0;
+    bool m_preClosed = false;
+    bool m_released = false;
+    bool m_splashChoiceMade = false;
+    QStringList m_closingTrace;
+};

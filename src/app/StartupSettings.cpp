@@ -1,0 +1,40 @@
+#include "StartupSettings.h"
+
+#include "SettingKeys.h"
+#include "Settings.h"
+#include "TextUtil.h"
+
+TStartupSettings ReadStartupSettings(const QString &executableFolder,
+                                     const QString &userAppDataFolder,
+                                     const TSettingsKey *userKey, const QString &today)
+{
+    TStartupSettings s;
+    if (auto machine = OpenMachineSettingsKey()) {
+        s.MachineKeyOpened = true;
+        s.InstallFolder = IncludeTrailingPathDelimiter(
+            ReadSettingText(machine.get(), Setting::Name(Setting::ApplicationPath), executableFolder));
+        s.UserDataFolder = IncludeTrailingPathDelimiter(
+            ReadSettingText(machine.get(), Setting::Name(Setting::UserDBPath),
+                            userAppDataFolder + QStringLiteral("DravokCD")));
+        s.ServerUrl = ReadSettingText(machine.get(), Setting::Name(Setting::ApplicationURL), QString())
+                          .toUtf8();
+        s.OfflineMode = s.ServerUrl.isEmpty();
+        if (ReadSettingInt(machine.get(), Setting::Name(Setting::DisableUpdates),
+                           Setting::DisableUpdates.intDefault)
+            > 0) {
+            s.NoUpdatesThisRun = true;
+            s.UpdatesDisabled = true;
+        }
+        s.KeepExeFlag = ReadSettingInt(machine.get(), Setting::Name(Setting::KeepExe),
+                                       Setting::KeepExe.intDefault)
+            > 0;
+        machine->close();
+    } else {
+        s.InstallFolder = executableFolder;
+        s.OfflineMode = true;
+    }
+    if (userKey && ReadSettingText(userKey, Setting::Name(Setting::LastUpdate), QString()) == today)
+        s.NoUpdatesThisRun = true;
+    s.ProgramFolder = s.InstallFolder;
+    return s;
+}

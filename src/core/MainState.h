@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <bitset>
+#include <cstdint>
+
+// Property kinds (the Special values of groups and categories), 0..255.
+using TKindSet = std::bitset<256>;
+
+// The main window's state, shared with the panels and the start-up sequence that read and set
+// it. Initial values are those of the main window's creation; the start-up sequence resets the
+// navigation part each time it runs.
+struct TMainState
+{
+    int LayoutMode = 0;
+    bool Closing = false;
+    bool UpdatesDisabled = false;
+    bool KeepExeFlag = false;
+    uint16_t CurrentYear = 0;
+    // 2 or more ignores search requests, 0 or 1 accepts them, negative runs the next one at once.
+    // The search worker reads it, hence atomic.
+    std::atomic<int> SearchHold{2};
+    bool PropertyKindsChanged = false;
+    int32_t SelectedVendorID = 0;
+    QString SelectedVendorName;
+    int32_t SelectedGroupID = 0;
+    bool TrueModelMode = false;
+    int32_t FakeModelIndex = -1;
+    int32_t MarkID = 0;
+    int32_t ModelID = 0;
+    int32_t BodyID = 0;
+    bool BodyListMarkWide = false;
+    int32_t EngineID = 0;
+    int32_t TransmissionID = 0;
+    int32_t SubGroupID = 0;
+    TKindSet PropertyKinds;
+    TKindSet GroupSpecialKinds;
+    bool ChangingGroup = false;
+};
+
+// Raises SearchHold for a scope and lowers it again however the scope ends.
+class TSearchHoldRaise
+{
+public:
+    explicit TSearchHoldRaise(std::atomic<int> &hold, int by = 2)
+        : m_hold(hold)
+        , m_by(by)
+    {
+        m_hold += m_by;
+    }
+    ~TSearchHoldRaise() { m_hold -= m_by; }
+    TSearchHoldRaise(const TSearchHoldRaise &) = delete;
+    TSearchHoldRaise &operator=(const TSearchHoldRaise &) = delete;
+
+private:
+    std::atomic<int> &m_hold;
+    int m_by;
+};
