@@ -314,8 +314,17 @@ bool TKvorInetConnector::HandleWork(qint64 announced, qint64 transferred)
     const bool complete = announced > 0 && transferred >= announced;
     if (transferred != previous && (complete || now - m_lastProgressShown >= kProgressInterval)) {
         m_lastProgressShown = now;
+        // A blocking dispatch, with the caller woken from its 50 ms wait once the call is queued,
+        // so that the transfer does not stall for the rest of the slice.
         QMetaObject::invokeMethod(
-            this, [this] { ShowProgress(); }, Qt::BlockingQueuedConnection);
+            this,
+            [this] {
+                ShowProgress();
+                m_progressShown.set();
+            },
+            Qt::QueuedConnection);
+        m_doneEvent.poke();
+        m_progressShown.wait();
     }
     return true;
 }

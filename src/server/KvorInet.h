@@ -127,6 +127,7 @@ private:
     QIODevice *m_stream = nullptr;
     TAutoResetEvent m_requestEvent;
     TAutoResetEvent m_doneEvent;
+    TAutoResetEvent m_progressShown;
     std::atomic<qint64> m_announcedLength {0};
     std::atomic<qint64> m_transferredCount {0};
 
