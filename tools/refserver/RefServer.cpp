@@ -506,7 +506,17 @@ void TRefServer::Start()
 
 void TRefServer::Listen()
 {
-    auto server = std::make_unique<httplib::Server>();
+    const bool tls = !m_config.certFile.empty() && !m_config.keyFile.empty();
+    std::unique_ptr<httplib::Server> server;
+    if (tls) {
+        auto secure = std::make_unique<httplib::SSLServer>(m_config.certFile.c_str(),
+                                                           m_config.keyFile.c_str());
+        if (!secure->is_valid())
+            throw ERefServerError("The certificate or key file cannot be used.");
+        server = std::move(secure);
+    } else {
+        server = std::make_unique<httplib::Server>();
+    }
     Impl *impl = m_impl.get();
     auto handler
         = [impl](const httplib::Request &req, httplib::Response &res) { impl->Handle(req, res); };
@@ -565,7 +575,9 @@ bool TRefServer::Running() const
 
 std::string TRefServer::BaseUrl() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/index.php";
+    const bool tls = !m_config.certFile.empty() && !m_config.keyFile.empty();
+    return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port)
+        + "/index.php";
 }
 
 void TRefServer::SetFault(TRefFault fault, const std::string &action)

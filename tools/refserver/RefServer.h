@@ -32,6 +32,9 @@ struct TRefServerConfig
     std::string exeName = "dravokcatalog";
     std::string libraryName = "libsqlite3.so";
     std::string databaseName = "database.sqb";
+    // https instead of http when both are given (PEM files).
+    std::string certFile;
+    std::string keyFile;
     // One line per request (method, action, status), never a session identifier or a field.
     std::function<void(const std::string &)> log;
 };
@@ -73,7 +76,7 @@ public:
     bool Running() const;
 
     uint16_t Port() const { return m_port; }
-    // "http://127.0.0.1:<port>/index.php": the value of the client's server address.
+    // "http://127.0.0.1:<port>/index.php" (https with a certificate): the client's server address.
     std::string BaseUrl() const;
 
     // Switches; an empty action means every request.

@@ -1,28 +1,44 @@
 #include "RefServerSandbox.h"
 
+#include "TestCertificate.h"
+
 #include <filesystem>
 #include <fstream>
 #include <stdlib.h>
 
 namespace fs = std::filesystem;
 
-TRefServerSandbox::TRefServerSandbox()
+TRefServerSandbox::TRefServerSandbox(bool https)
 {
     std::string pattern = (fs::temp_directory_path() / "dravok-refserver-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw ERefServerError("Unable to create a temporary folder for the reference server.");
-    m_root = pattern;
-    TRefServerConfig config;
-    config.root = m_root;
-    m_server = std::make_unique<TRefServer>(config);
-    m_server->Start();
+    m_base = pattern;
+    m_root = m_base + "/root";
+    try {
+        fs::create_directories(m_root);
+        TRefServerConfig config;
+        config.root = m_root;
+        if (https) {
+            const TTestCertificate certificate = MakeTestCertificate(m_base);
+            m_certFile = certificate.certFile;
+            config.certFile = certificate.certFile;
+            config.keyFile = certificate.keyFile;
+        }
+        m_server = std::make_unique<TRefServer>(config);
+        m_server->Start();
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(m_base, ec);
+        throw;
+    }
 }
 
 TRefServerSandbox::~TRefServerSandbox()
 {
     m_server.reset();
     std::error_code ec;
-    fs::remove_all(m_root, ec);
+    fs::remove_all(m_base, ec);
 }
 
 void TRefServerSandbox::WriteFile(const std::string &relativePath, const std::string &bytes)

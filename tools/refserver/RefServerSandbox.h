@@ -10,13 +10,16 @@
 class TRefServerSandbox
 {
 public:
-    TRefServerSandbox();
+    // With `https`, the server speaks TLS with a fresh self-signed certificate (CertFile()).
+    explicit TRefServerSandbox(bool https = false);
     ~TRefServerSandbox();
     TRefServerSandbox(const TRefServerSandbox &) = delete;
     TRefServerSandbox &operator=(const TRefServerSandbox &) = delete;
 
     TRefServer &Server() { return *m_server; }
     const std::string &Root() const { return m_root; }
+    // The certificate to trust for an https sandbox (empty otherwise).
+    const std::string &CertFile() const { return m_certFile; }
     std::string BaseUrl() const { return m_server->BaseUrl(); }
 
     // Writes a file under the root ("database.sqb", "images/12/a.jpg"), creating its folders.
@@ -28,6 +31,8 @@ public:
 
 private:
     std::string m_root;
+    std::string m_certFile;
+    std::string m_base; // the temporary folder: root/ and the certificate files
     std::vector<TRefUser> m_users;
     std::unique_ptr<TRefServer> m_server;
 };

@@ -308,3 +308,25 @@ TEST_F(ConnectorTest, ProcessConnectorIsCreatedOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConnectorHttpsTest, CertificatesAreVerified)
+{
+    TRefServerSandbox sandbox(/*https=*/true);
+    const QByteArray url = QByteArray::fromStdString(sandbox.BaseUrl()) + "?r=rovaro/rovaro/index";
+    ASSERT_TRUE(url.startsWith("https://127.0.0.1:"));
+
+    // Trusting the server's certificate: the session check works as over http.
+    TKvorInetConfig trusting = TestConfig();
+    trusting.caFile = QString::fromStdString(sandbox.CertFile());
+    TKvorInetConnector connector(trusting);
+    EXPECT_EQ(connector.GetText(url), "OK");
+    EXPECT_TRUE(SessionIdFromQuery(connector.FinalUrlQuery()));
+
+    // Without it the self-signed certificate is refused, as an error rather than a time-out.
+    TKvorInetConnector plain(TestConfig());
+    EXPECT_THROW(plain.GetText(url), EKvorInetError);
+}
+
+} // namespace
