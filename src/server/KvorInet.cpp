@@ -338,9 +338,11 @@ void TKvorInetConnector::ShowProgress()
 
 void TKvorInetConnector::run()
 {
-    CurlEasy easy(curl_easy_init());
-    CurlMulti multi(curl_multi_init());
+    // Declared so that they go in the order curl needs: the easy handle, the multi handle, and
+    // the header list the easy handle points to.
     CurlList headers;
+    CurlMulti multi(curl_multi_init());
+    CurlEasy easy(curl_easy_init());
     if (easy) {
         curl_slist *list = curl_slist_append(nullptr, "Accept: text/plain, */*");
         list = list ? curl_slist_append(list, "Expect:") : nullptr;
@@ -390,9 +392,6 @@ void TKvorInetConnector::run()
         m_kind = Idle;
         m_doneEvent.set();
     }
-    // The handles go in the order that curl needs: the easy handle leaves the multi one first.
-    if (easy && multi)
-        curl_multi_remove_handle(multi.get(), easy.get());
 }
 
 void TKvorInetConnector::Perform(Transfer &t, void *multi)
