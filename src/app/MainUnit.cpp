@@ -1,6 +1,9 @@
 #include "MainUnit.h"
 
 #include "AppContext.h"
+#include "KvorInet.h"
+#include "PasswordKeeper.h"
+#include "UserDatabase.h"
 #include "ComboQuery.h"
 #include "IdComboBox.h"
 #include "NavUnit.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -106,6 +110,9 @@ void TMainForm::FormCreate()
     if (settings.NoUpdatesThisRun)
         app.StartMode = 4;
 
+    // B.8 (the search scheduler joins it when the search lands in the window)
+    CreatePasswordKeeper();
+
     // B.9, B.10
     app.ProgramFolder = app.InstallFolder;
     if (app.LanguageIndex != 1)
@@ -120,6 +127,14 @@ void TMainForm::FormCreate()
         app.InstallFolder = executableFolder;
         app.ProgramFolder = executableFolder;
         app.OfflineMode = true;
+    }
+
+    // B.14: accounts need the user database; without it the program runs offline.
+    if (!app.OfflineMode) {
+        if (app.UserDataFolder.isEmpty() || !QDir().mkpath(app.UserDataFolder))
+            app.OfflineMode = true;
+        else
+            OpenUserDatabase(UserDB);
     }
 
     // B.16
@@ -475,9 +490,13 @@ void TMainForm::ReleaseResources()
         return;
     m_released = true;
     m_closingTrace << QStringLiteral("ReleaseResources");
+    // H.2
+    ReleaseServerConnector();
     // H.3: the tool panels go back to the navigation form, which destroys them with itself.
     if (NF)
         NF->takeBackToolPanels();
+    // H.4
+    ReleasePasswordKeeper();
     UserDB.close();
     if (auto &key = AppContext().UserSettingsKey) {
         key->close();
