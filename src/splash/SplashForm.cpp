@@ -412,6 +412,9 @@ void TSplashForm::FillGroupPanel()
                                                 std::max(0, m_groupCombo->currentId()));
     m_groupCombo->selectIdOrFirst(choice.SelectedGroupID);
     GroupComboBoxSelect();
+    // Typing goes to the vendor list, unless the login panel above has taken the focus.
+    if (!m_loginPanel->isVisibleTo(this) || !focusWidget())
+        m_vendorCombo->setFocus();
 }
 
 void TSplashForm::VendorComboBoxSelect()
@@ -617,6 +620,14 @@ void TSplashForm::ShowUpdateError(const QString &text)
     SetFileText(text);
     SetButtonDefault(TUpdateButton::Cancel, 1);
     Countdown(TUpdateButton::Cancel, _("Finish (%u)"), 5);
+}
+
+void TSplashForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A borderless window gets no focus from a click on its frame: take it when shown.
+    raise();
+    activateWindow();
 }
 
 bool TSplashForm::eventFilter(QObject *watched, QEvent *event)
