@@ -1,6 +1,7 @@
 #pragma once
 
-#include <bitset>
+#include "MainState.h"
+
 #include <cstdint>
 
 class TDatabase;
@@ -8,17 +9,7 @@ class TSplashForm;
 class TUpdatePanel;
 
 // A set of property kinds (the Special values 1 to 255 of groups and categories).
-using TPropertyKindSet = std::bitset<256>;
-
-// The vendor and group choice. It lives in the main window and survives every splash window:
-// a new splash window starts from the previous choice.
-struct TGroupChoice
-{
-    int32_t SelectedVendorID = 0; // 0 while none is chosen
-    int32_t SelectedGroupID = 0; // 0: all groups of the vendor
-    bool TrueModelMode = false; // compatibility by car tables, else by text links
-    TPropertyKindSet GroupSpecialKinds;
-};
+using TPropertyKindSet = TKindSet;
 
 // What the splash window needs from the main window, so that it never knows TMainForm.
 class TSplashHost
