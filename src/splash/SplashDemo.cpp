@@ -29,7 +29,7 @@ public:
     bool withLogin = false;
 
     TGroupChoice &GroupChoice() override { return choice; }
-    TDatabase &CatalogDB() override { return db; }
+    TDatabase &CatalogConnection() override { return db; }
     bool OpenCatalog() override
     {
         return ::OpenCatalog(db, folder, [] { QCoreApplication::exit(1); });

@@ -101,8 +101,8 @@ TSplashForm::TSplashForm(TSplashHost &host, const TSplashTiming &timing, QWidget
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_host(host)
     , m_timing(timing)
-    , m_vendorQuery(std::make_unique<TQuery>(&host.CatalogDB(), QStringLiteral("VendorQuery")))
-    , m_groupQuery(std::make_unique<TQuery>(&host.CatalogDB(), QStringLiteral("GroupQuery")))
+    , m_vendorQuery(std::make_unique<TQuery>(&host.CatalogConnection(), QStringLiteral("VendorQuery")))
+    , m_groupQuery(std::make_unique<TQuery>(&host.CatalogConnection(), QStringLiteral("GroupQuery")))
 {
     setObjectName(QStringLiteral("SplashForm"));
     setWindowTitle(_("SplashScreen"));

@@ -19,7 +19,7 @@ public:
 
     virtual TGroupChoice &GroupChoice() = 0;
     // The catalogue connection the vendor and group queries run on.
-    virtual TDatabase &CatalogDB() = 0;
+    virtual TDatabase &CatalogConnection() = 0;
     // Opens the catalogue; on failure it has reported the error and asked the application to
     // end (the shutdown clean-up included), and returns false.
     virtual bool OpenCatalog() = 0;

@@ -25,7 +25,7 @@ public:
     QStringList calls; // the plugs in the order they ran
 
     TGroupChoice &GroupChoice() override { return choice; }
-    TDatabase &CatalogDB() override { return db; }
+    TDatabase &CatalogConnection() override { return db; }
     bool OpenCatalog() override
     {
         calls << QStringLiteral("OpenCatalog");
