@@ -4,6 +4,9 @@
 #include "NavUnit.h"
 #include "Translation.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 int main(int argc, char **argv)
 {
     TDravokApplication app(argc, argv);
@@ -27,6 +30,10 @@ int main(int argc, char **argv)
         return 1;
     TAboutForm aboutForm(mainForm.windowTitle(), mainForm.CatalogDB.libraryVersion(), &mainForm);
     mainForm.SetAboutForm(&aboutForm);
+    // Without a window manager (a kiosk, a virtual screen) "maximized" means nothing: take the
+    // screen's free area first.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        mainForm.setGeometry(screen->availableGeometry());
     mainForm.showMaximized();
     const int result = app.exec();
     mainForm.ReleaseResources(); // done already when the window closed; the panels are back

@@ -1,0 +1,198 @@
+#include "AppContext.h"
+#include "CatalogBuilder.h"
+#include "IdComboBox.h"
+#include "MainUnit.h"
+#include "NavUnit.h"
+#include "PromptRecorder.h"
+#include "SettingKeys.h"
+#include "Settings.h"
+#include "SplashForm.h"
+#include "SplashPanel.h"
+#include "TempSettings.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include "ToolPanel.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+// Vendor 1 "Dravok" with group 11 told by car tables and group 12 by text links; vendor 2
+// without groups.
+void MakeCatalogue(const QString &folder)
+{
+    TCatalogBuilder b(folder + QStringLiteral("/database.sqb"));
+    b.addVendor(QStringLiteral("Dravok"), 1);
+    b.addVendor(QStringLiteral("Kronvel"), 2);
+    b.addGroup(QStringLiteral("CV joints"), 1, 11);
+    b.addGroup(QStringLiteral("Filters"), std::nullopt, 12);
+    b.addVG(1, 11, 1);
+    b.addVG(1, 12, 0);
+    b.addSubGroup(QStringLiteral("ШРУС наружный"), QStringLiteral("Outer CV joint"), 1, 5);
+    b.addSubGroup(QStringLiteral("Фильтр масляный"), QStringLiteral("Oil filter"), std::nullopt, 6);
+    const int vaz = b.addMark(QStringLiteral("VAZ (LADA)"), 1);
+    b.addMark(QStringLiteral("TOYOTA"));
+    b.addMark(QStringLiteral("ZMZ"), 0, 1); // an engine maker: not offered
+    b.addModel(vaz, QStringLiteral("2109"));
+    TTextCompatRow link;
+    TPartRow part;
+    part.vendor = 1;
+    part.code = QStringLiteral("D-2215");
+    part.name = QStringLiteral("Фильтр");
+    part.engName = QStringLiteral("Filter");
+    link.part = b.addPart(part);
+    link.vendor = 1;
+    link.group = 12;
+    link.textLink = QStringLiteral("VAZ 2108-21099 1.5i");
+    b.addTextCompat(link);
+    b.finish();
+}
+
+class StartupSequence : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid());
+        AppContext().Reset();
+        TSplashForm::ResetStartModeHandled();
+        form = std::make_unique<TMainForm>();
+        form->splashTiming.sleep = [](int) {};
+        form->FormCreate();
+        // The program folder is the test's own (the executable's folder holds no catalogue).
+        AppContext().ProgramFolder = program.path() + QLatin1Char('/');
+    }
+    void TearDown() override
+    {
+        form.reset();
+        AppContext().Reset();
+    }
+
+    // Picks a vendor and group in the splash window and confirms, as a user would.
+    static std::function<void(TSplashForm &)> Choose(int vendor, int group)
+    {
+        return [vendor, group](TSplashForm &splash) {
+            splash.VendorComboBox()->selectIdOrFirst(vendor);
+            splash.VendorComboBoxSelect();
+            splash.GroupComboBox()->selectIdOrFirst(group);
+            splash.GroupComboBoxSelect();
+            splash.OKButtonClick();
+        };
+    }
+
+    TTempSettings settings;
+    QTemporaryDir program;
+    TNF nf;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
+{
+    MakeCatalogue(program.path());
+    form->onSplashShown = Choose(1, 11);
+    form->NavigationFormCreate(&nf);
+
+    EXPECT_FALSE(form->terminating());
+    EXPECT_TRUE(form->mainWindowToBeShown());
+    EXPECT_EQ(form->splash(), nullptr) << "the splash window is released after the choice";
+    EXPECT_EQ(AppContext().StartMode, 4) << "no update panel after the first splash window";
+    EXPECT_EQ(form->State.SelectedVendorID, 1);
+    EXPECT_EQ(form->State.SelectedVendorName, QStringLiteral("Dravok"));
+    EXPECT_EQ(form->State.SelectedGroupID, 11);
+    EXPECT_TRUE(form->State.TrueModelMode);
+    EXPECT_EQ(form->State.SearchHold.load(), -1) << "the first search runs at once";
+    EXPECT_EQ(form->searchRequests(), 1);
+
+    const TSettingsKey *key = AppContext().UserSettingsKey.get();
+    EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::SelectedVendor), 0), 1);
+    EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::SelectedGroup), 0), 11);
+
+    // Car-table mode: marks of car makers only, categories, seven sort choices.
+    ASSERT_EQ(nf.MarkComboBox->count(), 3);
+    EXPECT_EQ(nf.MarkComboBox->itemText(0), QStringLiteral("All"));
+    EXPECT_EQ(nf.MarkComboBox->itemText(1), QStringLiteral("TOYOTA"));
+    EXPECT_TRUE(nf.MarkComboBox->isEnabled());
+    ASSERT_EQ(nf.SubGroupComboBox->count(), 3);
+    EXPECT_EQ(nf.SubGroupComboBox->itemText(1), QStringLiteral("Oil filter")) << "English columns";
+    EXPECT_EQ(nf.SortComboBox->count(), 7);
+    EXPECT_EQ(nf.SortComboBox->currentId(), 1);
+    EXPECT_TRUE(form->MarkLookupQuery.active());
+    EXPECT_EQ(nf.SortToolPanel->parentWidget()->parentWidget(), form->NavScrollBox->viewport())
+        << "the tool panels live in the main window's navigation area";
+}
+
+TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
+{
+    MakeCatalogue(program.path());
+    form->onSplashShown = [](TSplashForm &splash) { splash.CancelButtonClick(); };
+    form->NavigationFormCreate(&nf);
+    EXPECT_TRUE(form->terminating());
+    EXPECT_FALSE(form->mainWindowToBeShown());
+    EXPECT_EQ(form->searchRequests(), 0);
+    EXPECT_EQ(form->State.SearchHold.load(), -1) << "the guarded section ends with -1 however it ends";
+    EXPECT_TRUE(form->resourcesReleased());
+}
+
+TEST_F(StartupSequence, MissingCatalogueIsReportedAndEndsTheProgram)
+{
+    TPromptRecorder prompts;
+    int shown = 0;
+    form->onSplashShown = [&](TSplashForm &) { ++shown; };
+    form->NavigationFormCreate(&nf);
+    EXPECT_TRUE(form->terminating());
+    EXPECT_FALSE(form->mainWindowToBeShown());
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("Database file not found: \"%1/database.sqb\".").arg(program.path()));
+    EXPECT_FALSE(QFile::exists(program.path() + QStringLiteral("/database.sqb")));
+}
+
+TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
+{
+    MakeCatalogue(program.path());
+    form->onSplashShown = Choose(1, 11);
+    form->NavigationFormCreate(&nf);
+    ASSERT_EQ(form->searchRequests(), 1);
+
+    bool loginPanelShown = true;
+    bool updatePanelShown = true;
+    form->onSplashShown = [&](TSplashForm &splash) {
+        loginPanelShown = !splash.LoginPanel()->isHidden();
+        updatePanelShown = !splash.UpdatePanel()->isHidden();
+        EXPECT_EQ(splash.VendorComboBox()->currentId(), 1) << "the last choice is offered";
+        EXPECT_EQ(splash.GroupComboBox()->currentId(), 11);
+        Choose(1, 12)(splash);
+    };
+    form->ShiftGroupActionExecute();
+    EXPECT_FALSE(loginPanelShown);
+    EXPECT_FALSE(updatePanelShown);
+    EXPECT_FALSE(form->State.ChangingGroup) << "the splash window's end closes the change";
+    EXPECT_EQ(form->searchRequests(), 2) << "exactly one search for the new group";
+    EXPECT_FALSE(form->State.TrueModelMode);
+    EXPECT_TRUE(form->CatalogDB.isOpen());
+    // Text-link mode: the vendor's text links and the category list of that panel.
+    ASSERT_EQ(nf.FakeModelComboBox->count(), 1);
+    EXPECT_EQ(nf.FakeModelComboBox->currentIndex(), -1);
+    EXPECT_EQ(nf.FakeSubGroupComboBox->count(), 3);
+    EXPECT_EQ(nf.MarkComboBox->count(), 1) << "the mark list was reset with its query";
+    EXPECT_EQ(nf.SortComboBox->count(), 3);
+}
+
+TEST_F(StartupSequence, SavedChoiceThatNoLongerExistsFallsBackToTheFirstItems)
+{
+    MakeCatalogue(program.path());
+    WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::Name(Setting::SelectedVendor), 42);
+    WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::Name(Setting::SelectedGroup), 99);
+    bool okEnabled = true;
+    form->onSplashShown = [&](TSplashForm &splash) {
+        EXPECT_EQ(splash.VendorComboBox()->currentIndex(), 0);
+        EXPECT_EQ(splash.GroupComboBox()->currentText(), QStringLiteral("Select..."));
+        okEnabled = splash.OKButton()->isEnabled();
+        splash.CancelButtonClick();
+    };
+    form->NavigationFormCreate(&nf);
+    EXPECT_FALSE(okEnabled);
+}
