@@ -153,6 +153,23 @@ void TMainForm::NavigationFormCreate(TNF *nf)
         layout->insertWidget(at++, panel);
     }
     ConnectNavigationQueries();
+    for (TToolPanel *panel : NF->toolPanels()) {
+        // Close button: the panel stays hidden until the View menu shows it again.
+        connect(panel, &TToolPanel::closeClicked, this, [this, panel] {
+            QCoreApplication::processEvents();
+            WriteSettingBool(AppContext().UserSettingsKey.get(),
+                             Setting::PanelVisibleName(panel->objectName()), false);
+            ApplyLayout(State.LayoutMode, true);
+        });
+    }
+    connect(MainSplitter, &QSplitter::splitterMoved, this, [this] {
+        WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::Name(Setting::NavPanelWidth),
+                        NavPanel->width());
+    });
+    connect(DetailSplitter, &QSplitter::splitterMoved, this, [this] {
+        WriteSettingInt(AppContext().UserSettingsKey.get(),
+                        Setting::Name(Setting::DetailSplitterHeight), WorkSpace->height());
+    });
     FormPostCreate(TCaller::NavigationForm);
 }
 
@@ -205,6 +222,153 @@ void TMainForm::ConnectNavigationQueries()
         NF->FakeModelComboBox->setEnabled(false);
         NF->FakeModelComboBox->clear();
     });
+}
+
+void TMainForm::BuildViewMenu(QMenu *view)
+{
+    auto add = [&](const char *name, const QString &text) {
+        QAction *action = view->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        return action;
+    };
+    SortPanelAction = add("SortPanelAction", _("&Sort"));
+    CarNavFakeAction = add("CarNavFakeAction", _("&Car"));
+    CarNavPaneAction = add("CarNavPaneAction", _("&Car"));
+    FilterAction = add("FilterAction", _("&Filter"));
+    FilterJointAction = add("FilterJointAction", _("&CV Joint Properties"));
+    FilterArmBushAction = add("FilterArmBushAction", _("&Arm Bush Properties"));
+    FilterBearingAction = add("FilterBearingAction", _("&Bearing Properties"));
+    FilterCylinderPistonAction = add("FilterCylinderPistonAction", _("C&ylinder Piston Properties"));
+    FilterBrakePadAction = add("FilterBrakePadAction", _("Break Pad Properties"));
+    view->addSeparator();
+    VisResetAction = view->addAction(_("&Reset"));
+    VisResetAction->setObjectName(QStringLiteral("VisResetAction"));
+    VisResetAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    SetHint(VisResetAction, _("|Reset all navigation panels sizes and visibility status"));
+    connect(VisResetAction, &QAction::triggered, this, &TMainForm::VisResetActionExecute);
+    connect(view, &QMenu::aboutToShow, this, &TMainForm::UpdateViewActions);
+}
+
+QWidget *TMainForm::ActiveCarPanel() const
+{
+    if (!NF)
+        return nullptr;
+    return State.TrueModelMode ? static_cast<QWidget *>(NF->CarNavPaneToolPanel)
+                               : static_cast<QWidget *>(NF->CarNavFakeToolPanel);
+}
+
+void TMainForm::UpdateViewActions()
+{
+    if (!NF)
+        return;
+    const bool textLinks = !State.TrueModelMode;
+    struct Row
+    {
+        QAction *action;
+        QWidget *panel;
+        bool shown;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {SortPanelAction, NF->SortToolPanel, true, true},
+        {CarNavFakeAction, NF->CarNavFakeToolPanel, textLinks, true},
+        {CarNavPaneAction, NF->CarNavPaneToolPanel, !textLinks, true},
+        {FilterAction, NF->FilterNavPaneToolPanel, true, true},
+        {FilterJointAction, NF->OptJointNavToolPanel, textLinks, State.PropertyKinds.test(1)},
+        {FilterArmBushAction, NF->OptArmBushNavToolPanel, textLinks, State.PropertyKinds.test(2)},
+        {FilterBearingAction, NF->OptBearingNavToolPanel, textLinks, State.PropertyKinds.test(3)},
+        {FilterCylinderPistonAction, NF->OptCylinderPistonNavToolPanel, textLinks,
+         State.PropertyKinds.test(4)},
+        {FilterBrakePadAction, NF->OptBrakePadNavToolPanel, textLinks, State.PropertyKinds.test(4)},
+    };
+    for (const Row &row : rows) {
+        row.action->setVisible(row.shown);
+        row.action->setEnabled(row.enabled);
+        row.action->setChecked(row.panel->isVisible());
+        QWidget *panel = row.panel;
+        disconnect(row.action, &QAction::triggered, this, nullptr);
+        connect(row.action, &QAction::triggered, this, [this, panel] { TogglePanel(panel); });
+    }
+}
+
+QWidget *TMainForm::StackToolPanel(QWidget *panel, QWidget *previous, bool allowed)
+{
+    // The navigation area's layout keeps the stacking order; a panel goes right after the
+    // previous visible one.
+    auto *layout = qobject_cast<QVBoxLayout *>(NavScrollBox->widget()->layout());
+    layout->removeWidget(panel);
+    layout->insertWidget(previous ? layout->indexOf(previous) + 1 : 0, panel);
+    const bool visible = allowed
+        && ReadSettingBool(AppContext().UserSettingsKey.get(),
+                           Setting::PanelVisibleName(panel->objectName()),
+                           Setting::PanelVisibleDefault != 0);
+    panel->setVisible(visible);
+    return visible ? panel : previous;
+}
+
+void TMainForm::ApplyLayout(int mode, bool forced)
+{
+    if (mode == State.LayoutMode && !forced)
+        return;
+    State.LayoutMode = mode;
+    setUpdatesEnabled(false);
+    struct Repaint
+    {
+        QWidget *window;
+        ~Repaint()
+        {
+            window->setUpdatesEnabled(true);
+            window->update();
+        }
+    } repaint{this};
+
+    DetailFrame1->hide();
+    const int width = std::max(NavPanel->minimumWidth(),
+                               ReadSettingInt(AppContext().UserSettingsKey.get(),
+                                              Setting::Name(Setting::NavPanelWidth), 0));
+    if (!NF || mode != 1) {
+        NavPanel->hide();
+        return;
+    }
+    // The car panel of the other mode is not stacked.
+    (State.TrueModelMode ? static_cast<QWidget *>(NF->CarNavFakeToolPanel)
+                         : static_cast<QWidget *>(NF->CarNavPaneToolPanel))
+        ->hide();
+    const TKindSet &kinds = State.PropertyKinds;
+    QWidget *last = nullptr;
+    last = StackToolPanel(NF->SortToolPanel, last, true);
+    last = StackToolPanel(ActiveCarPanel(), last, true);
+    last = StackToolPanel(NF->FilterNavPaneToolPanel, last, true);
+    last = StackToolPanel(NF->OptJointNavToolPanel, last, kinds.test(1));
+    last = StackToolPanel(NF->OptArmBushNavToolPanel, last, kinds.test(2));
+    last = StackToolPanel(NF->OptBearingNavToolPanel, last, kinds.test(3));
+    last = StackToolPanel(NF->OptCylinderPistonNavToolPanel, last, kinds.test(4));
+    last = StackToolPanel(NF->OptBrakePadNavToolPanel, last, kinds.test(4));
+    NavPanel->setVisible(last != nullptr);
+    if (last) {
+        QList<int> sizes = MainSplitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (total > width)
+            MainSplitter->setSizes({width, total - width});
+    }
+}
+
+void TMainForm::TogglePanel(QWidget *panel)
+{
+    WriteSettingBool(AppContext().UserSettingsKey.get(),
+                     Setting::PanelVisibleName(panel->objectName()), !panel->isVisible());
+    ApplyLayout(State.LayoutMode, true);
+}
+
+void TMainForm::VisResetActionExecute()
+{
+    TSettingsKey *key = AppContext().UserSettingsKey.get();
+    for (const char *panel : Setting::ToolPanelNames)
+        DeleteSettingValue(key, Setting::PanelVisibleName(QString::fromLatin1(panel)));
+    DeleteSettingValue(key, Setting::Name(Setting::NavPanelWidth));
+    DeleteSettingValue(key, Setting::Name(Setting::DetailSplitterHeight));
+    ApplyLayout(State.LayoutMode, true);
 }
 
 void TMainForm::ResetNavigationLists()
@@ -411,6 +575,9 @@ void TMainForm::BuildMenus()
 
     // The commands' states follow the application whenever its menus are about to show.
     connect(file, &QMenu::aboutToShow, this, &TMainForm::UpdateActions);
+
+    QMenu *view = menuBar()->addMenu(_("&View"));
+    BuildViewMenu(view);
 
     QMenu *help = menuBar()->addMenu(_("&Help"));
     AboutAction = help->addAction(_("&About..."));
@@ -621,10 +788,19 @@ void TMainForm::ReleaseResources()
     }
 }
 
+void TMainForm::HideNavigation()
+{
+    if (NF)
+        for (TToolPanel *panel : NF->toolPanels())
+            panel->hide();
+    NavPanel->hide();
+}
+
 void TMainForm::ShiftGroupActionExecute()
 {
     FormPreClose();
     hide();
+    HideNavigation();
     State.ChangingGroup = true;
     FormPostCreate(TCaller::ChangeGroup);
     if (m_showMainWindow)
@@ -637,6 +813,7 @@ void TMainForm::ChangeUserActionExecute()
         return;
     FormPreClose();
     hide();
+    HideNavigation();
     FormPostCreate(TCaller::ChangeUser);
     if (m_showMainWindow)
         show();

@@ -46,6 +46,17 @@ public:
     // The About window, created by the entry point after the first start-up sequence.
     void SetAboutForm(QDialog *about);
 
+    // Arranges the navigation area for a layout mode: stacks the allowed tool panels that the
+    // user has not hidden, and shows the navigation area when one of them is visible.
+    void ApplyLayout(int mode, bool forced);
+    // Places one tool panel after `previous`; returns it when it is now visible, else `previous`.
+    QWidget *StackToolPanel(QWidget *panel, QWidget *previous, bool allowed);
+    // The car panel of the current mode.
+    QWidget *ActiveCarPanel() const;
+    // View menu: toggles a panel's visibility setting; the reset deletes every layout setting.
+    void TogglePanel(QWidget *panel);
+    void VisResetActionExecute();
+
     // Empties the text and property filter fields and asks for a search.
     void ClearFiltersAndSearch();
 
@@ -96,6 +107,16 @@ public:
     QAction *ChangeUserAction = nullptr;
     QAction *ExitAction = nullptr;
     QAction *AboutAction = nullptr;
+    QAction *SortPanelAction = nullptr;
+    QAction *CarNavFakeAction = nullptr;
+    QAction *CarNavPaneAction = nullptr;
+    QAction *FilterAction = nullptr;
+    QAction *FilterJointAction = nullptr;
+    QAction *FilterArmBushAction = nullptr;
+    QAction *FilterBearingAction = nullptr;
+    QAction *FilterCylinderPistonAction = nullptr;
+    QAction *FilterBrakePadAction = nullptr;
+    QAction *VisResetAction = nullptr;
 
     // How many times the start-up sequence asked for a search (RequestSearch), for the checks
     // of the sequence until the search scheduler takes the requests.
@@ -131,6 +152,9 @@ private:
     void InstallStatementTexts();
     void UpdateActions();
     void FillSortChoices();
+    void BuildViewMenu(QMenu *view);
+    void HideNavigation();
+    void UpdateViewActions();
 
     TQueryModel *m_detListModel = nullptr;
     QDialog *m_about = nullptr;
