@@ -14,6 +14,9 @@
 class TOemHasher;
 class TQuery;
 
+// The grey of the result panels while a search is pending (red, green and blue 221).
+inline constexpr uint32_t kSearchBusyRgb = 0xDDDDDD;
+
 // What the main window lends the scheduler. `SearchHold` is the main window's counter:
 // 2 or more ignores requests, 0 or 1 accepts them, negative runs the next search at once.
 struct TDetResultHost
