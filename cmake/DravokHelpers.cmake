@@ -13,10 +13,11 @@ function(dravok_add_test NAME)
     target_link_libraries(${NAME} PRIVATE dravok_testmain_core)
   endif()
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest GTest::gmock)
+  # Where the tests find the programs of the build (the tools and the executables).
+  target_compile_definitions(${NAME} PRIVATE DRAVOK_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   target_compile_options(${NAME} PRIVATE -include ${PROJECT_SOURCE_DIR}/src/testsupport/QtPrinters.h)
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DRAVOK_BUILD_DIR=${CMAKE_BINARY_DIR}"
-               TIMEOUT 300)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
 endfunction()

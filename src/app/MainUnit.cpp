@@ -1,6 +1,10 @@
 #include "MainUnit.h"
 
 #include "AppContext.h"
+#include "ComboQuery.h"
+#include "IdComboBox.h"
+#include "NavUnit.h"
+#include "ToolPanel.h"
 #include "Folders.h"
 #include "Language.h"
 #include "QueryModel.h"
@@ -13,10 +17,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QSplitter>
@@ -119,6 +125,90 @@ void TMainForm::FormCreate()
     // B.16
     InstallStatementTexts();
     UpdateActions();
+}
+
+void TMainForm::NavigationFormCreate(TNF *nf)
+{
+    NF = nf;
+    auto *layout = qobject_cast<QVBoxLayout *>(NavScrollBox->widget()->layout());
+    int at = 0;
+    for (TToolPanel *panel : NF->toolPanels()) {
+        panel->hide();
+        layout->insertWidget(at++, panel);
+    }
+    ConnectNavigationQueries();
+    FormPostCreate(TCaller::NavigationForm);
+}
+
+void TMainForm::ConnectNavigationQueries()
+{
+    // The lists the start-up sequence fills by opening their queries.
+    auto categoryList = [this] {
+        return State.TrueModelMode ? NF->SubGroupComboBox : NF->FakeSubGroupComboBox;
+    };
+    connect(&SubGroupQuery, &TQuery::afterOpen, this, [this, categoryList] {
+        if (State.Closing)
+            return;
+        TIdComboBox *list = categoryList();
+        FillComboFromQuery(SubGroupQuery, list, QStringLiteral("SubGroup_ID"), TFirstItem::All,
+                           QStringLiteral("Name"));
+        State.SubGroupID = list->currentId();
+        list->setEnabled(true);
+    });
+    connect(&SubGroupQuery, &TQuery::beforeClose, this, [this, categoryList] {
+        TIdComboBox *list = categoryList();
+        list->setEnabled(false);
+        list->resetToAll();
+        State.SubGroupID = 0;
+    });
+    connect(&MarkQuery, &TQuery::afterOpen, this, [this] {
+        if (State.Closing || NF->MarkComboBox->isEnabled())
+            return;
+        FillComboFromQuery(MarkQuery, NF->MarkComboBox, QStringLiteral("Mark_ID"), TFirstItem::All,
+                           QStringLiteral("Name"));
+        State.MarkID = NF->MarkComboBox->currentId();
+        NF->MarkComboBox->setEnabled(true);
+    });
+    connect(&MarkQuery, &TQuery::beforeClose, this, [this] {
+        NF->MarkComboBox->setEnabled(false);
+        NF->MarkComboBox->resetToAll();
+        State.MarkID = 0;
+    });
+    connect(&FakeModelQuery, &TQuery::afterOpen, this, [this] {
+        if (State.Closing)
+            return;
+        TIdComboBox *list = NF->FakeModelComboBox;
+        list->clear();
+        for (int row = 0; row < FakeModelQuery.recordCount(); ++row)
+            list->addIdItem(FakeModelQuery.text(row, FakeModelQuery.fieldIndex(QStringLiteral("TextLink"))),
+                            int(FakeModelQuery.integer(row, FakeModelQuery.fieldIndex(QStringLiteral("Model")))));
+        list->setCurrentIndex(-1);
+        list->setEnabled(true);
+    });
+    connect(&FakeModelQuery, &TQuery::beforeClose, this, [this] {
+        NF->FakeModelComboBox->setEnabled(false);
+        NF->FakeModelComboBox->clear();
+    });
+}
+
+void TMainForm::ResetNavigationLists()
+{
+    if (!NF)
+        return;
+    for (TIdComboBox *list : {NF->MarkComboBox, NF->ModelComboBox, NF->BodyComboBox,
+                              NF->DateComboBox, NF->EngineComboBox, NF->TransComboBox,
+                              NF->SubGroupComboBox, NF->FakeSubGroupComboBox})
+        list->resetToAll();
+}
+
+void TMainForm::ClearFiltersAndSearch()
+{
+    if (NF) {
+        TSearchHoldRaise hold(State.SearchHold);
+        for (QLineEdit *edit : {NF->CodeEdit, NF->NameEdit, NF->OEMEdit})
+            edit->clear();
+    }
+    RequestSearch();
 }
 
 void TMainForm::InstallStatementTexts()
@@ -312,6 +402,16 @@ void TMainForm::BuildMenus()
     SetHint(AboutAction, _("|Program information"));
 }
 
+void TMainForm::SetAboutForm(QDialog *about)
+{
+    m_about = about;
+    disconnect(AboutAction, &QAction::triggered, nullptr, nullptr);
+    connect(AboutAction, &QAction::triggered, this, [this] {
+        if (m_about)
+            m_about->exec();
+    });
+}
+
 void TMainForm::UpdateActions()
 {
     if (ChangeUserAction)
@@ -375,6 +475,9 @@ void TMainForm::ReleaseResources()
         return;
     m_released = true;
     m_closingTrace << QStringLiteral("ReleaseResources");
+    // H.3: the tool panels go back to the navigation form, which destroys them with itself.
+    if (NF)
+        NF->takeBackToolPanels();
     UserDB.close();
     if (auto &key = AppContext().UserSettingsKey) {
         key->close();

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -16,6 +17,7 @@ class QSplitter;
 class QStatusBar;
 class QTableView;
 class TQueryModel;
+class TNF;
 
 // Gives a query a field of the given kind before its text is set; the existing field when the
 // query has one already. An unknown kind fails with "Field '%s' is of an unknown type".
@@ -33,6 +35,17 @@ public:
     // The main window's creation (choice of language, settings, long-lived objects, statement
     // texts). Separate from the constructor so it runs with the environment the caller set up.
     void FormCreate();
+
+    // The navigation form's creation: its tool panels move into the navigation area, then the
+    // start-up sequence runs. The form stays hidden and keeps owning the panels.
+    void NavigationFormCreate(TNF *nf);
+    TNF *NF = nullptr;
+
+    // The About window, created by the entry point after the first start-up sequence.
+    void SetAboutForm(QDialog *about);
+
+    // Empties the text and property filter fields and asks for a search.
+    void ClearFiltersAndSearch();
 
     // Who asked for the start-up sequence.
     enum class TCaller { NavigationForm, ChangeUser, ChangeGroup };
@@ -91,12 +104,15 @@ protected:
 
 private:
     void BuildWindow();
+    void ConnectNavigationQueries();
+    void ResetNavigationLists();
     void BuildMenus();
     void InstallStatementTexts();
     void UpdateActions();
     bool OpenCatalogOffline();
 
     TQueryModel *m_detListModel = nullptr;
+    QDialog *m_about = nullptr;
     int m_searchRequests = 0;
     bool m_preClosed = false;
     bool m_released = false;

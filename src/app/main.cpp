@@ -1,8 +1,8 @@
+#include "AboutUnit.h"
 #include "DravokApplication.h"
 #include "MainUnit.h"
+#include "NavUnit.h"
 #include "Translation.h"
-
-#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -11,16 +11,24 @@ int main(int argc, char **argv)
     InstallMessageBoxPrompt();
     QApplication::setApplicationDisplayName(_("Dravok Catalog"));
 
+    // The windows in their order of creation; the navigation form's creation runs the whole
+    // start-up sequence before the others exist.
     TMainForm mainForm;
+    TNF navigationForm;
     try {
         mainForm.FormCreate();
-        mainForm.FormPostCreate(TMainForm::TCaller::NavigationForm);
+        mainForm.NavigationFormCreate(&navigationForm);
     } catch (const EComCodeException &e) {
         TDravokApplication::ShowUncaughtError(e.message());
+        mainForm.ReleaseResources();
         return 1;
     }
     if (!mainForm.WaitForSplashChoice())
         return 1;
+    TAboutForm aboutForm(mainForm.windowTitle(), mainForm.CatalogDB.libraryVersion(), &mainForm);
+    mainForm.SetAboutForm(&aboutForm);
     mainForm.showMaximized();
-    return app.exec();
+    const int result = app.exec();
+    mainForm.ReleaseResources(); // done already when the window closed; the panels are back
+    return result;
 }

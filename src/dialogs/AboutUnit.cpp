@@ -1,0 +1,80 @@
+#include "AboutUnit.h"
+
+#include "BuildNumber.h"
+#include "ImageBox.h"
+#include "PictureLoader.h"
+#include "Translation.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutForm"));
+    setFixedSize(413, 378);
+    setWindowTitle(_("About") + QStringLiteral(" \"") + title + QLatin1Char('"'));
+
+    auto *image = new QLabel(this);
+    image->setObjectName(QStringLiteral("AboutImage"));
+    image->setGeometry(0, 0, 413, 77);
+    image->setScaledContents(true);
+    QImage banner;
+    LoadResourcePicture(QStringLiteral("ABOUTIMG"), banner); // a missing one is a white strip
+    image->setPixmap(QPixmap::fromImage(banner));
+
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("IconImage"));
+    icon->setGeometry(16, 88, 32, 32);
+    QIcon appIcon = QApplication::windowIcon();
+    if (appIcon.isNull())
+        appIcon = style()->standardIcon(QStyle::SP_ComputerIcon);
+    icon->setPixmap(appIcon.pixmap(32, 32));
+
+    auto label = [this](const char *name, int x, int y, const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->move(x, y);
+        l->adjustSize();
+        return l;
+    };
+    QFont bold = font();
+    bold.setBold(true);
+    NameLabel = label("NameLabel", 56, 88, title);
+    NameLabel->setFont(bold);
+    NameLabel->adjustSize();
+    const QString build = ProgramBuildNumber();
+    BuildLabel = label("BuildLabel", 56, 104, _("Build:") + QLatin1Char(' ') + (build.isEmpty() ? _("n/a") : build));
+    label("NoticeLabel", 56, 120, QStringLiteral("© Dravok. All rights reserved."));
+
+    auto *license = new QLabel(this);
+    license->setObjectName(QStringLiteral("License"));
+    license->setGeometry(56, 140, 340, 148);
+    license->setWordWrap(true);
+    license->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    license->setText(QStringLiteral(
+        "This catalogue is provided to help find spare parts that fit a car. Part data, "
+        "dimensions and cross references are given with care but without warranty of any kind: "
+        "check a part against the car and its documentation before fitting it. Dravok is not "
+        "liable for any loss arising from the use of this program or its data. Copying or "
+        "distributing the catalogue data without the written permission of Dravok is "
+        "prohibited."));
+
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(56, 292, 341, 2);
+
+    QtLabel = label("QtLabel", 56, 297, QStringLiteral("Part of this software uses Qt %1").arg(QString::fromLatin1(qVersion())));
+    SQLiteLabel = label("SQLiteLabel", 56, 311, _("Part of this software uses sqlite") + QLatin1Char(' ') + sqliteVersion);
+    GettextLabel = label("DxGettextLabel", 56, 325, QStringLiteral("Part of this software uses GNU gettext message catalogues"));
+
+    auto *ok = new QPushButton(_("OK"), this);
+    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setGeometry(330, 345, 75, 25);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}

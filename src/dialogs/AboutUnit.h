@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+// The About window: the program's name, its build number, the maker's notice and the versions of
+// the libraries it is built on. Filled once at creation; the Help menu shows it modally.
+class TAboutForm : public QDialog
+{
+    Q_OBJECT
+public:
+    // `title` is the main window's caption; `sqliteVersion` the version the catalogue
+    // connection reported (empty when the catalogue has not been opened).
+    TAboutForm(const QString &title, const QString &sqliteVersion, QWidget *parent = nullptr);
+
+    QLabel *NameLabel = nullptr;
+    QLabel *BuildLabel = nullptr;
+    QLabel *SQLiteLabel = nullptr;
+    QLabel *QtLabel = nullptr;
+    QLabel *GettextLabel = nullptr;
+};

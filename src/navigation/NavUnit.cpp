@@ -1,0 +1,173 @@
+#include "NavUnit.h"
+
+#include "IdComboBox.h"
+#include "ToolPanel.h"
+#include "Translation.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TIdComboBox *MakeList(QWidget *parent, const char *name, bool typeable, int visibleRows = 10)
+{
+    auto *list = new TIdComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setTypeable(typeable);
+    list->setMaxVisibleItems(visibleRows);
+    list->resetToAll();
+    list->setEnabled(false);
+    return list;
+}
+
+QFormLayout *FormOf(TToolPanel *panel)
+{
+    auto *form = new QFormLayout(panel->body());
+    form->setContentsMargins(8, 6, 8, 8);
+    form->setLabelAlignment(Qt::AlignLeft);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    form->setVerticalSpacing(3);
+    return form;
+}
+
+} // namespace
+
+TNF::TNF(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("NF"));
+    setWindowTitle(_("Navigation Form"));
+
+    SortToolPanel = makePanel("SortToolPanel", _("Sort"));
+    {
+        QFormLayout *form = FormOf(SortToolPanel);
+        SortComboBox = MakeList(SortToolPanel->body(), "SortComboBox", false);
+        SortComboBox->clear();
+        form->addRow(_("Sort by:"), SortComboBox);
+    }
+
+    CarNavPaneToolPanel = makePanel("CarNavPaneToolPanel", _("Car"));
+    {
+        QWidget *body = CarNavPaneToolPanel->body();
+        QFormLayout *form = FormOf(CarNavPaneToolPanel);
+        SubGroupComboBox = MakeList(body, "SubGroupComboBox", true, 16);
+        MarkComboBox = MakeList(body, "MarkComboBox", true);
+        ModelComboBox = MakeList(body, "ModelComboBox", true);
+        BodyComboBox = MakeList(body, "BodyComboBox", true);
+        DateComboBox = MakeList(body, "DateComboBox", false);
+        EngineComboBox = MakeList(body, "EngineComboBox", true);
+        TransComboBox = MakeList(body, "TransComboBox", true);
+        form->addRow(_("Category:"), SubGroupComboBox);
+        form->addRow(_("Mark:"), MarkComboBox);
+        form->addRow(_("Model:"), ModelComboBox);
+        auto *bodyRow = new QWidget(body);
+        auto *bodyLayout = new QVBoxLayout(bodyRow);
+        bodyLayout->setContentsMargins(0, 0, 0, 0);
+        bodyLayout->setSpacing(1);
+        bodyLayout->addWidget(BodyComboBox);
+        auto *allRow = new QHBoxLayout();
+        auto *open = new QLabel(QStringLiteral("("), bodyRow); // not translated
+        open->setObjectName(QStringLiteral("BodyOpenLabel"));
+        BodyAllCheckBox = new QCheckBox(_("for all models)"), bodyRow);
+        BodyAllCheckBox->setObjectName(QStringLiteral("BodyAllCheckBox"));
+        BodyAllCheckBox->setLayoutDirection(Qt::RightToLeft);
+        BodyAllCheckBox->setToolTip(_("Show full list of bodies for all of models of selected mark"));
+        BodyAllCheckBox->setStatusTip(BodyAllCheckBox->toolTip());
+        BodyAllCheckBox->setEnabled(false);
+        allRow->addWidget(open);
+        allRow->addWidget(BodyAllCheckBox);
+        allRow->addStretch(1);
+        bodyLayout->addLayout(allRow);
+        form->addRow(_("Body:"), bodyRow);
+        form->addRow(_("Release period:"), DateComboBox);
+        form->addRow(_("Engine:"), EngineComboBox);
+        form->addRow(_("Transmission type:"), TransComboBox);
+    }
+
+    CarNavFakeToolPanel = makePanel("CarNavFakeToolPanel", _("Car"));
+    {
+        QFormLayout *form = FormOf(CarNavFakeToolPanel);
+        FakeSubGroupComboBox = MakeList(CarNavFakeToolPanel->body(), "FakeSubGroupComboBox", true, 16);
+        FakeModelComboBox = MakeList(CarNavFakeToolPanel->body(), "FakeModelComboBox", true, 18);
+        FakeModelComboBox->clear();
+        form->addRow(_("Category:"), FakeSubGroupComboBox);
+        form->addRow(_("Model:"), FakeModelComboBox);
+    }
+
+    FilterNavPaneToolPanel = makePanel("FilterNavPaneToolPanel", _("Filter"));
+    {
+        QWidget *body = FilterNavPaneToolPanel->body();
+        QFormLayout *form = FormOf(FilterNavPaneToolPanel);
+        CodeEdit = new QLineEdit(body);
+        CodeEdit->setObjectName(QStringLiteral("CodeEdit"));
+        NameEdit = new QLineEdit(body);
+        NameEdit->setObjectName(QStringLiteral("NameEdit"));
+        OEMEdit = new QLineEdit(body);
+        OEMEdit->setObjectName(QStringLiteral("OEMEdit"));
+        for (QLineEdit *edit : {CodeEdit, NameEdit, OEMEdit})
+            edit->setClearButtonEnabled(true);
+        form->addRow(_("Code:"), CodeEdit);
+        form->addRow(_("Name:"), NameEdit);
+        form->addRow(_("OEM:"), OEMEdit);
+        FilterClearButton = new QPushButton(_("Reset"), body);
+        FilterClearButton->setObjectName(QStringLiteral("FilterClearButton"));
+        FilterClearButton->setStatusTip(_("|Reset all filter fileds").mid(1));
+        auto *row = new QHBoxLayout();
+        row->addStretch(1);
+        row->addWidget(FilterClearButton);
+        form->addRow(row);
+    }
+
+    OptJointNavToolPanel = makePanel("OptJointNavToolPanel", _("CV Joint Properties"));
+    {
+        QFormLayout *form = FormOf(OptJointNavToolPanel);
+        CVJointTypeComboBox = MakeList(OptJointNavToolPanel->body(), "CVJointTypeComboBox", false);
+        form->addRow(_("CV Joint type:"), CVJointTypeComboBox);
+    }
+    OptArmBushNavToolPanel = makePanel("OptArmBushNavToolPanel", _("Arm Bush Properties"));
+    {
+        QFormLayout *form = FormOf(OptArmBushNavToolPanel);
+        ArmBushTypeComboBox = MakeList(OptArmBushNavToolPanel->body(), "ArmBushTypeComboBox", false);
+        form->addRow(_("Arm Bush type:"), ArmBushTypeComboBox);
+    }
+    OptBearingNavToolPanel = makePanel("OptBearingNavToolPanel", _("Bearing Properties"));
+    {
+        QFormLayout *form = FormOf(OptBearingNavToolPanel);
+        BearingTypeComboBox = MakeList(OptBearingNavToolPanel->body(), "BearingTypeComboBox", false);
+        form->addRow(_("Bearing type:"), BearingTypeComboBox);
+    }
+    OptCylinderPistonNavToolPanel = makePanel("OptCylinderPistonNavToolPanel",
+                                              _("Cylinder Piston Properties"));
+    OptBrakePadNavToolPanel = makePanel("OptBrakePadNavToolPanel", _("Brake Pad Properties"));
+}
+
+TNF::~TNF() = default;
+
+TToolPanel *TNF::makePanel(const char *name, const QString &caption)
+{
+    auto *panel = new TToolPanel(caption, this);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->hide();
+    return panel;
+}
+
+QList<TToolPanel *> TNF::toolPanels() const
+{
+    return {SortToolPanel,          CarNavPaneToolPanel,    CarNavFakeToolPanel,
+            FilterNavPaneToolPanel, OptJointNavToolPanel,   OptArmBushNavToolPanel,
+            OptBearingNavToolPanel, OptCylinderPistonNavToolPanel, OptBrakePadNavToolPanel};
+}
+
+void TNF::takeBackToolPanels()
+{
+    for (TToolPanel *panel : toolPanels()) {
+        panel->hide();
+        panel->setParent(this);
+    }
+}

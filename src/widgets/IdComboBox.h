@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QComboBox>
+
+// A drop-down list whose items each keep an integer ID beside their text (0 for "All",
+// "Select..." and "Guest"; catalogue IDs are positive). It also remembers the index of the item
+// its query was last moved to (SyncedIndex, see ComboQuery.h).
+//
+// Typed lists (setTypeable(true)) are editable: while the user types, the matching items drop
+// down; a choice closes them; Enter commits the typed text with CommitTypedItem.
+//
+// `itemSelected` is the list's selection handler: it fires when the user picks an item (from
+// the drop-down, by the keyboard, or by Enter), never when the program changes the selection.
+class TIdComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit TIdComboBox(QWidget *parent = nullptr);
+
+    void setTypeable(bool typeable);
+    bool isTypeable() const { return isEditable(); }
+
+    void addIdItem(const QString &text, int id);
+    // The ID kept with an item; -1 (none) for an index out of range.
+    int itemId(int index) const;
+    int currentId() const { return itemId(currentIndex()); }
+    int findId(int id) const; // -1 when no item has it
+    // Selects the item with the ID, or item 0 when none has it. Returns the selected index.
+    int selectIdOrFirst(int id);
+
+    int syncedIndex() const { return m_syncedIndex; }
+    void setSyncedIndex(int index) { m_syncedIndex = index; }
+
+    // Clears the list and gives it the single item `text` with ID 0, selected, in one repaint.
+    void setSingleItem(const QString &text);
+    // setSingleItem with "All" (translated).
+    void resetToAll();
+
+    // Runs the selection handler as a user's choice would.
+    void runSelectionHandler() { emit itemSelected(); }
+
+signals:
+    void itemSelected();
+
+private:
+    void completerActivated(const QModelIndex &index);
+
+    int m_syncedIndex = -1;
+};
+
+// The Enter-key behaviour of every typed list: only Enter (character code 13) is handled;
+// other keys pass (false). The first item whose text equals the typed text, ignoring letter
+// case, is selected, or item 0 when none does; then the list's selection handler runs.
+bool CommitTypedItem(TIdComboBox *list, int key);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QToolButton;
+class QLabel;
+
+// A navigation-pane tool panel: a caption strip with a gradient, a bold caption and an optional
+// close button, over a body that holds the panel's controls (give `body()` a layout).
+class TToolPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TToolPanel(const QString &caption = QString(), QWidget *parent = nullptr);
+
+    QString caption() const;
+    void setCaption(const QString &caption);
+
+    bool closeButtonVisible() const { return m_closeVisible; }
+    void setCloseButtonVisible(bool visible);
+
+    QWidget *body() const { return m_body; }
+
+    // The caption strip's gradient, top to bottom.
+    void setGradient(const QColor &top, const QColor &bottom);
+
+    static constexpr int kCaptionHeight = 22;
+
+signals:
+    void closeClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *m_strip;
+    QLabel *m_caption;
+    QToolButton *m_close;
+    QWidget *m_body;
+    QColor m_top {0xf3, 0xf6, 0xfa};
+    QColor m_bottom {0xc9, 0xd4, 0xe3};
+    bool m_closeVisible = true;
+    friend class TToolPanelStrip;
+};

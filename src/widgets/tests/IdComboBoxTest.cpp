@@ -1,0 +1,106 @@
+#include "IdComboBox.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TypedList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        list.setTypeable(true);
+        list.addIdItem(QStringLiteral("All"), 0);
+        list.addIdItem(QStringLiteral("AUDI"), 3);
+        list.addIdItem(QStringLiteral("TOYOTA"), 7);
+        list.addIdItem(QStringLiteral("ВАЗ"), 9);
+        list.setCurrentIndex(0);
+        list.show();
+    }
+    TIdComboBox list;
+};
+
+struct CommitCase
+{
+    const char *typed;
+    int index;
+};
+
+TEST_F(TypedList, EnterSelectsTheTypedItemIgnoringCaseElseTheFirst)
+{
+    const std::vector<CommitCase> table
+        = {{"toyota", 2}, {"TOYOTA", 2}, {"Audi", 1}, {"ваз", 3}, {"toy", 0}, {"", 0}, {"lada", 0}};
+    for (const CommitCase &c : table) {
+        SCOPED_TRACE(c.typed);
+        list.setCurrentIndex(1);
+        QSignalSpy handler(&list, &TIdComboBox::itemSelected);
+        list.setEditText(QString::fromUtf8(c.typed));
+        EXPECT_TRUE(CommitTypedItem(&list, 13));
+        EXPECT_EQ(list.currentIndex(), c.index);
+        EXPECT_EQ(handler.count(), 1);
+    }
+}
+
+TEST_F(TypedList, OtherKeysPassAndProgramChangesRunNoHandler)
+{
+    QSignalSpy handler(&list, &TIdComboBox::itemSelected);
+    list.setEditText(QStringLiteral("toyota"));
+    EXPECT_FALSE(CommitTypedItem(&list, 9));
+    EXPECT_FALSE(CommitTypedItem(&list, 'a'));
+    list.setCurrentIndex(2);
+    list.selectIdOrFirst(3);
+    EXPECT_EQ(handler.count(), 0);
+    EXPECT_EQ(list.currentId(), 3);
+    EXPECT_EQ(list.selectIdOrFirst(12345), 0);
+}
+
+TEST_F(TypedList, EnterKeyInTheEditBoxCommitsOnce)
+{
+    QSignalSpy handler(&list, &TIdComboBox::itemSelected);
+    QSignalSpy activated(&list, qOverload<int>(&QComboBox::activated));
+    list.lineEdit()->setFocus();
+    list.lineEdit()->selectAll();
+    QTest::keyClicks(list.lineEdit(), QStringLiteral("audi"));
+    QTest::keyClick(list.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(list.currentIndex(), 1);
+    EXPECT_EQ(list.currentText(), QStringLiteral("AUDI"));
+    EXPECT_EQ(handler.count(), 1);
+    EXPECT_EQ(activated.count(), 0); // no second report through QComboBox's own Enter
+    EXPECT_EQ(list.count(), 4); // and nothing inserted
+}
+
+TEST(IdComboBox, ListWithoutFirstItemCommitsToItsFirstEntry)
+{
+    TIdComboBox list;
+    list.setTypeable(true);
+    list.addIdItem(QStringLiteral("Corolla 1.6"), 11);
+    list.addIdItem(QStringLiteral("Camry 2.4"), 12);
+    list.setCurrentIndex(-1);
+    list.setEditText(QStringLiteral("no such text link"));
+    EXPECT_TRUE(CommitTypedItem(&list, 13));
+    EXPECT_EQ(list.currentId(), 11);
+
+    TIdComboBox empty;
+    empty.setTypeable(true);
+    EXPECT_TRUE(CommitTypedItem(&empty, 13));
+    EXPECT_EQ(empty.currentIndex(), -1);
+    EXPECT_EQ(empty.currentId(), -1);
+}
+
+TEST(IdComboBox, ResetToAllLeavesOneSelectedItem)
+{
+    TIdComboBox list;
+    list.addIdItem(QStringLiteral("x"), 5);
+    list.addIdItem(QStringLiteral("y"), 6);
+    list.setCurrentIndex(1);
+    list.resetToAll();
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.currentIndex(), 0);
+    EXPECT_EQ(list.currentId(), 0);
+    EXPECT_TRUE(list.updatesEnabled());
+}
+
+} // namespace
