@@ -2,7 +2,7 @@
 // running the same statement with the same values on the same file, for five typical searches,
 // best of RUNS each, in one run; then the OEM hash per word. bench/run-search drives it.
 //
-// Usage: searchbench CATALOG_FOLDER [RUNS] [--plan]
+// Usage: searchbench CATALOG_FOLDER [RUNS] [--plan] [--case N]
 
 #include "Database.h"
 #include "OemHasher.h"
@@ -161,6 +161,8 @@ int main(int argc, char **argv)
     const int runs
         = args.size() > 2 && args.at(2) != QLatin1String("--plan") ? args.at(2).toInt() : 5;
     const bool plan = args.contains(QStringLiteral("--plan"));
+    const qsizetype caseAt = args.indexOf(QStringLiteral("--case"));
+    const int onlyCase = caseAt > 0 && caseAt + 1 < args.size() ? args.at(caseAt + 1).toInt() : -1;
     const QString file = folder + QStringLiteral("/database.sqb");
 
     TDatabase db(QStringLiteral("CatalogDB"));
@@ -179,11 +181,18 @@ int main(int argc, char **argv)
     TOemHasher hasher;
     QStringList words;
     bool allWithin = true;
-    for (const TCase &c : PickCases(db)) {
+    const std::vector<TCase> cases = PickCases(db);
+    for (int index = 0; index < int(cases.size()); ++index) {
+        if (onlyCase >= 0 && index != onlyCase)
+            continue;
+        const TCase &c = cases[size_t(index)];
         TQuery query(&db, QStringLiteral("DetListQuery"));
         TSearchStatement statement;
         double ours = 1e300;
+        double wall = 1e300;
+        double stmt = 1e300;
         int rows = 0;
+        // Turn about, so that both see the same load of the machine.
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
@@ -191,10 +200,7 @@ int main(int argc, char **argv)
                 query, [&] { return c.criteria; }, QStringLiteral("Eng"), hasher, words);
             rows = query.recordCount();
             ours = std::min(ours, double(timer.nsecsElapsed()) / 1e6);
-        }
-        double wall = 1e300;
-        double stmt = 1e300;
-        for (int i = 0; i < runs; ++i) {
+            query.close();
             const auto [w, s] = RunSqlite3(file, statement, plan && i == 0);
             wall = std::min(wall, w);
             stmt = std::min(stmt, s);
