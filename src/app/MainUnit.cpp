@@ -1,6 +1,9 @@
 #include "MainUnit.h"
 
 #include "AppContext.h"
+#include "KvorInet.h"
+#include "PasswordKeeper.h"
+#include "UserDatabase.h"
 #include "ComboQuery.h"
 #include "IdComboBox.h"
 #include "NavUnit.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +32,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
 int AddQueryField(const QString &name, TQuery &query, bool calculated, int size, TFieldKind kind)
@@ -106,6 +111,9 @@ void TMainForm::FormCreate()
     if (settings.NoUpdatesThisRun)
         app.StartMode = 4;
 
+    // B.8 (the search scheduler joins it when the search lands in the window)
+    CreatePasswordKeeper();
+
     // B.9, B.10
     app.ProgramFolder = app.InstallFolder;
     if (app.LanguageIndex != 1)
@@ -120,6 +128,14 @@ void TMainForm::FormCreate()
         app.InstallFolder = executableFolder;
         app.ProgramFolder = executableFolder;
         app.OfflineMode = true;
+    }
+
+    // B.14: accounts need the user database; without it the program runs offline.
+    if (!app.OfflineMode) {
+        if (app.UserDataFolder.isEmpty() || !QDir().mkpath(app.UserDataFolder))
+            app.OfflineMode = true;
+        else
+            OpenUserDatabase(UserDB);
     }
 
     // B.16
@@ -418,18 +434,75 @@ void TMainForm::UpdateActions()
         ChangeUserAction->setEnabled(!AppContext().OfflineMode);
 }
 
-bool TMainForm::OpenCatalogOffline()
+bool TMainForm::OpenCatalog()
 {
-    return OpenCatalog(CatalogDB, AppContext().ProgramFolder, [this] {
-        ReleaseResources();
-        QCoreApplication::exit(1);
-    });
+    return ::OpenCatalog(CatalogDB, AppContext().ProgramFolder, [this] { TerminateApplication(); });
+}
+
+void TMainForm::TerminateApplication()
+{
+    ReleaseResources();
+    m_terminating = true;
+    // The loop may not run yet (start-up); the entry point reads terminating() as well.
+    QCoreApplication::exit(1);
+}
+
+void TMainForm::FillSortChoices()
+{
+    TIdComboBox *list = NF->SortComboBox;
+    list->setEnabled(false);
+    list->setUpdatesEnabled(false);
+    struct Restore
+    {
+        TIdComboBox *list;
+        ~Restore()
+        {
+            list->setUpdatesEnabled(true);
+            list->setEnabled(true);
+        }
+    } restore{list};
+    list->clear();
+    list->addIdItem(_("Code"), 1);
+    list->addIdItem(_("Name"), 0);
+    if (State.TrueModelMode) {
+        list->addIdItem(_("Mark\\Model"), 2);
+        list->addIdItem(_("Mark\\Body"), 3);
+        list->addIdItem(_("Mark\\Engine"), 4);
+        list->addIdItem(_("Mark\\Transmission"), 5);
+        list->addIdItem(_("Category"), 6);
+    } else {
+        list->addIdItem(_("Model"), 2);
+    }
+    list->setCurrentIndex(0);
 }
 
 void TMainForm::FormPostCreate(TCaller caller)
 {
-    Q_UNUSED(caller);
+    TAppContext &app = AppContext();
+    m_showMainWindow = false;
+
+    // D.1 The splash window prepares its login panel or, offline, opens the catalogue and fills
+    // the vendor and group lists; it loads its picture itself.
+    m_splash = TSplashForm::Create(*this, splashTiming);
+    if (m_terminating) {
+        m_splash.reset();
+        return;
+    }
+    // D.2 A change of group asks for no login and shows no update.
+    if (app.StartMode == 4) {
+        m_splash->HidePanel();
+        if (caller != TCaller::ChangeUser && caller != TCaller::NavigationForm)
+            m_splash->HideLoginPanel();
+    }
+    // D.3
+    m_splash->show();
+    m_splash->repaint();
+    // D.4, D.5
     State.Closing = false;
+    if (app.StartMode != 4)
+        m_splash->HandleStartMode();
+
+    // D.6
     State.LayoutMode = 0;
     State.PropertyKindsChanged = false;
     State.PropertyKinds.reset();
@@ -439,18 +512,77 @@ void TMainForm::FormPostCreate(TCaller caller)
     State.BodyListMarkWide = false;
     State.EngineID = State.TransmissionID = State.SubGroupID = 0;
     State.SearchHold += 2;
-    struct EndOfGuardedSection
-    {
-        std::atomic<int> &hold;
-        ~EndOfGuardedSection() { hold = -1; }
-    } guard{State.SearchHold};
 
-    m_splashChoiceMade = OpenCatalogOffline();
+    {
+        // D.7 However the guarded section ends, the next search runs at once.
+        struct EndOfGuardedSection
+        {
+            std::atomic<int> &hold;
+            ~EndOfGuardedSection() { hold = -1; }
+        } guard{State.SearchHold};
+
+        ResetNavigationLists();
+        for (TIdComboBox *list : {NF->ArmBushTypeComboBox, NF->BearingTypeComboBox})
+            if (list->count() > 0)
+                list->setCurrentIndex(0);
+
+        if (onSplashShown)
+            onSplashShown(*m_splash);
+        if (!WaitForSplashChoice()) {
+            m_splash.reset();
+            return;
+        }
+
+        TSettingsKey *userKey = app.UserSettingsKey.get();
+        WriteSettingInt(userKey, Setting::Name(Setting::SelectedVendor), State.SelectedVendorID);
+        WriteSettingInt(userKey, Setting::Name(Setting::SelectedGroup), State.SelectedGroupID);
+        State.SelectedVendorName = m_splash->SelectedVendorText();
+        m_splash.reset(); // D.7.8; its destruction sets start mode 4 and ends a change of group
+
+        // D.7.9 What the detail panel lists for a part: cars or text links.
+        if (State.TrueModelMode) {
+            for (TQuery *q : {&MarkLookupQuery, &ModelLookupQuery, &BodyLookupQuery,
+                              &EngineLookupQuery, &TransLookupQuery})
+                q->open();
+        } else {
+            FakeModelQuery.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
+            FakeModelCompatQuery.setSQL(QStringLiteral(
+                "SELECT TextLink FROM TextCompat WHERE Part = :Part AND Vendor = :Vendor ORDER "
+                "BY TextLink ASC;"));
+            FakeModelCompatQuery.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
+        }
+        // D.7.10, D.7.11
+        FillSortChoices();
+        if (State.TrueModelMode)
+            MarkQuery.open();
+        else
+            FakeModelQuery.open();
+        SubGroupQuery.open();
+        SpecialQuery.open();
+    }
+    // D.8, D.9
+    ClearFiltersAndSearch();
+    m_showMainWindow = true;
 }
 
 bool TMainForm::WaitForSplashChoice()
 {
-    return m_splashChoiceMade;
+    // E.1 The user-interface thread stays responsive while the user chooses.
+    while (m_splash && m_splash->SplashChoice() == kSplashNoChoice && !m_terminating) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (m_splash->SplashChoice() != kSplashNoChoice || m_terminating)
+            break;
+        QThread::msleep(100);
+    }
+    if (!m_splash || m_terminating)
+        return false;
+    // E.2, E.3
+    m_splash->DisableGroupPanel();
+    if (m_splash->SplashChoice() == kSplashCancel) {
+        TerminateApplication();
+        return false;
+    }
+    return !m_terminating;
 }
 
 void TMainForm::RequestSearch()
@@ -475,9 +607,13 @@ void TMainForm::ReleaseResources()
         return;
     m_released = true;
     m_closingTrace << QStringLiteral("ReleaseResources");
+    // H.2
+    ReleaseServerConnector();
     // H.3: the tool panels go back to the navigation form, which destroys them with itself.
     if (NF)
         NF->takeBackToolPanels();
+    // H.4
+    ReleasePasswordKeeper();
     UserDB.close();
     if (auto &key = AppContext().UserSettingsKey) {
         key->close();
@@ -491,7 +627,7 @@ void TMainForm::ShiftGroupActionExecute()
     hide();
     State.ChangingGroup = true;
     FormPostCreate(TCaller::ChangeGroup);
-    if (WaitForSplashChoice())
+    if (m_showMainWindow)
         show();
 }
 
@@ -502,7 +638,7 @@ void TMainForm::ChangeUserActionExecute()
     FormPreClose();
     hide();
     FormPostCreate(TCaller::ChangeUser);
-    if (WaitForSplashChoice())
+    if (m_showMainWindow)
         show();
 }
 

@@ -3,6 +3,8 @@
 #include "Database.h"
 #include "MainState.h"
 #include "Query.h"
+#include "SplashHost.h"
+#include "SplashForm.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -25,7 +27,7 @@ int AddQueryField(const QString &name, TQuery &query, bool calculated, int size,
 
 // The main window: owner of the catalogue and user database connections, their queries and the
 // main window state, and the spine of the start-up sequence.
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public TSplashHost
 {
     Q_OBJECT
 public:
@@ -51,6 +53,25 @@ public:
     enum class TCaller { NavigationForm, ChangeUser, ChangeGroup };
     void FormPostCreate(TCaller caller);
     bool WaitForSplashChoice();
+    // True once the start-up sequence has asked the application to end (Cancel, or a catalogue
+    // that does not open); the main window is then never shown.
+    bool terminating() const { return m_terminating; }
+    // True when the last start-up sequence ended with a choice and the window is to be shown.
+    bool mainWindowToBeShown() const { return m_showMainWindow; }
+    // The splash window of the running start-up sequence, if any.
+    TSplashForm *splash() const { return m_splash.get(); }
+    // Lets tests answer the splash window without a person: called once the window is up.
+    std::function<void(TSplashForm &)> onSplashShown;
+    // The splash window's countdown timing (tests shorten it).
+    TSplashTiming splashTiming;
+
+    // TSplashHost
+    TGroupChoice &GroupChoice() override { return State; }
+    TDatabase &CatalogConnection() override { return CatalogDB; }
+    bool OpenCatalog() override;
+    bool ChangingGroup() const override { return State.ChangingGroup; }
+    void SetChangingGroup(bool changing) override { State.ChangingGroup = changing; }
+    void TerminateApplication() override;
     void RequestSearch();
     void FormPreClose();
     void ReleaseResources();
@@ -109,13 +130,15 @@ private:
     void BuildMenus();
     void InstallStatementTexts();
     void UpdateActions();
-    bool OpenCatalogOffline();
+    void FillSortChoices();
 
     TQueryModel *m_detListModel = nullptr;
     QDialog *m_about = nullptr;
     int m_searchRequests = 0;
     bool m_preClosed = false;
     bool m_released = false;
-    bool m_splashChoiceMade = false;
+    std::unique_ptr<TSplashForm> m_splash;
+    bool m_terminating = false;
+    bool m_showMainWindow = false;
     QStringList m_closingTrace;
 };

@@ -23,7 +23,7 @@ int main(int argc, char **argv)
         mainForm.ReleaseResources();
         return 1;
     }
-    if (!mainForm.WaitForSplashChoice())
+    if (mainForm.terminating() || !mainForm.mainWindowToBeShown())
         return 1;
     TAboutForm aboutForm(mainForm.windowTitle(), mainForm.CatalogDB.libraryVersion(), &mainForm);
     mainForm.SetAboutForm(&aboutForm);

@@ -8,10 +8,20 @@
 // Property kinds (the Special values of groups and categories), 0..255.
 using TKindSet = std::bitset<256>;
 
+// The vendor and group choice. It lives in the main window and survives every splash window:
+// a new splash window starts from the previous choice.
+struct TGroupChoice
+{
+    int32_t SelectedVendorID = 0; // 0 while none is chosen
+    int32_t SelectedGroupID = 0;  // 0: all groups of the vendor
+    bool TrueModelMode = false;   // compatibility by car tables, else by text links
+    TKindSet GroupSpecialKinds;
+};
+
 // The main window's state, shared with the panels and the start-up sequence that read and set
 // it. Initial values are those of the main window's creation; the start-up sequence resets the
 // navigation part each time it runs.
-struct TMainState
+struct TMainState : TGroupChoice
 {
     int LayoutMode = 0;
     bool Closing = false;
@@ -22,10 +32,7 @@ struct TMainState
     // The search worker reads it, hence atomic.
     std::atomic<int> SearchHold{2};
     bool PropertyKindsChanged = false;
-    int32_t SelectedVendorID = 0;
     QString SelectedVendorName;
-    int32_t SelectedGroupID = 0;
-    bool TrueModelMode = false;
     int32_t FakeModelIndex = -1;
     int32_t MarkID = 0;
     int32_t ModelID = 0;
@@ -35,7 +42,6 @@ struct TMainState
     int32_t TransmissionID = 0;
     int32_t SubGroupID = 0;
     TKindSet PropertyKinds;
-    TKindSet GroupSpecialKinds;
     bool ChangingGroup = false;
 };
 

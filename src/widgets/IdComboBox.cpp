@@ -7,6 +7,7 @@
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -32,6 +33,14 @@ protected:
             return;
         }
         QLineEdit::keyPressEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusInEvent(event);
+        // As in any drop-down list: the shown item is selected, so typing replaces it.
+        if (event->reason() != Qt::PopupFocusReason)
+            QTimer::singleShot(0, this, [this] { selectAll(); });
     }
 
 private:
