@@ -43,7 +43,7 @@ QString ScalarText(TDatabase &db, const QString &sql)
 // The criteria the windows would make for a vendor and group (category "All", sort "Code").
 SearchCriteria ForGroup(TDatabase &db, int32_t vendor, int32_t group)
 {
-    const TGroupChoice choice = ChooseGroup(LoadGroupRows(db, vendor), group);
+    const TGroupDecision choice = DecideGroup(LoadGroupRows(db, vendor), group);
     SearchCriteria c;
     c.VendorID = vendor;
     c.GroupID = choice.GroupID;

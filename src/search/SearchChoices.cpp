@@ -2,7 +2,7 @@
 
 #include "Query.h"
 
-QString BuildGroupQuery(int32_t vendorId)
+QString GroupPanelQuery(int32_t vendorId)
 {
     if (vendorId <= 0)
         return QStringLiteral(
@@ -14,9 +14,9 @@ QString BuildGroupQuery(int32_t vendorId)
         .arg(vendorId);
 }
 
-TGroupChoice ChooseGroup(const std::vector<TGroupRow> &groups, int32_t groupId)
+TGroupDecision DecideGroup(const std::vector<TGroupRow> &groups, int32_t groupId)
 {
-    TGroupChoice choice;
+    TGroupDecision choice;
     if (groupId < 1) {
         for (const TGroupRow &row : groups)
             AddPropertyKind(choice.GroupSpecialKinds, row.Special);
@@ -38,7 +38,7 @@ TGroupChoice ChooseGroup(const std::vector<TGroupRow> &groups, int32_t groupId)
 std::vector<TGroupRow> LoadGroupRows(TDatabase &db, int32_t vendorId)
 {
     TQuery query(&db, QStringLiteral("GroupQuery"));
-    query.setSQL(BuildGroupQuery(vendorId));
+    query.setSQL(GroupPanelQuery(vendorId));
     query.open();
     std::vector<TGroupRow> rows;
     for (query.first(); !query.eof(); query.next())

@@ -10,7 +10,7 @@ class TDatabase;
 
 // The group panel's list of groups of a vendor (all groups, in car mode, when no vendor is
 // chosen): Group_ID, Name, Special, CompatType.
-QString BuildGroupQuery(int32_t vendorId);
+QString GroupPanelQuery(int32_t vendorId);
 
 struct TGroupRow
 {
@@ -22,7 +22,7 @@ struct TGroupRow
 // What the choice of a group settles. Group 0 (or less) is "All": every group of the vendor,
 // searched through text links, with every kind of those groups offered. A group missing from
 // the list falls back to group 0 in car mode (`Found` false).
-struct TGroupChoice
+struct TGroupDecision
 {
     int32_t GroupID = 0;
     bool TrueModelMode = false;
@@ -30,7 +30,7 @@ struct TGroupChoice
     bool Found = true;
 };
 
-TGroupChoice ChooseGroup(const std::vector<TGroupRow> &groups, int32_t groupId);
+TGroupDecision DecideGroup(const std::vector<TGroupRow> &groups, int32_t groupId);
 std::vector<TGroupRow> LoadGroupRows(TDatabase &db, int32_t vendorId);
 
 // Property kinds of a category: the group's kinds for "All" (0 or less), else the category's

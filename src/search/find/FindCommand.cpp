@@ -287,7 +287,7 @@ SearchCriteria TFindCommand::Criteria()
 
     // The group panel's decision, as the windows make it.
     const int32_t group = Id("group");
-    const TGroupChoice choice = ChooseGroup(LoadGroupRows(m_db, c.VendorID), group);
+    const TGroupDecision choice = DecideGroup(LoadGroupRows(m_db, c.VendorID), group);
     if (group > 0 && !choice.Found) {
         if (c.VendorID > 0)
             throw TUsageError {

@@ -489,33 +489,33 @@ TEST(SearchChoices, CategoryKindsFollowTheCategoryOrTheGroup)
 TEST(SearchChoices, GroupChoiceDecidesModeAndKinds)
 {
     const std::vector<TGroupRow> rows = {{10, 1, 1}, {11, 3, 0}, {12, 0, 2}, {13, 300, 1}};
-    TGroupChoice all = ChooseGroup(rows, 0);
+    TGroupDecision all = DecideGroup(rows, 0);
     EXPECT_FALSE(all.TrueModelMode);
     EXPECT_EQ(all.GroupID, 0);
     EXPECT_EQ(all.GroupSpecialKinds, TKindSet().set(1).set(3));
 
-    TGroupChoice car = ChooseGroup(rows, 10);
+    TGroupDecision car = DecideGroup(rows, 10);
     EXPECT_TRUE(car.TrueModelMode);
     EXPECT_EQ(car.GroupID, 10);
     EXPECT_EQ(car.GroupSpecialKinds, TKindSet().set(1));
 
-    TGroupChoice text = ChooseGroup(rows, 11);
+    TGroupDecision text = DecideGroup(rows, 11);
     EXPECT_FALSE(text.TrueModelMode);
     EXPECT_EQ(text.GroupSpecialKinds, TKindSet().set(3));
 
-    EXPECT_TRUE(ChooseGroup(rows, 12).GroupSpecialKinds.none());
-    EXPECT_TRUE(ChooseGroup(rows, 13).GroupSpecialKinds.none());
+    EXPECT_TRUE(DecideGroup(rows, 12).GroupSpecialKinds.none());
+    EXPECT_TRUE(DecideGroup(rows, 13).GroupSpecialKinds.none());
 
-    TGroupChoice missing = ChooseGroup(rows, 99);
+    TGroupDecision missing = DecideGroup(rows, 99);
     EXPECT_FALSE(missing.Found);
     EXPECT_EQ(missing.GroupID, 0);
     EXPECT_TRUE(missing.TrueModelMode);
 
-    EXPECT_EQ(BuildGroupQuery(7),
+    EXPECT_EQ(GroupPanelQuery(7),
               QStringLiteral("SELECT g.Group_ID, g.Name, g.Special, vg.CompatType FROM [Group] g "
                              "INNER JOIN VG vg ON (g.Group_ID = vg.[Group]) WHERE vg.Vendor = 7 "
                              "ORDER BY g.Name ASC;"));
-    EXPECT_EQ(BuildGroupQuery(0),
+    EXPECT_EQ(GroupPanelQuery(0),
               QStringLiteral("SELECT g.Group_ID, g.Name, g.Special, 1 AS "
                              "CompatType FROM [Group] g ORDER BY g.Name ASC;"));
 }
