@@ -1,0 +1,24 @@
+#pragma once
+
+#include "SearchCriteria.h"
+
+#include <QString>
+#include <vector>
+
+class TDatabase;
+
+// The five part kinds that have dimension filters.
+enum class TPropertyKind { CvJoint, ArmBush, Bearing, CylinderPiston, BrakePad };
+
+// Number of dimensions (A, B, ...) of a kind: 3, 4, 4, 5, 3.
+int DimensionCount(TPropertyKind kind);
+// The type values of a kind's type list; empty for the two kinds without one.
+std::vector<int32_t> PropertyTypeValues(TPropertyKind kind);
+// The statement that reads a kind's tolerances (":Type" for the kinds with a type list).
+QString AccuracyStatement(TPropertyKind kind);
+
+// Loads the plus and minus tolerances of `filter.Type` (of the kind's single row for the two
+// kinds without types) into `filter`, each column read as text with "." as decimal separator.
+// A missing row or a column that is no such number throws EConvertError; the tolerances read
+// before the failing column are kept.
+void LoadTolerances(TDatabase &db, TPropertyKind kind, PropertyFilter &filter);

@@ -1,0 +1,70 @@
+#include "SearchChoices.h"
+
+#include "Query.h"
+
+QString GroupPanelQuery(int32_t vendorId)
+{
+    if (vendorId <= 0)
+        return QStringLiteral(
+            "SELECT g.Group_ID, g.Name, g.Special, 1 AS CompatType FROM [Group] g "
+            "ORDER BY g.Name ASC;");
+    return QStringLiteral("SELECT g.Group_ID, g.Name, g.Special, vg.CompatType FROM [Group] g "
+                          "INNER JOIN VG vg ON (g.Group_ID = vg.[Group]) WHERE vg.Vendor = %1 "
+                          "ORDER BY g.Name ASC;")
+        .arg(vendorId);
+}
+
+TGroupDecision DecideGroup(const std::vector<TGroupRow> &groups, int32_t groupId)
+{
+    TGroupDecision choice;
+    if (groupId < 1) {
+        for (const TGroupRow &row : groups)
+            AddPropertyKind(choice.GroupSpecialKinds, row.Special);
+        return choice;
+    }
+    for (const TGroupRow &row : groups) {
+        if (row.GroupID == groupId) {
+            choice.GroupID = groupId;
+            choice.TrueModelMode = row.CompatType > 0;
+            AddPropertyKind(choice.GroupSpecialKinds, row.Special);
+            return choice;
+        }
+    }
+    choice.TrueModelMode = true;
+    choice.Found = false;
+    return choice;
+}
+
+std::vector<TGroupRow> LoadGroupRows(TDatabase &db, int32_t vendorId)
+{
+    TQuery query(&db, QStringLiteral("GroupQuery"));
+    query.setSQL(GroupPanelQuery(vendorId));
+    query.open();
+    std::vector<TGroupRow> rows;
+    for (query.first(); !query.eof(); query.next())
+        rows.push_back({int32_t(query.fieldInt(QStringLiteral("Group_ID"))),
+                        query.fieldInt(QStringLiteral("Special")),
+                        query.fieldInt(QStringLiteral("CompatType"))});
+    return rows;
+}
+
+TKindSet CategoryPropertyKinds(int32_t subGroupId, qint64 categorySpecial,
+                               const TKindSet &groupSpecialKinds)
+{
+    if (subGroupId <= 0)
+        return groupSpecialKinds;
+    TKindSet kinds;
+    AddPropertyKind(kinds, categorySpecial);
+    return kinds;
+}
+
+std::optional<qint64> LoadCategorySpecial(TDatabase &db, int32_t subGroupId)
+{
+    TQuery query(&db, QStringLiteral("SubGroupSpecialQuery"));
+    query.setSQL(QStringLiteral("SELECT Special FROM SubGroup WHERE SubGroup_ID = :SubGroup;"));
+    query.setParam(QStringLiteral("SubGroup"), subGroupId);
+    query.open();
+    if (query.isEmpty())
+        return std::nullopt;
+    return query.fieldInt(QStringLiteral("Special"));
+}

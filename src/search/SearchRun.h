@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SearchStatement.h"
+
+#include <functional>
+
+class TQuery;
+class TOemHasher;
+
+// The main window's part of a search: the grid and layout steps around the opening of the
+// result. Every hook may be left empty.
+struct TSearchLayoutHooks
+{
+    std::function<void()> DetachGrid; // the grid stops following the result while it changes
+    std::function<void()> AttachGrid; // and follows it again, also after a failure
+    std::function<int()> LayoutMode; // the detail panel is managed only in layout mode 1
+    std::function<void()> ShowDetailPanel; // the result's current row is a part
+    std::function<void()> ClearDetailPanel; // no part: hide the panel and clear it
+    std::function<bool()> PropertyKindsChanged;
+    std::function<void(int mode, bool force)> ApplyLayout;
+    std::function<void()> ClearPropertyKindsChanged;
+};
+
+// Builds the statement for the criteria that `criteria` yields at this moment and opens it into
+// `detListQuery` (every row fetched). An error (a database error, a hash error) leaves the query
+// closed, lets the grid follow it again and goes on to the caller; the layout is then not applied.
+// Returns the statement that was opened.
+TSearchStatement BuildAndRunSearch(TQuery &detListQuery,
+                                   const std::function<SearchCriteria()> &criteria,
+                                   const QString &languagePrefix, TOemHasher &hasher,
+                                   QStringList &words, const TSearchLayoutHooks &hooks = {});
+
+// Sets a statement and its bound values on a query (closing it first).
+void SetSearchStatement(TQuery &query, const TSearchStatement &statement);

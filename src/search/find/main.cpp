@@ -1,0 +1,10 @@
+#include "FindCommand.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("dravok-find"));
+    return RunFindCommand(app.arguments().mid(1), stdout, stderr);
+}

@@ -1,0 +1,236 @@
+#include "DetResultThread.h"
+#include "Database.h"
+#include "Query.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+namespace {
+
+// Serves the user-interface thread's events (the scheduler's dispatches among them) until
+// `done` holds or the time is up.
+bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 10s)
+{
+    const auto end = TClock::now() + limit;
+    while (!done()) {
+        if (TClock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void PumpFor(std::chrono::milliseconds time)
+{
+    PumpUntil([] { return false; }, time);
+}
+
+// A real result query on a tiny catalogue, and a host that records what the scheduler did.
+class Scheduler : public ::testing::Test
+{
+protected:
+    static constexpr auto kQuiet = 250ms;
+
+    void SetUp() override
+    {
+        ConfigureUserDB(db);
+        db.database = dir.path() + QStringLiteral("/s.sqb");
+        db.open();
+        db.execSQL(QStringLiteral(
+            "CREATE TABLE Vendor (Vendor_ID INTEGER PRIMARY KEY, Name TEXT);"
+            "CREATE TABLE Part (Part_ID INTEGER PRIMARY KEY, Code TEXT, Name TEXT, EngName TEXT,"
+            " Vendor INTEGER, LookupName TEXT, LookupDescription TEXT);"
+            "CREATE TABLE OEMRelated (Part INTEGER, OEMList TEXT);"
+            "CREATE TABLE TextCompat (Part INTEGER, Vendor INTEGER, [Group] INTEGER,"
+            " SubGroup INTEGER, TextLink TEXT, Model INTEGER);"
+            "INSERT INTO Vendor VALUES (1, 'V');"
+            "INSERT INTO Part VALUES (7, 'C7', 'n', 'N7', 1, 'N', 'D');"
+            "INSERT INTO OEMRelated VALUES (7, '1, 2');"
+            "INSERT INTO TextCompat VALUES (7, 1, 1, NULL, 'car', NULL);"));
+    }
+
+    std::unique_ptr<TDetResultThread> Make(std::chrono::milliseconds quiet = kQuiet)
+    {
+        TDetResultHost host;
+        host.SearchHold = &hold;
+        host.Closing = [this] { return closing; };
+        host.ShowBusy = [this] { Record("busy"); };
+        host.ShowIdle = [this] { Record("idle"); };
+        host.Criteria = [this] {
+            Record("search");
+            if (duringSearch)
+                duringSearch();
+            return SearchCriteria {};
+        };
+        host.LanguageColumnPrefix = [] { return QStringLiteral("Eng"); };
+        host.DetListQuery = &detList;
+        return std::make_unique<TDetResultThread>(std::move(host), quiet);
+    }
+
+    void Record(const char *what)
+    {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread())
+            << what << " must run in the user-interface thread";
+        events.push_back({what, TClock::now()});
+    }
+    int Count(const std::string &what) const
+    {
+        return int(std::count_if(events.begin(), events.end(),
+                                 [&](const auto &e) { return e.first == what; }));
+    }
+    TClock::time_point When(const std::string &what) const
+    {
+        for (const auto &e : events) {
+            if (e.first == what)
+                return e.second;
+        }
+        return {};
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto &e : events)
+            names.push_back(e.first);
+        return names;
+    }
+
+    QTemporaryDir dir;
+    TDatabase db;
+    TQuery detList {&db, QStringLiteral("DetListQuery")};
+    std::atomic<int> hold {0};
+    bool closing = false;
+    std::function<void()> duringSearch;
+    std::vector<std::pair<std::string, TClock::time_point>> events;
+};
+
+} // namespace
+
+TEST_F(Scheduler, BurstOfRequestsGivesOneSearchAQuietPeriodAfterTheLast)
+{
+    auto scheduler = Make();
+    TClock::time_point last;
+    for (int i = 0; i < 5; ++i) {
+        last = TClock::now();
+        scheduler->Signal();
+        PumpFor(kQuiet * 3 / 10);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 1; }));
+    EXPECT_EQ(Names(), (std::vector<std::string> {"busy", "search", "idle"}));
+    EXPECT_GE(When("search") - last, kQuiet) << "every request starts the quiet period again";
+    EXPECT_TRUE(detList.active());
+    EXPECT_EQ(detList.recordCount(), 1);
+    EXPECT_EQ(detList.fieldText(QStringLiteral("Name")), QStringLiteral("N7"));
+
+    PumpFor(kQuiet * 2);
+    EXPECT_EQ(Count("search"), 1) << "no second search without a new request";
+}
+
+TEST_F(Scheduler, RequestsAreLostWhileHeldOrClosing)
+{
+    auto scheduler = Make();
+    hold = 2;
+    scheduler->Signal();
+    hold = 5;
+    scheduler->Signal();
+    hold = 0;
+    closing = true;
+    scheduler->Signal();
+    PumpFor(kQuiet * 2);
+    EXPECT_TRUE(events.empty());
+
+    // A handler that holds at 1 while its fields fire requests, then asks itself: one search.
+    closing = false;
+    hold = 1;
+    for (int i = 0; i < 3; ++i)
+        scheduler->Signal();
+    hold = 0;
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 1; }));
+    PumpFor(kQuiet * 2);
+    EXPECT_EQ(Count("search"), 1);
+}
+
+TEST_F(Scheduler, FirstSearchAfterStartUpRunsAtOnceAndLeavesHoldAtZero)
+{
+    const auto quiet = 5s; // long, so that a search that waited for it could not pass
+    auto scheduler = Make(quiet);
+    hold = -1;
+    const auto asked = TClock::now();
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("search") == 1 && hold == 0; }, 4s));
+    EXPECT_LT(When("search") - asked, quiet);
+    PumpFor(50ms);
+    EXPECT_EQ(Names(), (std::vector<std::string> {"search"})) << "no busy or idle colours";
+    EXPECT_EQ(hold.load(), 0);
+
+    scheduler->Signal(); // later searches go through the quiet period again
+    ASSERT_TRUE(PumpUntil([&] { return Count("busy") == 1; }));
+    EXPECT_EQ(Count("search"), 1);
+}
+
+TEST_F(Scheduler, RequestDuringTheBuildCausesNoSecondSearch)
+{
+    auto scheduler = Make();
+    duringSearch = [&] {
+        scheduler->Signal();
+        scheduler->Signal();
+    };
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 1; }));
+    PumpFor(kQuiet * 3);
+    EXPECT_EQ(Names(), (std::vector<std::string> {"busy", "search", "idle"}));
+}
+
+TEST_F(Scheduler, FailedSearchEndsTheCycleSilentlyAndTheNextOneRuns)
+{
+    auto scheduler = Make();
+    duringSearch = [] { throw EDatabaseError(QStringLiteral("no such table: Part")); };
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("search") == 1; }));
+    PumpFor(kQuiet);
+    EXPECT_EQ(Names(), (std::vector<std::string> {"busy", "search"})) << "the panels stay grey";
+    EXPECT_FALSE(detList.active());
+
+    duringSearch = nullptr;
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 1; }));
+    EXPECT_EQ(Count("search"), 2);
+    EXPECT_TRUE(detList.active());
+}
+
+TEST_F(Scheduler, DestructionEndsItWithoutASearchAndWithoutDeadlock)
+{
+    const auto quiet = 5s;
+    {
+        auto waiting = Make(quiet); // waits for a request
+        PumpFor(20ms);
+    }
+    {
+        auto inQuietPeriod = Make(quiet);
+        inQuietPeriod->Signal();
+        ASSERT_TRUE(PumpUntil([&] { return Count("busy") == 1; }));
+        const auto start = TClock::now();
+        inQuietPeriod.reset();
+        EXPECT_LT(TClock::now() - start, quiet) << "the quiet period is not waited out";
+    }
+    for (int i = 0; i < 20; ++i) {
+        // Destroyed while its worker may be blocked handing ShowBusy to this thread.
+        auto justAsked = Make(quiet);
+        justAsked->Signal();
+    }
+    {
+        auto firstSearch = Make(quiet); // runs at once: destroyed while it may be dispatching
+        hold = -1;
+        firstSearch->Signal();
+    }
+    PumpFor(50ms);
+    EXPECT_EQ(Count("search"), 0);
+    EXPECT_EQ(Count("idle"), 0);
+}

@@ -1,0 +1,129 @@
+#include "SearchText.h"
+#include "SearchCriteria.h"
+
+#include <QLocale>
+#include <clocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WordCase
+{
+    const char *text;
+    bool oem;
+    QStringList words;
+};
+
+void PrintTo(const WordCase &c, std::ostream *os)
+{
+    *os << (c.oem ? "OEM " : "") << c.text;
+}
+
+class SplitWords : public ::testing::TestWithParam<WordCase>
+{
+};
+
+} // namespace
+
+TEST_P(SplitWords, GivesTheWordsInOrder)
+{
+    const WordCase &c = GetParam();
+    QStringList words {QStringLiteral("left over from an earlier text")};
+    SplitSearchWords(QString::fromUtf8(c.text), c.oem, words);
+    EXPECT_EQ(words, c.words) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SplitWords,
+    ::testing::Values(
+        WordCase {"ab 12 AB", false, {"AB", "12"}}, // the repeat is dropped, first place kept
+        WordCase {"\"ab 12\"", false, {"AB12"}}, // quoted: one word, the blank folded away
+        WordCase {"ёлка", false, {"ЕЛКА"}}, WordCase {"Ёж-12/b", false, {"ЕЖ-12B"}},
+        WordCase {"\"a\"\"b\" c", false, {"AB", "C"}}, // a doubled quote stands for one
+        WordCase {"\"ab 12", false, {"AB12"}}, // no closing quote: up to the end
+        WordCase {"\"ab\"cd", false, {"AB", "CD"}}, // the next word starts after the quote
+        WordCase {" \t x1\r\n\x01y2  ", false, {"X1", "Y2"}}, // blanks and control characters
+        WordCase {"%_ ab_c 10%", false, {"ABC", "10"}}, // no wildcard survives folding
+        WordCase {"-", false, {"-"}}, WordCase {"#12 #12", false, {"#12"}},
+        WordCase {"é ü ß", false, {}}, // other letters are not searchable
+        WordCase {"\"\" \"  \"", false, {}}, WordCase {"", false, {}},
+        WordCase {"oc-123/45", true, {"0C12345"}}, WordCase {"oc 123", true, {"0C", "123"}},
+        WordCase {"\"oc 123\"", true, {"0C123"}}, WordCase {"- /", true, {}},
+        WordCase {"ос12 OC12", true, {"0C12"}}, // Cyrillic look-alikes equal their Latin twins
+        WordCase {"ёж", true, {"EЖ"}}));
+
+TEST(SearchText, FoldsCodesAndNames)
+{
+    EXPECT_EQ(FoldSearchText(QStringLiteral("Ёж-12/b")), QStringLiteral("Еж-12b"));
+    EXPECT_EQ(FoldSearchText(QStringLiteral("a.b,c;d'e\"f")), QStringLiteral("abcdef"));
+    EXPECT_EQ(FoldSearchText(QStringLiteral("АаЯяЁё")), QStringLiteral("АаЯяЕе"));
+    EXPECT_EQ(FoldSearchText(QStringLiteral("ЄІЇ١٢")), QString()); // other scripts, other digits
+    EXPECT_EQ(TrimSearchBlanks(QStringLiteral("\x01 \t-\n ")), QStringLiteral("-"));
+}
+
+TEST(SearchText, FormatsRealsForStatements)
+{
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {
+        {22.5 - 0.1 - 0.001, "22.399"},
+        {22.5 + 0.2 + 0.001, "22.701"},
+        {0, "0"},
+        {-0.0, "0"},
+        {2, "2"},
+        {-0.5, "-0.5"},
+        {0.1 + 0.2, "0.3"},
+        {123456.789, "123456.789"},
+        {0.00001, "0.00001"},
+        {1e-6, "1e-06"},
+        {99.999, "99.999"},
+        {1.0 / 3, "0.333333333333333"},
+        {0.999, "0.999"},
+        {10.0 - 0.001, "9.999"},
+    };
+    // The decimal separator of the user's locale never reaches a statement.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatSqlReal(c.value), QLatin1String(c.text)) << c.text;
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(before);
+    EXPECT_THROW(FormatSqlReal(std::numeric_limits<double>::infinity()), EConvertError);
+}
+
+TEST(SearchText, ParsesRealsWithAPointOnly)
+{
+    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral("0.05")), 0.05);
+    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral(" 1.5 ")), 1.5);
+    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral("-0.1")), -0.1);
+    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral(".5")), 0.5);
+    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral("3")), 3);
+    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral("1E-2")), 0.01);
+    for (const char *bad :
+         {"", " ", "1,5", "1.000,5", "abc", "1.5x", "0x10", "1e400", "nan", "inf", "1 000"})
+        EXPECT_THROW(ParseSqlReal(QLatin1String(bad)), EConvertError) << bad;
+}
+
+TEST(SearchText, RoundsTolerancesHalvesToEven)
+{
+    const std::pair<double, int64_t> cases[]
+        = {{0.5, 0},  {1.5, 2},  {2.5, 2},   {3.5, 4}, {0.49, 0},
+           {1.51, 2}, {-0.5, 0}, {-1.5, -2}, {0, 0},   {7, 7}};
+    for (const auto &[value, rounded] : cases)
+        EXPECT_EQ(RoundHalfEven(value), rounded) << value;
+    EXPECT_EQ(WholeLowerBound(22, 0.5), 22);
+    EXPECT_EQ(WholeUpperBound(22, 1.5), 24);
+    EXPECT_EQ(WholeLowerBound(22, 1.5), 20);
+}
+
+TEST(SearchText, EncodesAndDecodesReleasePeriods)
+{
+    EXPECT_EQ(EncodeReleasePeriod(1995, 2003), 19952003);
+    EXPECT_EQ(DecodeReleasePeriod(19952003), (TReleasePeriod {1995, 2003}));
+    EXPECT_EQ(DecodeReleasePeriod(0), (TReleasePeriod {0, 0}));
+    EXPECT_EQ(DecodeReleasePeriod(EncodeReleasePeriod(2010, 0)), (TReleasePeriod {2010, 0}));
+    EXPECT_EQ(DecodeReleasePeriod(EncodeReleasePeriod(1899, 2047)), (TReleasePeriod {1899, 2047}));
+}
