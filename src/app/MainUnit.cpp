@@ -1,6 +1,7 @@
 #include "MainUnit.h"
 
 #include "AppContext.h"
+#include "DetResultThread.h"
 #include "KvorInet.h"
 #include "PasswordKeeper.h"
 #include "UserDatabase.h"
@@ -111,7 +112,8 @@ void TMainForm::FormCreate()
     if (settings.NoUpdatesThisRun)
         app.StartMode = 4;
 
-    // B.8 (the search scheduler joins it when the search lands in the window)
+    // B.8
+    CreateSearchScheduler();
     CreatePasswordKeeper();
 
     // B.9, B.10
@@ -510,7 +512,18 @@ void TMainForm::BuildWindow()
     DetListGrid->verticalHeader()->setVisible(false);
     DetListGrid->horizontalHeader()->setStretchLastSection(true);
     m_detListModel = new TQueryModel(&DetListQuery, this);
+    m_detListModel->setColumns({QStringLiteral("Code"), QStringLiteral("Vendor"),
+                                QStringLiteral("Name"), QStringLiteral("OEMList")},
+                               {QStringLiteral("Code"), QStringLiteral("Vendor"),
+                                QStringLiteral("Name"), _("Compatible OEM")});
     DetListGrid->setModel(m_detListModel);
+    DetListGrid->setColumnWidth(0, 110);
+    DetListGrid->setColumnWidth(1, 100);
+    DetListGrid->setColumnWidth(2, 300);
+    DetListGrid->verticalHeader()->setDefaultSectionSize(19);
+    QFont titleFont = DetListGrid->horizontalHeader()->font();
+    titleFont.setBold(true);
+    DetListGrid->horizontalHeader()->setFont(titleFont);
     listLayout->addWidget(DetListGrid);
 
     ViewSpace = new QWidget(DetailSplitter);
@@ -755,6 +768,69 @@ bool TMainForm::WaitForSplashChoice()
 void TMainForm::RequestSearch()
 {
     ++m_searchRequests;
+    if (m_search)
+        m_search->Signal();
+}
+
+void TMainForm::CreateSearchScheduler()
+{
+    TDetResultHost host;
+    host.SearchHold = &State.SearchHold;
+    host.Closing = [this] { return State.Closing; };
+    host.ShowBusy = [this] { SetResultPanelsBusy(true); };
+    host.ShowIdle = [this] { SetResultPanelsBusy(false); };
+    host.Criteria = [this] {
+        ++m_searchesRun;
+        return CurrentSearchCriteria();
+    };
+    host.LanguageColumnPrefix = [] { return AppContext().LanguageColumnPrefix(); };
+    host.DetListQuery = &DetListQuery;
+    host.Layout.DetachGrid = [this] { DetListGrid->setUpdatesEnabled(false); };
+    host.Layout.AttachGrid = [this] { DetListGrid->setUpdatesEnabled(true); };
+    host.Layout.LayoutMode = [this] { return State.LayoutMode; };
+    host.Layout.ShowDetailPanel = [] {};
+    host.Layout.ClearDetailPanel = [this] { DetailFrame1->hide(); };
+    host.Layout.PropertyKindsChanged = [this] { return State.PropertyKindsChanged; };
+    host.Layout.ApplyLayout = [this](int mode, bool force) { ApplyLayout(mode, force); };
+    host.Layout.ClearPropertyKindsChanged = [this] { State.PropertyKindsChanged = false; };
+    m_search = std::make_unique<TDetResultThread>(std::move(host), searchQuietPeriod);
+}
+
+void TMainForm::SetResultPanelsBusy(bool busy)
+{
+    // The result list greys while a search is pending.
+    QPalette palette = DetListGrid->palette();
+    const QColor base = busy ? QColor::fromRgb(kSearchBusyRgb)
+                             : QApplication::palette(DetListGrid).color(QPalette::Base);
+    palette.setColor(QPalette::Base, base);
+    DetListGrid->setPalette(palette);
+}
+
+SearchCriteria TMainForm::CurrentSearchCriteria() const
+{
+    SearchCriteria c;
+    c.VendorID = State.SelectedVendorID;
+    c.GroupID = State.SelectedGroupID;
+    c.TrueModelMode = State.TrueModelMode;
+    c.SubGroupID = State.SubGroupID;
+    c.MarkID = State.MarkID;
+    c.ModelID = State.ModelID;
+    c.BodyID = State.BodyID;
+    c.EngineID = State.EngineID;
+    c.TransmissionID = State.TransmissionID;
+    c.PropertyKinds = State.PropertyKinds;
+    if (NF) {
+        const TReleasePeriod period = DecodeReleasePeriod(std::max(0, NF->DateComboBox->currentId()));
+        c.PeriodBegin = period.Begin;
+        c.PeriodEnd = period.End;
+        if (!State.TrueModelMode && NF->FakeModelComboBox->currentIndex() >= 0)
+            c.TextLink = NF->FakeModelComboBox->currentText();
+        c.SortOrder = std::max(0, NF->SortComboBox->currentId());
+        c.CodeText = NF->CodeEdit->text();
+        c.NameText = NF->NameEdit->text();
+        c.OemText = NF->OEMEdit->text();
+    }
+    return c;
 }
 
 void TMainForm::FormPreClose()
@@ -779,8 +855,9 @@ void TMainForm::ReleaseResources()
     // H.3: the tool panels go back to the navigation form, which destroys them with itself.
     if (NF)
         NF->takeBackToolPanels();
-    // H.4
+    // H.4 (the scheduler's end serves its pending dispatches)
     ReleasePasswordKeeper();
+    m_search.reset();
     UserDB.close();
     if (auto &key = AppContext().UserSettingsKey) {
         key->close();

@@ -5,6 +5,9 @@
 #include "Query.h"
 #include "SplashHost.h"
 #include "SplashForm.h"
+#include "SearchCriteria.h"
+
+#include <chrono>
 
 #include <QMainWindow>
 #include <functional>
@@ -20,6 +23,7 @@ class QStatusBar;
 class QTableView;
 class TQueryModel;
 class TNF;
+class TDetResultThread;
 
 // Gives a query a field of the given kind before its text is set; the existing field when the
 // query has one already. An unknown kind fails with "Field '%s' is of an unknown type".
@@ -118,9 +122,14 @@ public:
     QAction *FilterBrakePadAction = nullptr;
     QAction *VisResetAction = nullptr;
 
-    // How many times the start-up sequence asked for a search (RequestSearch), for the checks
-    // of the sequence until the search scheduler takes the requests.
+    // How many times a search was asked for (RequestSearch) and how many ran.
     int searchRequests() const { return m_searchRequests; }
+    int searchesRun() const { return m_searchesRun; }
+    // The quiet period of the search scheduler; set before FormCreate (tests shorten it).
+    std::chrono::milliseconds searchQuietPeriod{1000};
+    TDetResultThread *searchScheduler() const { return m_search.get(); }
+    // The selections of one search, read from the navigation controls at this moment.
+    SearchCriteria CurrentSearchCriteria() const;
     bool formPreCloseDone() const { return m_preClosed; }
     bool resourcesReleased() const { return m_released; }
     // The order in which closing ran its two steps, for the checks of closing.
@@ -159,6 +168,10 @@ private:
     TQueryModel *m_detListModel = nullptr;
     QDialog *m_about = nullptr;
     int m_searchRequests = 0;
+    int m_searchesRun = 0;
+    std::unique_ptr<TDetResultThread> m_search;
+    void CreateSearchScheduler();
+    void SetResultPanelsBusy(bool busy);
     bool m_preClosed = false;
     bool m_released = false;
     std::unique_ptr<TSplashForm> m_splash;

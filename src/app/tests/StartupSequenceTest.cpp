@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include "ToolPanel.h"
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +47,7 @@ void MakeCatalogue(const QString &folder)
     link.group = 12;
     link.textLink = QStringLiteral("VAZ 2108-21099 1.5i");
     b.addTextCompat(link);
+    b.addOEMRelated(link.part, QStringLiteral("2108-1012005"));
     b.finish();
 }
 
@@ -59,6 +61,7 @@ protected:
         TSplashForm::ResetStartModeHandled();
         form = std::make_unique<TMainForm>();
         form->splashTiming.sleep = [](int) {};
+        form->searchQuietPeriod = std::chrono::milliseconds(100);
         form->FormCreate();
         // The program folder is the test's own (the executable's folder holds no catalogue).
         AppContext().ProgramFolder = program.path() + QLatin1Char('/');
@@ -103,8 +106,12 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_EQ(form->State.SelectedVendorName, QStringLiteral("Dravok"));
     EXPECT_EQ(form->State.SelectedGroupID, 11);
     EXPECT_TRUE(form->State.TrueModelMode);
-    EXPECT_EQ(form->State.SearchHold.load(), -1) << "the first search runs at once";
     EXPECT_EQ(form->searchRequests(), 1);
+    // The first search runs at once, without the quiet period, and leaves SearchHold at 0.
+    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->State.SearchHold.load(), 0, 5000);
+    EXPECT_TRUE(form->DetListQuery.active());
+    EXPECT_EQ(form->DetListQuery.recordCount(), 0) << "this small catalogue has no part of group 11";
 
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::SelectedVendor), 0), 1);
@@ -132,6 +139,8 @@ TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
     EXPECT_TRUE(form->terminating());
     EXPECT_FALSE(form->mainWindowToBeShown());
     EXPECT_EQ(form->searchRequests(), 0);
+    QTest::qWait(200);
+    EXPECT_EQ(form->searchesRun(), 0);
     EXPECT_EQ(form->State.SearchHold.load(), -1) << "the guarded section ends with -1 however it ends";
     EXPECT_TRUE(form->resourcesReleased());
 }
@@ -156,6 +165,7 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
     form->onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
     ASSERT_EQ(form->searchRequests(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
 
     bool loginPanelShown = true;
     bool updatePanelShown = true;
@@ -171,6 +181,12 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
     EXPECT_FALSE(updatePanelShown);
     EXPECT_FALSE(form->State.ChangingGroup) << "the splash window's end closes the change";
     EXPECT_EQ(form->searchRequests(), 2) << "exactly one search for the new group";
+    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 2, 5000);
+    QTest::qWait(300); // three quiet periods: no second search follows
+    EXPECT_EQ(form->searchesRun(), 2);
+    ASSERT_TRUE(form->DetListQuery.active());
+    ASSERT_EQ(form->DetListQuery.recordCount(), 1) << "the filter tied to the text link";
+    EXPECT_EQ(form->DetListQuery.fieldText(QStringLiteral("Code")), QStringLiteral("D-2215"));
     EXPECT_FALSE(form->State.TrueModelMode);
     EXPECT_TRUE(form->CatalogDB.isOpen());
     // Text-link mode: the vendor's text links and the category list of that panel.
