@@ -155,6 +155,7 @@ void TMainForm::NavigationFormCreate(TNF *nf)
         layout->insertWidget(at++, panel);
     }
     ConnectNavigationQueries();
+    ConnectCascade();
     for (TToolPanel *panel : NF->toolPanels()) {
         // Close button: the panel stays hidden until the View menu shows it again.
         connect(panel, &TToolPanel::closeClicked, this, [this, panel] {
@@ -189,11 +190,19 @@ void TMainForm::ConnectNavigationQueries()
                            QStringLiteral("Name"));
         State.SubGroupID = list->currentId();
         list->setEnabled(true);
+        if (State.TrueModelMode)
+            CategoryChanged();
+        else
+            FakeCategoryChanged();
     });
     connect(&SubGroupQuery, &TQuery::beforeClose, this, [this, categoryList] {
         TIdComboBox *list = categoryList();
         list->setEnabled(false);
         list->resetToAll();
+        if (State.TrueModelMode)
+            CategoryChanged();
+        else
+            FakeCategoryChanged();
         State.SubGroupID = 0;
     });
     connect(&MarkQuery, &TQuery::afterOpen, this, [this] {
@@ -203,11 +212,13 @@ void TMainForm::ConnectNavigationQueries()
                            QStringLiteral("Name"));
         State.MarkID = NF->MarkComboBox->currentId();
         NF->MarkComboBox->setEnabled(true);
+        MarkChanged();
     });
     connect(&MarkQuery, &TQuery::beforeClose, this, [this] {
         NF->MarkComboBox->setEnabled(false);
         NF->MarkComboBox->resetToAll();
         State.MarkID = 0;
+        MarkChanged();
     });
     connect(&FakeModelQuery, &TQuery::afterOpen, this, [this] {
         if (State.Closing)
@@ -386,7 +397,7 @@ void TMainForm::ResetNavigationLists()
 void TMainForm::ClearFiltersAndSearch()
 {
     if (NF) {
-        TSearchHoldRaise hold(State.SearchHold);
+        TSearchHoldRaise hold(State.SearchHold, 1);
         for (QLineEdit *edit : {NF->CodeEdit, NF->NameEdit, NF->OEMEdit})
             edit->clear();
     }

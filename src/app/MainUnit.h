@@ -23,6 +23,7 @@ class QStatusBar;
 class QTableView;
 class TQueryModel;
 class TNF;
+class TIdComboBox;
 class TDetResultThread;
 
 // Gives a query a field of the given kind before its text is set; the existing field when the
@@ -60,6 +61,17 @@ public:
     // View menu: toggles a panel's visibility setting; the reset deletes every layout setting.
     void TogglePanel(QWidget *panel);
     void VisResetActionExecute();
+
+    // The cascade of the car and category lists.
+    void CategoryChanged();
+    void FakeCategoryChanged();
+    void MarkChanged();
+    void ModelChanged();
+    void BodyChanged();
+    void ReleasePeriodChanged();
+    void EngineChanged();
+    void TransmissionChanged();
+    void FillReleasePeriods(TIdComboBox *list);
 
     // Empties the text and property filter fields and asks for a search.
     void ClearFiltersAndSearch();
@@ -163,6 +175,8 @@ private:
     void FillSortChoices();
     void BuildViewMenu(QMenu *view);
     void HideNavigation();
+    void ConnectCascade();
+    void ApplyCategoryKinds();
     void UpdateViewActions();
 
     TQueryModel *m_detListModel = nullptr;

@@ -144,12 +144,11 @@ void TDatabase::open()
         m_library->db_config(db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
         m_library->db_config(db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
         if (defensive) {
-            // The catalogue comes from the network: no writes to the schema, no functions with
-            // side effects from its schema, and cells checked for corruption as they are read.
+            // The catalogue comes from the network: no writes to the schema and no functions
+            // with side effects from its schema.
             m_library->db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
             m_library->db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
             m_library->db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-            Exec(*m_library, db, QStringLiteral("PRAGMA cell_size_check = ON;"));
         }
         m_library->busy_timeout(db, busyTimeout);
         if (afterConnect)

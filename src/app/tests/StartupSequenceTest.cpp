@@ -106,10 +106,11 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_EQ(form->State.SelectedVendorName, QStringLiteral("Dravok"));
     EXPECT_EQ(form->State.SelectedGroupID, 11);
     EXPECT_TRUE(form->State.TrueModelMode);
-    EXPECT_EQ(form->searchRequests(), 1);
     // The first search runs at once, without the quiet period, and leaves SearchHold at 0.
     QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(form->State.SearchHold.load(), 0, 5000);
+    QTest::qWait(300);
+    EXPECT_EQ(form->searchesRun(), 1) << "the refills of the start-up ask for no search of their own";
     EXPECT_TRUE(form->DetListQuery.active());
     EXPECT_EQ(form->DetListQuery.recordCount(), 0) << "this small catalogue has no part of group 11";
 
@@ -138,7 +139,6 @@ TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
     form->NavigationFormCreate(&nf);
     EXPECT_TRUE(form->terminating());
     EXPECT_FALSE(form->mainWindowToBeShown());
-    EXPECT_EQ(form->searchRequests(), 0);
     QTest::qWait(200);
     EXPECT_EQ(form->searchesRun(), 0);
     EXPECT_EQ(form->State.SearchHold.load(), -1) << "the guarded section ends with -1 however it ends";
@@ -164,7 +164,6 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
     MakeCatalogue(program.path());
     form->onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
-    ASSERT_EQ(form->searchRequests(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
 
     bool loginPanelShown = true;
@@ -180,7 +179,7 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
     EXPECT_FALSE(loginPanelShown);
     EXPECT_FALSE(updatePanelShown);
     EXPECT_FALSE(form->State.ChangingGroup) << "the splash window's end closes the change";
-    EXPECT_EQ(form->searchRequests(), 2) << "exactly one search for the new group";
+    // The nested list refills ask too, but SearchHold holds them back: one search runs.
     QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 2, 5000);
     QTest::qWait(300); // three quiet periods: no second search follows
     EXPECT_EQ(form->searchesRun(), 2);

@@ -1,0 +1,320 @@
+// The category and car cascade of the navigation panels: each choice refills the lists below it
+// from the catalogue and asks for one search at its end.
+#include "MainUnit.h"
+
+#include "AppContext.h"
+#include "ComboQuery.h"
+#include "IdComboBox.h"
+#include "NavUnit.h"
+#include "SearchChoices.h"
+#include "TextUtil.h"
+#include "Translation.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace {
+
+// The body and engine statements take their IDs formatted in, as unsigned decimals.
+QString WithIds(const char *format, std::initializer_list<int32_t> ids)
+{
+    QStringList values;
+    for (int32_t id : ids)
+        values << QString::number(uint32_t(id));
+    return FormatText(QString::fromLatin1(format), values);
+}
+
+const char kBodiesOfModel[] = "SELECT b.Body_ID, b.Name FROM [Body] b INNER JOIN ModelBody mb ON "
+                              "(mb.[Body] = b.Body_id) WHERE b.Mark=%u AND mb.Model=%u ORDER BY "
+                              "b.Name ASC;";
+const char kBodiesOfMark[] = "SELECT Body_ID, Name FROM [Body] WHERE Mark=%u ORDER BY Name ASC;";
+const char kEnginesOfModel[] = "SELECT DISTINCT e.Engine_ID, e.Name FROM [Engine] e INNER JOIN "
+                               "EngineModelBody mb ON (mb.Engine = e.Engine_ID) WHERE e.Mark=%u "
+                               "AND mb.Model=%u ORDER BY e.Name ASC;";
+const char kEnginesOfBody[] = "SELECT DISTINCT e.Engine_ID, e.Name FROM [Engine] e INNER JOIN "
+                              "EngineModelBody mb ON (mb.Engine = e.Engine_ID) WHERE e.Mark=%u "
+                              "AND mb.Body=%u ORDER BY e.Name ASC;";
+
+// Two-digit year text of a release period label ("1995" gives "95").
+QString YearDigits(int year)
+{
+    return QString::number(year).mid(2, 2);
+}
+
+} // namespace
+
+void TMainForm::ConnectCascade()
+{
+    // Fill and reset handlers of the lists below the mark.
+    auto connectList = [this](TQuery &query, TIdComboBox *list, const char *idColumn, int32_t &id,
+                              void (TMainForm::*changed)()) {
+        connect(&query, &TQuery::afterOpen, this, [this, &query, list, idColumn, &id, changed] {
+            list->setEnabled(false);
+            FillComboFromQuery(query, list, QString::fromLatin1(idColumn), TFirstItem::All,
+                               QStringLiteral("Name"));
+            id = list->currentId();
+            list->setEnabled(true);
+            (this->*changed)();
+        });
+        connect(&query, &TQuery::beforeClose, this, [this, list, &id, changed] {
+            list->setEnabled(false);
+            list->resetToAll();
+            id = 0;
+            (this->*changed)();
+        });
+        connect(list, &TIdComboBox::itemSelected, this,
+                [this, &query, list, idColumn, &id, changed] {
+                    SyncQueryToCombo(list, query, QString::fromLatin1(idColumn));
+                    if (list->currentId() != id) {
+                        id = list->currentId();
+                        (this->*changed)();
+                    }
+                });
+    };
+    connectList(ModelQuery, NF->ModelComboBox, "Model_ID", State.ModelID, &TMainForm::ModelChanged);
+    connectList(BodyQuery, NF->BodyComboBox, "Body_ID", State.BodyID, &TMainForm::BodyChanged);
+    connectList(EngineQuery, NF->EngineComboBox, "Engine_ID", State.EngineID,
+                &TMainForm::EngineChanged);
+    connectList(TransQuery, NF->TransComboBox, "Transmission_ID", State.TransmissionID,
+                &TMainForm::TransmissionChanged);
+
+    connect(NF->MarkComboBox, &TIdComboBox::itemSelected, this, [this] {
+        SyncQueryToCombo(NF->MarkComboBox, MarkQuery, QStringLiteral("Mark_ID"));
+        if (NF->MarkComboBox->currentId() != State.MarkID) {
+            State.MarkID = NF->MarkComboBox->currentId();
+            MarkChanged();
+        }
+    });
+    for (TIdComboBox *list : {NF->SubGroupComboBox, NF->FakeSubGroupComboBox}) {
+        connect(list, &TIdComboBox::itemSelected, this, [this, list] {
+            SyncQueryToCombo(list, SubGroupQuery, QStringLiteral("SubGroup_ID"));
+            if (list->currentId() != State.SubGroupID) {
+                State.SubGroupID = list->currentId();
+                CategoryChanged();
+            }
+        });
+    }
+    connect(NF->DateComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+        if (NF->DateComboBox->isEnabled())
+            ReleasePeriodChanged();
+    });
+    connect(NF->BodyAllCheckBox, &QCheckBox::clicked, this, [this] {
+        if (NF->BodyAllCheckBox->isEnabled())
+            ModelChanged();
+    });
+    connect(NF->FakeModelComboBox, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        if (text.trimmed().isEmpty() && NF->FakeModelComboBox->currentIndex() >= 0) {
+            NF->FakeModelComboBox->hidePopup();
+            NF->FakeModelComboBox->setCurrentIndex(-1);
+            NF->FakeModelComboBox->runSelectionHandler();
+        }
+    });
+    connect(NF->FakeModelComboBox, &TIdComboBox::itemSelected, this, [this] {
+        const int index = NF->FakeModelComboBox->currentIndex();
+        if (index == State.FakeModelIndex)
+            return;
+        State.FakeModelIndex = index;
+        State.ModelID = index < 0 ? -1 : NF->FakeModelComboBox->itemId(index);
+        ClearFiltersAndSearch();
+    });
+
+    // The filter fields and the sort list ask for a search on every change.
+    for (QLineEdit *edit : {NF->CodeEdit, NF->NameEdit, NF->OEMEdit})
+        connect(edit, &QLineEdit::textChanged, this, &TMainForm::RequestSearch);
+    connect(NF->SortComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+        if (NF->SortComboBox->isEnabled())
+            RequestSearch();
+    });
+}
+
+void TMainForm::ApplyCategoryKinds()
+{
+    SubGroupQuery.locate(QStringLiteral("SubGroup_ID"), State.SubGroupID);
+    const qint64 special = State.SubGroupID > 0 && SubGroupQuery.active()
+        ? SubGroupQuery.fieldInt(QStringLiteral("Special"))
+        : 0;
+    const TKindSet kinds = CategoryPropertyKinds(State.SubGroupID, special, State.GroupSpecialKinds);
+    if (kinds != State.PropertyKinds) {
+        State.PropertyKinds = kinds;
+        State.PropertyKindsChanged = true;
+    }
+}
+
+void TMainForm::CategoryChanged()
+{
+    if (State.Closing)
+        return;
+    TSearchHoldRaise hold(State.SearchHold, 1);
+    ApplyCategoryKinds();
+    RequestSearch();
+}
+
+void TMainForm::FakeCategoryChanged()
+{
+    if (State.Closing)
+        return;
+    TSearchHoldRaise hold(State.SearchHold, 1);
+    ApplyCategoryKinds();
+    for (TIdComboBox *list : {NF->ArmBushTypeComboBox, NF->BearingTypeComboBox})
+        if (list->count() > 0)
+            list->setCurrentIndex(0);
+    RequestSearch();
+}
+
+void TMainForm::MarkChanged()
+{
+    TSearchHoldRaise hold(State.SearchHold, 1);
+    MarkQuery.locate(QStringLiteral("Mark_ID"), State.MarkID);
+    BodyQuery.close();
+    ModelQuery.close();
+    NF->BodyAllCheckBox->setEnabled(false);
+    NF->BodyAllCheckBox->setChecked(false);
+    if (State.Closing)
+        return;
+    if (State.MarkID > 0) {
+        ModelQuery.setParam(QStringLiteral(":Mark"), State.MarkID);
+        ModelQuery.open();
+        if (MarkQuery.fieldInt(QStringLiteral("BodyBased")) > 0) {
+            BodyQuery.setSQL(WithIds(kBodiesOfMark, {State.MarkID}));
+            NF->BodyAllCheckBox->setChecked(true);
+            BodyQuery.open();
+        }
+        NF->BodyAllCheckBox->setEnabled(true);
+    }
+    ClearFiltersAndSearch();
+}
+
+void TMainForm::ModelChanged()
+{
+    TSearchHoldRaise hold(State.SearchHold, 1);
+    ModelQuery.locate(QStringLiteral("Model_ID"), State.ModelID);
+    if (!State.BodyListMarkWide && !NF->BodyAllCheckBox->isChecked())
+        BodyQuery.close();
+    NF->DateComboBox->setEnabled(false);
+    NF->DateComboBox->resetToAll();
+    if (State.Closing)
+        return;
+    if (State.ModelID > 0) {
+        if (!NF->BodyAllCheckBox->isChecked()) {
+            BodyQuery.setSQL(WithIds(kBodiesOfModel, {State.MarkID, State.ModelID}));
+            BodyQuery.open();
+        }
+        FillReleasePeriods(NF->DateComboBox);
+        NF->DateComboBox->setEnabled(true);
+    }
+    ReleasePeriodChanged();
+    if (!State.BodyListMarkWide && NF->BodyAllCheckBox->isChecked()) {
+        BodyQuery.setSQL(WithIds(kBodiesOfMark, {State.MarkID}));
+        BodyQuery.open();
+    }
+    NF->BodyAllCheckBox->setEnabled(true);
+    State.BodyListMarkWide = NF->BodyAllCheckBox->isChecked();
+    ClearFiltersAndSearch();
+}
+
+void TMainForm::BodyChanged()
+{
+    TSearchHoldRaise hold(State.SearchHold, 1);
+    BodyQuery.locate(QStringLiteral("Body_ID"), State.BodyID);
+    NF->DateComboBox->setEnabled(false);
+    NF->DateComboBox->resetToAll();
+    if (State.Closing)
+        return;
+    if (State.BodyID > 0) {
+        FillReleasePeriods(NF->DateComboBox);
+        NF->DateComboBox->setEnabled(true);
+    }
+    ReleasePeriodChanged();
+    ClearFiltersAndSearch();
+}
+
+void TMainForm::ReleasePeriodChanged()
+{
+    TSearchHoldRaise hold(State.SearchHold, 1);
+    EngineQuery.close();
+    TransQuery.close();
+    if (NF->DateComboBox->isEnabled() && NF->DateComboBox->currentIndex() > 0) {
+        if (MarkQuery.active() && MarkQuery.fieldInt(QStringLiteral("BodyBased")) == 0) {
+            if (State.ModelID > 0) {
+                EngineQuery.setSQL(WithIds(kEnginesOfModel, {State.MarkID, State.ModelID}));
+                EngineQuery.open();
+            } else if (State.BodyID > 0) {
+                EngineQuery.setSQL(WithIds(kEnginesOfBody, {State.MarkID, State.BodyID}));
+                EngineQuery.open();
+            }
+        }
+        TransQuery.setParam(QStringLiteral(":Mark"), State.MarkID);
+        TransQuery.open();
+    }
+    ClearFiltersAndSearch();
+}
+
+void TMainForm::EngineChanged()
+{
+    if (State.Closing)
+        return;
+    TSearchHoldRaise hold(State.SearchHold, 1);
+    EngineQuery.locate(QStringLiteral("Engine_ID"), State.EngineID);
+    ClearFiltersAndSearch();
+}
+
+void TMainForm::TransmissionChanged()
+{
+    if (State.Closing)
+        return;
+    TSearchHoldRaise hold(State.SearchHold, 1);
+    TransQuery.locate(QStringLiteral("Transmission_ID"), State.TransmissionID);
+    ClearFiltersAndSearch();
+}
+
+void TMainForm::FillReleasePeriods(TIdComboBox *list)
+{
+    list->setUpdatesEnabled(false);
+    struct Restore
+    {
+        TIdComboBox *list;
+        ~Restore() { list->setUpdatesEnabled(true); }
+    } restore{list};
+    list->clear();
+    DateQuery.close();
+    QStringList lines{QStringLiteral("SELECT DISTINCT pc.[Begin], pc.[End] FROM PartCompat pc "
+                                     "INNER JOIN [Part] p ON (pc.Part = p.Part_ID)")};
+    bool written = false;
+    const std::pair<int32_t, const char *> conditions[] = {
+        {State.SelectedVendorID, "p.Vendor ="}, {State.SelectedGroupID, "pc.[Group] ="},
+        {State.MarkID, "pc.Mark ="},           {State.ModelID, "pc.Model ="},
+        {State.BodyID, "pc.[Body] ="}};
+    for (const auto &[value, column] : conditions) {
+        if (value <= 0)
+            continue;
+        lines << (written ? QStringLiteral("AND (") : QStringLiteral("WHERE ("))
+                + QString::fromLatin1(column) + QString::number(value) + QLatin1Char(')');
+        written = true;
+    }
+    lines << QStringLiteral("ORDER BY pc.[Begin], pc.[End] ASC;");
+    DateQuery.setSQL(lines.join(QLatin1Char('\n')));
+    DateQuery.open();
+    list->addIdItem(_("All"), 0);
+    const int beginColumn = DateQuery.fieldIndex(QStringLiteral("Begin"));
+    const int endColumn = DateQuery.fieldIndex(QStringLiteral("End"));
+    auto year = [this](int row, int column, int fallback) {
+        if (DateQuery.isNull(row, column))
+            return 0;
+        bool ok = false;
+        const int value = DateQuery.text(row, column).trimmed().toInt(&ok);
+        return ok ? value : fallback;
+    };
+    for (int row = 0; row < DateQuery.recordCount(); ++row) {
+        const int begin = year(row, beginColumn, 1899);
+        const int end = year(row, endColumn, 2047);
+        QString label = begin >= 1970 ? YearDigits(begin) : QString();
+        label += QLatin1Char('-');
+        if (State.CurrentYear >= end && end > 0)
+            label += YearDigits(end);
+        if (label != QLatin1String("-"))
+            list->addIdItem(label, EncodeReleasePeriod(begin, end));
+    }
+    DateQuery.close();
+    if (list->count() > 0)
+        list->setCurrentIndex(0);
+}
