@@ -348,7 +348,9 @@ void TMainForm::ApplyLayout(int mode, bool forced)
     (State.TrueModelMode ? static_cast<QWidget *>(NF->CarNavFakeToolPanel)
                          : static_cast<QWidget *>(NF->CarNavPaneToolPanel))
         ->hide();
-    const TKindSet &kinds = State.PropertyKinds;
+    // The dimension panels join the stack once they carry their search fields; until then a
+    // panel with nothing to enter would only take room.
+    const TKindSet kinds = NF->propertyPanelsReady() ? State.PropertyKinds : TKindSet();
     QWidget *last = nullptr;
     last = StackToolPanel(NF->SortToolPanel, last, true);
     last = StackToolPanel(ActiveCarPanel(), last, true);
@@ -482,6 +484,7 @@ void TMainForm::BuildWindow()
     NavScrollBox->setObjectName(QStringLiteral("NavScrollBox"));
     NavScrollBox->setFrameShape(QFrame::NoFrame);
     NavScrollBox->setWidgetResizable(true);
+    NavScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *navContent = new QWidget(NavScrollBox);
     navContent->setObjectName(QStringLiteral("NavScrollBoxContent"));
     auto *navContentLayout = new QVBoxLayout(navContent);

@@ -20,6 +20,11 @@ TIdComboBox *MakeList(QWidget *parent, const char *name, bool typeable, int visi
     list->setObjectName(QString::fromLatin1(name));
     list->setTypeable(typeable);
     list->setMaxVisibleItems(visibleRows);
+    // Long items (text links) must not widen the navigation area: the list takes the panel's
+    // width and its drop-down shows the whole text.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(8);
+    list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     list->resetToAll();
     list->setEnabled(false);
     return list;

@@ -21,6 +21,9 @@ public:
 
     // The nine tool panels in their stacking order (both car panels included).
     QList<TToolPanel *> toolPanels() const;
+    // Whether the five dimension panels carry their value fields and type drawings yet.
+    bool propertyPanelsReady() const { return false; }
+
     // Gives every tool panel back to this form (before it is destroyed with it).
     void takeBackToolPanels();
 
