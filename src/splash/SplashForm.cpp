@@ -1,5 +1,7 @@
 #include "SplashForm.h"
 
+#include "SearchChoices.h"
+
 #include "AppContext.h"
 #include "BalloonHint.h"
 #include "ComboQuery.h"
@@ -63,13 +65,7 @@ bool s_startModeHandled = false;
 
 QString BuildGroupQuery(int vendorId)
 {
-    if (vendorId <= 0)
-        return QStringLiteral(
-            "SELECT g.Group_ID, g.Name, g.Special, 1 AS CompatType FROM [Group] g ORDER BY g.Name "
-            "ASC;");
-    return QStringLiteral("SELECT g.Group_ID, g.Name, g.Special, vg.CompatType FROM [Group] g "
-                          "INNER JOIN VG vg ON (g.Group_ID = vg.[Group]) WHERE vg.Vendor = ")
-        + QString::number(vendorId) + QStringLiteral(" ORDER BY g.Name ASC;");
+    return GroupPanelQuery(vendorId); // the one statement dravok-find uses as well
 }
 
 bool VisualThemeActive()
