@@ -506,19 +506,20 @@ void TMainForm::BuildWindow()
     DetailSplitter->setChildrenCollapsible(false);
     workLayout->addWidget(DetailSplitter);
 
-    DetailPaneToolPanel = new QWidget(DetailSplitter);
-    DetailPaneToolPanel->setObjectName(QStringLiteral("DetailPaneToolPanel"));
-    DetailPaneToolPanel->setMinimumHeight(150);
-    auto *listLayout = new QVBoxLayout(DetailPaneToolPanel);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    auto *listCaption = new QLabel(_("Details list"), DetailPaneToolPanel);
-    listCaption->setObjectName(QStringLiteral("DetailPaneCaption"));
-    QFont bold = listCaption->font();
-    bold.setBold(true);
-    listCaption->setFont(bold);
-    listCaption->setContentsMargins(6, 3, 6, 3);
-    listLayout->addWidget(listCaption);
-    DetListGrid = new QTableView(DetailPaneToolPanel);
+    // The two workspace panels share the navigation panels' look, without close buttons.
+    auto workspacePanel = [this](const char *name, const QString &caption) {
+        auto *panel = new TToolPanel(caption, DetailSplitter);
+        panel->setObjectName(QString::fromLatin1(name));
+        panel->setCloseButtonVisible(false);
+        panel->setMinimumHeight(150);
+        auto *layout = new QVBoxLayout(panel->body());
+        layout->setContentsMargins(0, 0, 0, 0);
+        return panel;
+    };
+    TToolPanel *listPanel = workspacePanel("DetailPaneToolPanel", _("Details list"));
+    DetailPaneToolPanel = listPanel;
+    auto *listLayout = static_cast<QVBoxLayout *>(listPanel->body()->layout());
+    DetListGrid = new QTableView(listPanel->body());
     DetListGrid->setObjectName(QStringLiteral("DetListGrid"));
     DetListGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DetListGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -540,16 +541,10 @@ void TMainForm::BuildWindow()
     DetListGrid->horizontalHeader()->setFont(titleFont);
     listLayout->addWidget(DetListGrid);
 
-    ViewSpace = new QWidget(DetailSplitter);
-    ViewSpace->setObjectName(QStringLiteral("ViewSpace"));
-    ViewSpace->setMinimumHeight(150);
-    auto *viewLayout = new QVBoxLayout(ViewSpace);
-    viewLayout->setContentsMargins(0, 0, 0, 0);
-    auto *infoCaption = new QLabel(_("Information"), ViewSpace);
-    infoCaption->setFont(bold);
-    infoCaption->setContentsMargins(6, 3, 6, 3);
-    viewLayout->addWidget(infoCaption);
-    WSPanel = new QWidget(ViewSpace);
+    TToolPanel *viewPanel = workspacePanel("ViewSpace", _("Information"));
+    ViewSpace = viewPanel;
+    auto *viewLayout = static_cast<QVBoxLayout *>(viewPanel->body()->layout());
+    WSPanel = new QWidget(viewPanel->body());
     WSPanel->setObjectName(QStringLiteral("WSPanel"));
     auto *wsLayout = new QVBoxLayout(WSPanel);
     wsLayout->setContentsMargins(0, 0, 0, 0);
