@@ -72,6 +72,8 @@ public:
     void EngineChanged();
     void TransmissionChanged();
     void FillReleasePeriods(TIdComboBox *list);
+    // Puts every navigation choice back to "All", empties the filters and searches once.
+    void ResetNavigation();
 
     // Empties the text and property filter fields and asks for a search.
     void ClearFiltersAndSearch();

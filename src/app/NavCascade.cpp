@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -118,6 +119,8 @@ void TMainForm::ConnectCascade()
         ClearFiltersAndSearch();
     });
 
+    connect(NF->FilterClearButton, &QPushButton::clicked, this, &TMainForm::ResetNavigation);
+
     // The filter fields and the sort list ask for a search on every change.
     for (QLineEdit *edit : {NF->CodeEdit, NF->NameEdit, NF->OEMEdit})
         connect(edit, &QLineEdit::textChanged, this, &TMainForm::RequestSearch);
@@ -125,6 +128,27 @@ void TMainForm::ConnectCascade()
         if (NF->SortComboBox->isEnabled())
             RequestSearch();
     });
+}
+
+void TMainForm::ResetNavigation()
+{
+    TSearchHoldRaise hold(State.SearchHold, 1);
+    if (State.TrueModelMode) {
+        NF->SubGroupComboBox->setCurrentIndex(0);
+        NF->SubGroupComboBox->runSelectionHandler();
+        NF->MarkComboBox->setCurrentIndex(0);
+        NF->MarkComboBox->runSelectionHandler();
+    } else {
+        NF->FakeSubGroupComboBox->setCurrentIndex(0);
+        NF->FakeSubGroupComboBox->runSelectionHandler();
+        NF->FakeModelComboBox->setCurrentIndex(-1);
+        NF->FakeModelComboBox->setEditText(QString());
+        NF->FakeModelComboBox->runSelectionHandler();
+        for (TIdComboBox *list : {NF->ArmBushTypeComboBox, NF->BearingTypeComboBox})
+            if (list->count() > 0)
+                list->setCurrentIndex(0);
+    }
+    ClearFiltersAndSearch();
 }
 
 void TMainForm::ApplyCategoryKinds()
@@ -165,6 +189,9 @@ void TMainForm::MarkChanged()
 {
     TSearchHoldRaise hold(State.SearchHold, 1);
     MarkQuery.locate(QStringLiteral("Mark_ID"), State.MarkID);
+    // Unchecked before the lists close: the model list's close runs ModelChanged, which would
+    // otherwise list the whole new mark's bodies while the box is still checked from the old one.
+    NF->BodyAllCheckBox->setChecked(false);
     BodyQuery.close();
     ModelQuery.close();
     NF->BodyAllCheckBox->setEnabled(false);

@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include "ToolPanel.h"
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -210,4 +212,104 @@ TEST_F(StartupSequence, SavedChoiceThatNoLongerExistsFallsBackToTheFirstItems)
     };
     form->NavigationFormCreate(&nf);
     EXPECT_FALSE(okEnabled);
+}
+
+namespace {
+
+// A car-table catalogue: VAZ lists its bodies for the whole mark, TOYOTA per model.
+void MakeCarCatalogue(const QString &folder)
+{
+    TCatalogBuilder b(folder + QStringLiteral("/database.sqb"));
+    b.addVendor(QStringLiteral("Dravok"), 1);
+    b.addGroup(QStringLiteral("Drive shafts"), std::nullopt, 11);
+    b.addVG(1, 11, 1);
+    const int vaz = b.addMark(QStringLiteral("VAZ (LADA)"), 1, 0, 1);
+    const int toyota = b.addMark(QStringLiteral("TOYOTA"), 0, 0, 2);
+    const int samara = b.addModel(vaz, QStringLiteral("2109"), std::nullopt, 10);
+    const int corolla = b.addModel(toyota, QStringLiteral("Corolla"), std::nullopt, 20);
+    b.addBody(vaz, QStringLiteral("Hatchback"), 100);
+    b.addBody(vaz, QStringLiteral("Sedan"), 101);
+    const int e120 = b.addBody(toyota, QStringLiteral("E120"), 200);
+    b.addBody(toyota, QStringLiteral("E150"), 201);
+    b.addModelBody(corolla, e120);
+    const int engine = b.addEngine(toyota, QStringLiteral("3ZZ-FE"), 300);
+    b.addEngineModelBody(engine, corolla, std::nullopt);
+    b.addTransmission(toyota, QStringLiteral("C50"), 400);
+    for (int i = 0; i < 3; ++i) {
+        TPartRow part;
+        part.vendor = 1;
+        part.code = QStringLiteral("DR01-%1").arg(i);
+        part.name = part.engName = QStringLiteral("CV joint %1").arg(i);
+        const int id = b.addPart(part);
+        b.addOEMRelated(id, QStringLiteral("43460-0%1").arg(i));
+        TPartCompatRow row;
+        row.part = id;
+        row.group = 11;
+        row.mark = i == 0 ? vaz : toyota;
+        row.model = i == 0 ? samara : corolla;
+        row.begin = i == 2 ? 2010 : 1995;
+        if (i != 2)
+            row.end = 2003;
+        b.addPartCompat(row);
+    }
+    b.finish();
+}
+
+} // namespace
+
+TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
+{
+    MakeCarCatalogue(program.path());
+    form->onSplashShown = Choose(1, 11);
+    form->NavigationFormCreate(&nf);
+    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
+    ASSERT_EQ(form->DetListQuery.recordCount(), 3);
+
+    // A mark whose bodies belong to the whole mark: the box is checked, the bodies listed.
+    nf.MarkComboBox->selectIdOrFirst(1);
+    nf.MarkComboBox->runSelectionHandler();
+    EXPECT_TRUE(nf.BodyAllCheckBox->isChecked());
+    EXPECT_EQ(nf.BodyComboBox->count(), 3);
+    EXPECT_EQ(nf.ModelComboBox->count(), 2);
+    EXPECT_FALSE(nf.DateComboBox->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 2, 5000);
+    QTest::qWait(300);
+    EXPECT_EQ(form->searchesRun(), 2) << "one choice, one search";
+    EXPECT_EQ(form->DetListQuery.recordCount(), 1);
+
+    // A mark with bodies per model: none until a model is chosen; then its periods.
+    nf.MarkComboBox->selectIdOrFirst(2);
+    nf.MarkComboBox->runSelectionHandler();
+    EXPECT_FALSE(nf.BodyAllCheckBox->isChecked());
+    EXPECT_EQ(nf.BodyComboBox->count(), 1);
+    EXPECT_FALSE(nf.BodyComboBox->isEnabled());
+    nf.ModelComboBox->selectIdOrFirst(20);
+    nf.ModelComboBox->runSelectionHandler();
+    EXPECT_EQ(nf.BodyComboBox->count(), 2) << "the model's bodies only";
+    ASSERT_EQ(nf.DateComboBox->count(), 3);
+    EXPECT_EQ(nf.DateComboBox->itemText(1), QStringLiteral("95-03"));
+    EXPECT_EQ(nf.DateComboBox->itemText(2), QStringLiteral("10-"));
+    EXPECT_FALSE(nf.EngineComboBox->isEnabled()) << "engines wait for a release period";
+
+    // A release period offers the engines and transmissions.
+    const int searches = form->searchesRun();
+    nf.DateComboBox->setCurrentIndex(1);
+    EXPECT_TRUE(nf.EngineComboBox->isEnabled());
+    EXPECT_EQ(nf.EngineComboBox->count(), 2);
+    EXPECT_EQ(nf.TransComboBox->count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), searches + 1, 5000);
+    ASSERT_EQ(form->DetListQuery.recordCount(), 1);
+    EXPECT_EQ(form->DetListQuery.fieldText(QStringLiteral("Code")), QStringLiteral("DR01-1"));
+
+    // Reset: everything back to "All" and one search for all parts.
+    nf.CodeEdit->setText(QStringLiteral("DR01"));
+    const int before = form->searchesRun();
+    form->ResetNavigation();
+    EXPECT_EQ(nf.MarkComboBox->currentId(), 0);
+    EXPECT_FALSE(nf.ModelComboBox->isEnabled());
+    EXPECT_TRUE(nf.CodeEdit->text().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), before + 1, 5000);
+    QTest::qWait(300);
+    EXPECT_EQ(form->searchesRun(), before + 1);
+    EXPECT_EQ(form->DetListQuery.recordCount(), 3);
 }
