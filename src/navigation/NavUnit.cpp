@@ -82,7 +82,8 @@ TNF::TNF(QWidget *parent)
         BodyAllCheckBox = new QCheckBox(_("for all models)"), bodyRow);
         BodyAllCheckBox->setObjectName(QStringLiteral("BodyAllCheckBox"));
         BodyAllCheckBox->setLayoutDirection(Qt::RightToLeft);
-        BodyAllCheckBox->setToolTip(_("Show full list of bodies for all of models of selected mark"));
+        BodyAllCheckBox->setToolTip(
+            _("Show full list of bodies for all of models of selected mark"));
         BodyAllCheckBox->setStatusTip(BodyAllCheckBox->toolTip());
         BodyAllCheckBox->setEnabled(false);
         allRow->addWidget(open);
@@ -98,7 +99,8 @@ TNF::TNF(QWidget *parent)
     CarNavFakeToolPanel = makePanel("CarNavFakeToolPanel", _("Car"));
     {
         QFormLayout *form = FormOf(CarNavFakeToolPanel);
-        FakeSubGroupComboBox = MakeList(CarNavFakeToolPanel->body(), "FakeSubGroupComboBox", true, 16);
+        FakeSubGroupComboBox
+            = MakeList(CarNavFakeToolPanel->body(), "FakeSubGroupComboBox", true, 16);
         FakeModelComboBox = MakeList(CarNavFakeToolPanel->body(), "FakeModelComboBox", true, 18);
         FakeModelComboBox->clear();
         form->addRow(_("Category:"), FakeSubGroupComboBox);
@@ -130,26 +132,12 @@ TNF::TNF(QWidget *parent)
     }
 
     OptJointNavToolPanel = makePanel("OptJointNavToolPanel", _("CV Joint Properties"));
-    {
-        QFormLayout *form = FormOf(OptJointNavToolPanel);
-        CVJointTypeComboBox = MakeList(OptJointNavToolPanel->body(), "CVJointTypeComboBox", false);
-        form->addRow(_("CV Joint type:"), CVJointTypeComboBox);
-    }
     OptArmBushNavToolPanel = makePanel("OptArmBushNavToolPanel", _("Arm Bush Properties"));
-    {
-        QFormLayout *form = FormOf(OptArmBushNavToolPanel);
-        ArmBushTypeComboBox = MakeList(OptArmBushNavToolPanel->body(), "ArmBushTypeComboBox", false);
-        form->addRow(_("Arm Bush type:"), ArmBushTypeComboBox);
-    }
     OptBearingNavToolPanel = makePanel("OptBearingNavToolPanel", _("Bearing Properties"));
-    {
-        QFormLayout *form = FormOf(OptBearingNavToolPanel);
-        BearingTypeComboBox = MakeList(OptBearingNavToolPanel->body(), "BearingTypeComboBox", false);
-        form->addRow(_("Bearing type:"), BearingTypeComboBox);
-    }
-    OptCylinderPistonNavToolPanel = makePanel("OptCylinderPistonNavToolPanel",
-                                              _("Cylinder Piston Properties"));
+    OptCylinderPistonNavToolPanel
+        = makePanel("OptCylinderPistonNavToolPanel", _("Cylinder Piston Properties"));
     OptBrakePadNavToolPanel = makePanel("OptBrakePadNavToolPanel", _("Brake Pad Properties"));
+    buildPropertyPanels();
 }
 
 TNF::~TNF() = default;
@@ -164,8 +152,8 @@ TToolPanel *TNF::makePanel(const char *name, const QString &caption)
 
 QList<TToolPanel *> TNF::toolPanels() const
 {
-    return {SortToolPanel,          CarNavPaneToolPanel,    CarNavFakeToolPanel,
-            FilterNavPaneToolPanel, OptJointNavToolPanel,   OptArmBushNavToolPanel,
+    return {SortToolPanel,          CarNavPaneToolPanel,           CarNavFakeToolPanel,
+            FilterNavPaneToolPanel, OptJointNavToolPanel,          OptArmBushNavToolPanel,
             OptBearingNavToolPanel, OptCylinderPistonNavToolPanel, OptBrakePadNavToolPanel};
 }
 

@@ -1,13 +1,21 @@
 #pragma once
 
+#include "PropertyTolerances.h"
+#include "SearchCriteria.h"
+
 #include <QList>
 #include <QWidget>
+#include <array>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class TDatabase;
 class TIdComboBox;
+class TImageBox;
+class TNumberEdit;
 class TToolPanel;
 
 // The hidden navigation form: it owns the nine navigation tool panels and their controls while
@@ -21,8 +29,39 @@ public:
 
     // The nine tool panels in their stacking order (both car panels included).
     QList<TToolPanel *> toolPanels() const;
-    // Whether the five dimension panels carry their value fields and type drawings yet.
-    bool propertyPanelsReady() const { return false; }
+    // Whether the five dimension panels carry their value fields and type drawings.
+    bool propertyPanelsReady() const { return true; }
+
+    // Dimension panels. The catalogue the tolerances are read from; it may still be closed
+    // here: tolerances are loaded only when a type is chosen while it is open.
+    void PreparePropertyPanels(TDatabase &catalog);
+    // What the search reads from a dimension panel: the chosen type, the entered values and
+    // the tolerances loaded for the type.
+    PropertyFilter PropertyFilterFor(TPropertyKind kind) const;
+    PropertyFilter CvJointFilter() const { return PropertyFilterFor(TPropertyKind::CvJoint); }
+    PropertyFilter ArmBushFilter() const { return PropertyFilterFor(TPropertyKind::ArmBush); }
+    PropertyFilter BearingFilter() const { return PropertyFilterFor(TPropertyKind::Bearing); }
+    PropertyFilter CylinderPistonFilter() const
+    {
+        return PropertyFilterFor(TPropertyKind::CylinderPiston);
+    }
+    PropertyFilter BrakePadFilter() const { return PropertyFilterFor(TPropertyKind::BrakePad); }
+    // Empties the CV joint, arm bush, bearing and brake pad values quietly (the caller asks for
+    // the search); the cylinder piston values stay.
+    void ClearPropertyValues();
+    // Arm bush and bearing lists back to "Select..." with their change handlers.
+    void ResetTypeLists();
+    // A new category in text-link mode: ResetTypeLists, then the piston and brake pad
+    // tolerances are read again.
+    void ResetTypeListsForCategory();
+    void LoadCylinderPistonTolerances();
+    void LoadBrakePadTolerances();
+
+    // Change handlers of the type lists and the reset buttons (the user's choices run them).
+    void CVJointTypeComboBoxChange();
+    void ArmBushTypeComboBoxChange();
+    void BearingTypeComboBoxChange();
+    void ClearPropertyPanel(TPropertyKind kind);
 
     // Gives every tool panel back to this form (before it is destroyed with it).
     void takeBackToolPanels();
@@ -60,7 +99,73 @@ public:
     TIdComboBox *CVJointTypeComboBox = nullptr;
     TIdComboBox *ArmBushTypeComboBox = nullptr;
     TIdComboBox *BearingTypeComboBox = nullptr;
+    // Type drawings and fixed pictures.
+    TImageBox *CVJTypeImage = nullptr;
+    TImageBox *STypeImage = nullptr;
+    TImageBox *BTypeImage = nullptr;
+    TImageBox *CPImage = nullptr;
+    TImageBox *BPImage = nullptr;
+    // Value fields.
+    TNumberEdit *CvjAEdit = nullptr, *CvjBEdit = nullptr, *CvjCEdit = nullptr;
+    TNumberEdit *ArmBushAEdit = nullptr, *ArmBushBEdit = nullptr, *ArmBushCEdit = nullptr,
+                *ArmBushDEdit = nullptr;
+    TNumberEdit *BearingAEdit = nullptr, *BearingBEdit = nullptr, *BearingCEdit = nullptr,
+                *BearingDEdit = nullptr;
+    TNumberEdit *CylinderPistonAEdit = nullptr, *CylinderPistonBEdit = nullptr,
+                *CylinderPistonCEdit = nullptr, *CylinderPistonDEdit = nullptr,
+                *CylinderPistonEEdit = nullptr;
+    TNumberEdit *BrakePadAEdit = nullptr, *BrakePadBEdit = nullptr, *BrakePadCEdit = nullptr;
+    // Letter labels the type change enables or hides.
+    QLabel *InnerToothLabel = nullptr, *SealDiameterLabel = nullptr, *OuterToothLabel = nullptr;
+    QLabel *BearingDLabel = nullptr;
+    // Tolerance columns and their labels.
+    QWidget *CVJointAccPanel = nullptr, *ArmBushAccPanel = nullptr, *BearingAccPanel = nullptr,
+            *CylinderPistonAccPanel = nullptr, *BrakeAccPanel = nullptr;
+    QLabel *CVJALabel = nullptr, *CVJBLabel = nullptr, *CVJCLabel = nullptr;
+    QLabel *AccALabel = nullptr, *AccBLabel = nullptr, *AccCLabel = nullptr, *AccDLabel = nullptr;
+    QLabel *BAccALabel = nullptr, *BAccBLabel = nullptr, *BAccCLabel = nullptr,
+           *BAccDLabel = nullptr;
+    QLabel *CPAccALabel = nullptr, *CPAccBLabel = nullptr, *CPAccCLabel = nullptr,
+           *CPAccDLabel = nullptr, *CPAccELabel = nullptr;
+    QLabel *BPAccALabel = nullptr, *BPAccBLabel = nullptr, *BPAccCLabel = nullptr;
+    // Reset buttons.
+    QPushButton *OptJoinClearButton = nullptr, *OptArmBushClearButton = nullptr,
+                *OptBearingClearButton = nullptr, *OptCylinderPistonClearButton = nullptr,
+                *OptBrakePadClearButton = nullptr;
+
+signals:
+    // A dimension value, a type or a reset changed what the search should find.
+    void propertyFilterChanged();
 
 private:
+    struct TPropertyPanel
+    {
+        TToolPanel *panel = nullptr;
+        TIdComboBox *types = nullptr; // none for piston and brake pad
+        TImageBox *image = nullptr;
+        QWidget *accPanel = nullptr;
+        QList<TNumberEdit *> edits;
+        QList<QLabel *> accLabels;
+        QPushButton *clear = nullptr;
+        PropertyFilter tolerances; // Type, Plus and Minus as last loaded
+    };
+
     TToolPanel *makePanel(const char *name, const QString &caption);
+    void buildPropertyPanels();
+    TPropertyPanel &panelOf(TPropertyKind kind) { return m_props[size_t(kind)]; }
+    const TPropertyPanel &panelOf(TPropertyKind kind) const { return m_props[size_t(kind)]; }
+    void emptyValuesQuietly(const QList<TNumberEdit *> &edits);
+    // Reads the kind's tolerances for `type` into its labels; false when it failed (the
+    // failure was shown to the user).
+    bool loadTolerances(TPropertyKind kind, int32_t type);
+    void typeListChange(TPropertyKind kind);
+    void filterChange();
+
+    std::array<TPropertyPanel, 5> m_props;
+    TDatabase *m_catalog = nullptr;
+    int m_quiet = 0; // while above 0, value changes ask for no search
 };
+
+// The text of a tolerance label: "±0.05" when both sides are equal, else "-0.1 +0.2" (a side
+// of 0 left out), numbers with at most 2 significant digits and the user's decimal separator.
+QString FormatTolerance(double plus, double minus);

@@ -1,0 +1,321 @@
+#include "CatalogBuilder.h"
+#include "Database.h"
+#include "IdComboBox.h"
+#include "ImageBox.h"
+#include "NavUnit.h"
+#include "NumberEdit.h"
+#include "PromptRecorder.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A catalogue with tolerances for the types of each list but "Type 7" and "Driveshaft axle",
+// so that a missing row can be tried.
+class PropertyPanels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::German)); // a comma as the user's separator
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("database.sqb"));
+        {
+            TCatalogBuilder b(path);
+            for (int type = 0; type <= 2; ++type)
+                b.addJointAccuracy(type, {0, 0}, {0.05, 0.05}, {1, 0});
+            // A tolerance written with a comma is no number the catalogue may hold.
+            b.execute(
+                QStringLiteral("INSERT INTO JointAccuracy (Type, Aplus, Aminus, Bplus, "
+                               "Bminus, Cplus, Cminus) VALUES (3, 0.5, 0.5, '0,5', 0, 0, 0)"));
+            for (int type = 245; type <= 251; ++type)
+                b.addArmBushAccuracy(type, {0.1, 0.2}, {0.3, 0.3}, {1.5, 0}, {0, 0.25});
+            b.addBearingAccuracy(222, {0.01, 0.01}, {0.02, 0.01}, {0.1, 0.1}, {0.5, 0.5});
+            b.addBearingAccuracy(223, {0.01, 0.01}, {0.02, 0.01}, {0.1, 0.1}, {0, 0});
+            b.addPistonCylinderAccuracy({0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}, {0.4, 0.4}, {0.5, 0.5});
+            b.addBrakePadAccuracy({0.5, 0.5}, {0.3, 0.2}, {0.1, 0.1});
+            b.finish();
+        }
+        db.database = path;
+        db.mustExist = true;
+        db.open();
+        nf.PreparePropertyPanels(db);
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    // Picks an item as the user would.
+    static void choose(TIdComboBox *list, int index)
+    {
+        list->setCurrentIndex(index);
+        list->runSelectionHandler();
+    }
+
+    QTemporaryDir dir;
+    TDatabase db;
+    TPromptRecorder prompts;
+    TNF nf;
+};
+
+TEST(FormatTolerance, WritesBothSidesOrOne)
+{
+    QLocale::setDefault(QLocale::c());
+    struct Case
+    {
+        double plus, minus;
+        const char *text;
+    };
+    const std::vector<Case> table = {
+        {0.05, 0.05, "±0.05"}, {0.2, 0.1, "-0.1 +0.2"},    {0.3, 0, "+0.3"},
+        {0, 0.1, "-0.1 "},     {1.5, 0.123, "-0.12 +1.5"}, {0, 0, "±0"},
+    };
+    for (const Case &c : table)
+        EXPECT_EQ(FormatTolerance(c.plus, c.minus), QString::fromUtf8(c.text))
+            << c.plus << " " << c.minus;
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(FormatTolerance(0.05, 0.05), QStringLiteral("±0,05"));
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(PropertyPanels, StartsWithoutTypesAndDisabledFields)
+{
+    EXPECT_EQ(nf.CVJointTypeComboBox->currentIndex(), -1);
+    EXPECT_EQ(nf.CVJointTypeComboBox->count(), 6);
+    EXPECT_EQ(nf.ArmBushTypeComboBox->count(), 9);
+    EXPECT_EQ(nf.ArmBushTypeComboBox->itemText(8), QStringLiteral("Type 7"));
+    EXPECT_EQ(nf.ArmBushTypeComboBox->itemId(8), 252);
+    EXPECT_EQ(nf.BearingTypeComboBox->itemId(1), 222);
+    EXPECT_EQ(nf.ArmBushTypeComboBox->currentIndex(), 0);
+    for (TNumberEdit *edit : {nf.CvjAEdit, nf.CvjBEdit, nf.ArmBushAEdit, nf.BearingCEdit})
+        EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
+    EXPECT_TRUE(nf.CylinderPistonAEdit->isEnabled());
+    EXPECT_TRUE(nf.CVJTypeImage->isHidden());
+    EXPECT_TRUE(nf.CVJointAccPanel->isHidden());
+    EXPECT_FALSE(nf.CPImage->picture().isNull());
+    EXPECT_FALSE(nf.BPImage->picture().isNull());
+    EXPECT_EQ(nf.CPAccALabel->text(), QStringLiteral("-0,00 +0,00"));
+    EXPECT_EQ(nf.CvJointFilter().Type, -1);
+    EXPECT_EQ(nf.BrakePadFilter().Type, -1);
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+TEST_F(PropertyPanels, CvJointTypeLoadsToleranceAndPictureAndEmptiesValues)
+{
+    choose(nf.CVJointTypeComboBox, 1);
+    nf.CvjAEdit->setText(QStringLiteral("22"));
+    nf.CvjBEdit->setText(QStringLiteral("55,5"));
+    QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+
+    choose(nf.CVJointTypeComboBox, 2); // "Outer CVJ", type 1
+    EXPECT_EQ(changed.count(), 1) << "one search for the whole change";
+    EXPECT_TRUE(nf.CvjAEdit->text().isEmpty());
+    EXPECT_TRUE(nf.CvjBEdit->text().isEmpty());
+    EXPECT_FALSE(nf.CVJTypeImage->isHidden());
+    EXPECT_FALSE(nf.CVJTypeImage->picture().isNull());
+    EXPECT_FALSE(nf.CVJointAccPanel->isHidden());
+    EXPECT_EQ(nf.CVJALabel->text(), QStringLiteral("±0"));
+    EXPECT_EQ(nf.CVJBLabel->text(), QStringLiteral("±0,05"));
+    EXPECT_EQ(nf.CVJCLabel->text(), QStringLiteral("+1"));
+    const PropertyFilter f = nf.CvJointFilter();
+    EXPECT_EQ(f.Type, 1);
+    EXPECT_DOUBLE_EQ(f.Plus[1], 0.05);
+    EXPECT_DOUBLE_EQ(f.Plus[2], 1);
+    EXPECT_DOUBLE_EQ(f.Minus[2], 0);
+
+    // The shafts have no seal diameter.
+    choose(nf.CVJointTypeComboBox, 3);
+    EXPECT_FALSE(nf.CvjBEdit->isEnabled());
+    EXPECT_FALSE(nf.SealDiameterLabel->isEnabled());
+    EXPECT_FALSE(nf.CVJBLabel->isEnabled());
+    EXPECT_TRUE(nf.CvjAEdit->isEnabled());
+    choose(nf.CVJointTypeComboBox, 1);
+    EXPECT_TRUE(nf.CvjBEdit->isEnabled());
+    EXPECT_TRUE(nf.SealDiameterLabel->isEnabled());
+    EXPECT_TRUE(nf.CVJBLabel->isEnabled());
+
+    choose(nf.CVJointTypeComboBox, 0);
+    EXPECT_TRUE(nf.CVJTypeImage->isHidden());
+    EXPECT_TRUE(nf.CVJointAccPanel->isHidden());
+    EXPECT_FALSE(nf.OptJoinClearButton->isEnabled());
+    EXPECT_EQ(nf.CvJointFilter().Type, -1);
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+TEST_F(PropertyPanels, ArmBushAndBearingTypesLoadTheirTolerances)
+{
+    choose(nf.ArmBushTypeComboBox, 4); // "Type 3"
+    EXPECT_EQ(nf.ArmBushFilter().Type, 248);
+    EXPECT_EQ(nf.AccALabel->text(), QStringLiteral("-0,2 +0,1"));
+    EXPECT_EQ(nf.AccCLabel->text(), QStringLiteral("+1,5"));
+    EXPECT_EQ(nf.AccDLabel->text(), QStringLiteral("-0,25 "));
+    EXPECT_TRUE(nf.ArmBushDEdit->isEnabled());
+    EXPECT_FALSE(nf.STypeImage->isHidden());
+    EXPECT_FALSE(nf.ArmBushAccPanel->isHidden());
+
+    choose(nf.BearingTypeComboBox, 1); // wheel bearing
+    nf.BearingDEdit->setText(QStringLiteral("12"));
+    EXPECT_FALSE(nf.BearingDEdit->isHidden());
+    EXPECT_EQ(nf.BAccDLabel->text(), QStringLiteral("±0,5"));
+    QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+    choose(nf.BearingTypeComboBox, 2); // ball bearing: no D
+    EXPECT_TRUE(nf.BearingDEdit->isHidden());
+    EXPECT_TRUE(nf.BearingDLabel->isHidden());
+    EXPECT_TRUE(nf.BAccDLabel->isHidden());
+    EXPECT_TRUE(nf.BearingDEdit->text().isEmpty());
+    EXPECT_GE(changed.count(), 1);
+    const PropertyFilter f = nf.BearingFilter();
+    EXPECT_EQ(f.Type, 223);
+    EXPECT_DOUBLE_EQ(f.Value[3], 0);
+    EXPECT_DOUBLE_EQ(f.Plus[1], 0.02);
+    EXPECT_DOUBLE_EQ(f.Minus[1], 0.01);
+    choose(nf.BearingTypeComboBox, 1);
+    EXPECT_FALSE(nf.BearingDEdit->isHidden());
+    EXPECT_FALSE(nf.BAccDLabel->isHidden());
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+TEST_F(PropertyPanels, MissingToleranceRowIsShownAndAsksForNoSearch)
+{
+    choose(nf.ArmBushTypeComboBox, 1); // type 245: loaded
+    QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+    choose(nf.ArmBushTypeComboBox, 8); // type 252 has no row
+    EXPECT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.shown().value(0).kind, TPromptKind::Error);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(nf.AccALabel->text().isEmpty());
+    EXPECT_FALSE(nf.ArmBushAccPanel->isHidden());
+    const PropertyFilter f = nf.ArmBushFilter();
+    EXPECT_EQ(f.Type, 252);
+    EXPECT_DOUBLE_EQ(f.Plus[0], 0) << "the previous type's tolerances do not stay";
+
+    prompts.clear();
+    choose(nf.CVJointTypeComboBox, 5); // type 4 has no row either
+    EXPECT_EQ(prompts.count(), 1);
+    EXPECT_TRUE(nf.CVJALabel->text().isEmpty());
+
+    // A column that is no number with a point stops after the columns before it.
+    prompts.clear();
+    choose(nf.CVJointTypeComboBox, 4); // type 3
+    EXPECT_EQ(prompts.count(), 1);
+    EXPECT_TRUE(nf.CVJALabel->text().isEmpty());
+    EXPECT_DOUBLE_EQ(nf.CvJointFilter().Plus[0], 0.5);
+    EXPECT_DOUBLE_EQ(nf.CvJointFilter().Plus[1], 0);
+}
+
+TEST_F(PropertyPanels, ClosedCatalogueLoadsNothingAndShowsNothing)
+{
+    db.close();
+    choose(nf.ArmBushTypeComboBox, 2);
+    EXPECT_EQ(prompts.count(), 0);
+    EXPECT_TRUE(nf.AccALabel->text().isEmpty());
+    EXPECT_EQ(nf.ArmBushFilter().Type, 246);
+    nf.ResetTypeListsForCategory();
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+TEST_F(PropertyPanels, ValuesReachTheFilterAndEveryChangeAsksForASearch)
+{
+    choose(nf.CVJointTypeComboBox, 1);
+    choose(nf.ArmBushTypeComboBox, 1);
+    QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+    nf.CvjAEdit->setText(QStringLiteral("22"));
+    EXPECT_EQ(changed.count(), 1);
+    nf.CvjBEdit->setText(QStringLiteral("55,25"));
+    nf.CvjCEdit->setText(QStringLiteral("-3"));
+    nf.ArmBushBEdit->setText(QStringLiteral("40.5"));
+    nf.CylinderPistonEEdit->setText(QStringLiteral("7"));
+    nf.BrakePadCEdit->setText(QStringLiteral("-1"));
+    EXPECT_EQ(changed.count(), 6);
+
+    const PropertyFilter cv = nf.CvJointFilter();
+    EXPECT_DOUBLE_EQ(cv.Value[0], 22);
+    EXPECT_DOUBLE_EQ(cv.Value[1], 55.25);
+    EXPECT_DOUBLE_EQ(cv.Value[2], -3);
+    EXPECT_FALSE(cv.IsSet(2)) << "a negative value adds no condition";
+    EXPECT_DOUBLE_EQ(nf.ArmBushFilter().Value[1], 40.5);
+    EXPECT_DOUBLE_EQ(nf.CylinderPistonFilter().Value[4], 7);
+    EXPECT_EQ(nf.CylinderPistonFilter().Type, -1);
+    EXPECT_DOUBLE_EQ(nf.BrakePadFilter().Value[2], -1);
+    // A and B never go below 0; C and D may.
+    EXPECT_FALSE(nf.ArmBushAEdit->acceptsText(QStringLiteral("-1")));
+    EXPECT_FALSE(nf.CvjBEdit->acceptsText(QStringLiteral("-1")));
+    EXPECT_TRUE(nf.ArmBushCEdit->acceptsText(QStringLiteral("-1")));
+    EXPECT_FALSE(nf.CvjAEdit->acceptsText(QStringLiteral("1,5"))) << "teeth are whole numbers";
+}
+
+TEST_F(PropertyPanels, ResetButtonsEmptyTheirPanelOnly)
+{
+    choose(nf.CVJointTypeComboBox, 1);
+    choose(nf.ArmBushTypeComboBox, 1);
+    choose(nf.BearingTypeComboBox, 1);
+    const std::vector<std::pair<QPushButton *, TNumberEdit *>> table = {
+        {nf.OptJoinClearButton, nf.CvjCEdit},
+        {nf.OptArmBushClearButton, nf.ArmBushDEdit},
+        {nf.OptBearingClearButton, nf.BearingDEdit},
+        {nf.OptCylinderPistonClearButton, nf.CylinderPistonEEdit},
+        {nf.OptBrakePadClearButton, nf.BrakePadCEdit},
+    };
+    for (const auto &[button, edit] : table) {
+        for (const auto &[otherButton, other] : table)
+            other->setText(QStringLiteral("5"));
+        QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        button->click();
+        EXPECT_EQ(changed.count(), 1) << button->objectName().toStdString();
+        EXPECT_TRUE(edit->text().isEmpty()) << button->objectName().toStdString();
+        for (const auto &[otherButton, other] : table) {
+            if (other != edit) {
+                EXPECT_EQ(other->text(), QStringLiteral("5")) << other->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(nf.BearingFilter().Type, 222) << "the type stays";
+}
+
+TEST_F(PropertyPanels, ClearPropertyValuesKeepsThePistonValues)
+{
+    choose(nf.CVJointTypeComboBox, 1);
+    choose(nf.ArmBushTypeComboBox, 1);
+    choose(nf.BearingTypeComboBox, 1);
+    const QList<TNumberEdit *> cleared
+        = {nf.CvjAEdit,     nf.CvjBEdit,     nf.CvjCEdit,      nf.ArmBushAEdit, nf.ArmBushDEdit,
+           nf.BearingAEdit, nf.BearingDEdit, nf.BrakePadAEdit, nf.BrakePadCEdit};
+    for (TNumberEdit *edit : cleared)
+        edit->setText(QStringLiteral("3"));
+    nf.CylinderPistonAEdit->setText(QStringLiteral("81"));
+    nf.CylinderPistonEEdit->setText(QStringLiteral("60"));
+    QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+    nf.ClearPropertyValues();
+    EXPECT_EQ(changed.count(), 0) << "the caller asks for the search";
+    for (TNumberEdit *edit : cleared)
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+    EXPECT_DOUBLE_EQ(nf.CylinderPistonFilter().Value[0], 81);
+    EXPECT_DOUBLE_EQ(nf.CylinderPistonFilter().Value[4], 60);
+    EXPECT_EQ(nf.ArmBushFilter().Type, 245) << "the types stay";
+}
+
+TEST_F(PropertyPanels, CategoryResetsTypeListsAndLoadsFixedTolerances)
+{
+    choose(nf.ArmBushTypeComboBox, 3);
+    choose(nf.BearingTypeComboBox, 1);
+    choose(nf.CVJointTypeComboBox, 1);
+    nf.ResetTypeListsForCategory();
+    EXPECT_EQ(nf.ArmBushTypeComboBox->currentIndex(), 0);
+    EXPECT_EQ(nf.BearingTypeComboBox->currentIndex(), 0);
+    EXPECT_EQ(nf.ArmBushFilter().Type, -1);
+    EXPECT_TRUE(nf.STypeImage->isHidden());
+    EXPECT_FALSE(nf.ArmBushAEdit->isEnabled());
+    EXPECT_EQ(nf.CVJointTypeComboBox->currentIndex(), 1) << "the CV joint type is never reset";
+    EXPECT_EQ(nf.CPAccELabel->text(), QStringLiteral("±0,5"));
+    EXPECT_EQ(nf.BPAccBLabel->text(), QStringLiteral("-0,2 +0,3"));
+    const PropertyFilter piston = nf.CylinderPistonFilter();
+    EXPECT_DOUBLE_EQ(piston.Plus[3], 0.4);
+    EXPECT_DOUBLE_EQ(nf.BrakePadFilter().Minus[1], 0.2);
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+} // namespace
