@@ -47,7 +47,8 @@ TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidg
     NameLabel->setFont(bold);
     NameLabel->adjustSize();
     const QString build = ProgramBuildNumber();
-    BuildLabel = label("BuildLabel", 56, 104, _("Build:") + QLatin1Char(' ') + (build.isEmpty() ? _("n/a") : build));
+    BuildLabel = label("BuildLabel", 56, 104,
+                       _("Build:") + QLatin1Char(' ') + (build.isEmpty() ? _("n/a") : build));
     label("NoticeLabel", 56, 120, QStringLiteral("© Dravok. All rights reserved."));
 
     auto *license = new QLabel(this);
@@ -68,9 +69,14 @@ TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidg
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(56, 292, 341, 2);
 
-    QtLabel = label("QtLabel", 56, 297, QStringLiteral("Part of this software uses Qt %1").arg(QString::fromLatin1(qVersion())));
-    SQLiteLabel = label("SQLiteLabel", 56, 311, _("Part of this software uses sqlite") + QLatin1Char(' ') + sqliteVersion);
-    GettextLabel = label("DxGettextLabel", 56, 325, QStringLiteral("Part of this software uses GNU gettext message catalogues"));
+    QtLabel = label(
+        "QtLabel", 56, 297,
+        QStringLiteral("Part of this software uses Qt %1").arg(QString::fromLatin1(qVersion())));
+    SQLiteLabel = label("SQLiteLabel", 56, 311,
+                        _("Part of this software uses sqlite") + QLatin1Char(' ') + sqliteVersion);
+    GettextLabel
+        = label("DxGettextLabel", 56, 325,
+                QStringLiteral("Part of this software uses GNU gettext message catalogues"));
 
     auto *ok = new QPushButton(_("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
