@@ -49,14 +49,14 @@ TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidg
     const QString build = ProgramBuildNumber();
     BuildLabel = label("BuildLabel", 56, 104,
                        _("Build:") + QLatin1Char(' ') + (build.isEmpty() ? _("n/a") : build));
-    label("NoticeLabel", 56, 120, QStringLiteral("© Dravok. All rights reserved."));
+    label("NoticeLabel", 56, 120, _("© Dravok. All rights reserved."));
 
     auto *license = new QLabel(this);
     license->setObjectName(QStringLiteral("License"));
     license->setGeometry(56, 140, 340, 148);
     license->setWordWrap(true);
     license->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    license->setText(QStringLiteral(
+    license->setText(_(
         "This catalogue is provided to help find spare parts that fit a car. Part data, "
         "dimensions and cross references are given with care but without warranty of any kind: "
         "check a part against the car and its documentation before fitting it. Dravok is not "
