@@ -1,29 +1,29 @@
 #include "MainUnit.h"
 
 #include "AppContext.h"
-#include "DetResultThread.h"
-#include "KvorInet.h"
-#include "PasswordKeeper.h"
-#include "UserDatabase.h"
 #include "ComboQuery.h"
-#include "IdComboBox.h"
-#include "NavUnit.h"
-#include "ToolPanel.h"
+#include "DetResultThread.h"
 #include "Folders.h"
+#include "IdComboBox.h"
+#include "KvorInet.h"
 #include "Language.h"
+#include "NavUnit.h"
+#include "PasswordKeeper.h"
 #include "QueryModel.h"
 #include "SettingKeys.h"
 #include "Settings.h"
 #include "StartupSettings.h"
 #include "TextUtil.h"
+#include "ToolPanel.h"
 #include "Translation.h"
+#include "UserDatabase.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
-#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,7 +39,8 @@
 int AddQueryField(const QString &name, TQuery &query, bool calculated, int size, TFieldKind kind)
 {
     if (kind == TFieldKind::Unknown)
-        throw EDatabaseError(FormatText(QStringLiteral("Field '%s' is of an unknown type"), {name}));
+        throw EDatabaseError(
+            FormatText(QStringLiteral("Field '%s' is of an unknown type"), {name}));
     return query.addField(name, calculated, size, kind);
 }
 
@@ -59,12 +60,31 @@ TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    for (TQuery *q : {&SubGroupQuery, &MarkQuery, &ModelQuery, &TransQuery, &FakeModelQuery,
-                      &DateQuery, &BodyQuery, &EngineQuery, &CvjAccQuery, &ArmBushAccQuery,
-                      &BearingAccQuery, &CylinderPistonAccQuery, &BrakePadAccQuery, &DetailQuery,
-                      &OEMCompatQuery, &PartRelQuery, &SpecialQuery, &MarkLookupQuery,
-                      &ModelLookupQuery, &BodyLookupQuery, &EngineLookupQuery, &TransLookupQuery,
-                      &TrueModelCompatQuery, &FakeModelCompatQuery, &DetListQuery})
+    for (TQuery *q : {&SubGroupQuery,
+                      &MarkQuery,
+                      &ModelQuery,
+                      &TransQuery,
+                      &FakeModelQuery,
+                      &DateQuery,
+                      &BodyQuery,
+                      &EngineQuery,
+                      &CvjAccQuery,
+                      &ArmBushAccQuery,
+                      &BearingAccQuery,
+                      &CylinderPistonAccQuery,
+                      &BrakePadAccQuery,
+                      &DetailQuery,
+                      &OEMCompatQuery,
+                      &PartRelQuery,
+                      &SpecialQuery,
+                      &MarkLookupQuery,
+                      &ModelLookupQuery,
+                      &BodyLookupQuery,
+                      &EngineLookupQuery,
+                      &TransLookupQuery,
+                      &TrueModelCompatQuery,
+                      &FakeModelCompatQuery,
+                      &DetListQuery})
         q->setDatabase(&CatalogDB);
     ConfigureCatalogDB(CatalogDB);
     ConfigureUserDB(UserDB);
@@ -101,8 +121,8 @@ void TMainForm::FormCreate()
 
     // B.6, B.7 Settings.
     app.UserSettingsKey = OpenUserSettingsKey();
-    const TStartupSettings settings = ReadStartupSettings(ExecutableFolder(), UserAppDataFolder(),
-                                                    app.UserSettingsKey.get(), TodayAsYyyymmdd());
+    const TStartupSettings settings = ReadStartupSettings(
+        ExecutableFolder(), UserAppDataFolder(), app.UserSettingsKey.get(), TodayAsYyyymmdd());
     app.InstallFolder = settings.InstallFolder;
     app.UserDataFolder = settings.UserDataFolder;
     app.ServerUrl = settings.ServerUrl;
@@ -126,7 +146,8 @@ void TMainForm::FormCreate()
         return;
 
     // B.13
-    if (const QString executableFolder = ExecutableFolder(); app.InstallFolder != executableFolder) {
+    if (const QString executableFolder = ExecutableFolder();
+        app.InstallFolder != executableFolder) {
         app.InstallFolder = executableFolder;
         app.ProgramFolder = executableFolder;
         app.OfflineMode = true;
@@ -179,9 +200,8 @@ void TMainForm::NavigationFormCreate(TNF *nf)
 void TMainForm::ConnectNavigationQueries()
 {
     // The lists the start-up sequence fills by opening their queries.
-    auto categoryList = [this] {
-        return State.TrueModelMode ? NF->SubGroupComboBox : NF->FakeSubGroupComboBox;
-    };
+    auto categoryList
+        = [this] { return State.TrueModelMode ? NF->SubGroupComboBox : NF->FakeSubGroupComboBox; };
     connect(&SubGroupQuery, &TQuery::afterOpen, this, [this, categoryList] {
         if (State.Closing)
             return;
@@ -226,8 +246,10 @@ void TMainForm::ConnectNavigationQueries()
         TIdComboBox *list = NF->FakeModelComboBox;
         list->clear();
         for (int row = 0; row < FakeModelQuery.recordCount(); ++row)
-            list->addIdItem(FakeModelQuery.text(row, FakeModelQuery.fieldIndex(QStringLiteral("TextLink"))),
-                            int(FakeModelQuery.integer(row, FakeModelQuery.fieldIndex(QStringLiteral("Model")))));
+            list->addIdItem(
+                FakeModelQuery.text(row, FakeModelQuery.fieldIndex(QStringLiteral("TextLink"))),
+                int(FakeModelQuery.integer(row,
+                                           FakeModelQuery.fieldIndex(QStringLiteral("Model")))));
         list->setCurrentIndex(-1);
         list->setEnabled(true);
     });
@@ -252,7 +274,8 @@ void TMainForm::BuildViewMenu(QMenu *view)
     FilterJointAction = add("FilterJointAction", _("&CV Joint Properties"));
     FilterArmBushAction = add("FilterArmBushAction", _("&Arm Bush Properties"));
     FilterBearingAction = add("FilterBearingAction", _("&Bearing Properties"));
-    FilterCylinderPistonAction = add("FilterCylinderPistonAction", _("C&ylinder Piston Properties"));
+    FilterCylinderPistonAction
+        = add("FilterCylinderPistonAction", _("C&ylinder Piston Properties"));
     FilterBrakePadAction = add("FilterBrakePadAction", _("Break Pad Properties"));
     view->addSeparator();
     VisResetAction = view->addAction(_("&Reset"));
@@ -334,7 +357,7 @@ void TMainForm::ApplyLayout(int mode, bool forced)
             window->setUpdatesEnabled(true);
             window->update();
         }
-    } repaint{this};
+    } repaint {this};
 
     DetailFrame1->hide();
     const int width = std::max(NavPanel->minimumWidth(),
@@ -390,9 +413,9 @@ void TMainForm::ResetNavigationLists()
 {
     if (!NF)
         return;
-    for (TIdComboBox *list : {NF->MarkComboBox, NF->ModelComboBox, NF->BodyComboBox,
-                              NF->DateComboBox, NF->EngineComboBox, NF->TransComboBox,
-                              NF->SubGroupComboBox, NF->FakeSubGroupComboBox})
+    for (TIdComboBox *list :
+         {NF->MarkComboBox, NF->ModelComboBox, NF->BodyComboBox, NF->DateComboBox,
+          NF->EngineComboBox, NF->TransComboBox, NF->SubGroupComboBox, NF->FakeSubGroupComboBox})
         list->resetToAll();
 }
 
@@ -409,8 +432,9 @@ void TMainForm::ClearFiltersAndSearch()
 void TMainForm::InstallStatementTexts()
 {
     const QString prefix = AppContext().LanguageColumnPrefix();
-    SubGroupQuery.setSQL(QStringLiteral("SELECT SubGroup_ID, ") + prefix
-                         + QStringLiteral("Name AS Name, Special FROM SubGroup ORDER BY Name ASC;"));
+    SubGroupQuery.setSQL(
+        QStringLiteral("SELECT SubGroup_ID, ") + prefix
+        + QStringLiteral("Name AS Name, Special FROM SubGroup ORDER BY Name ASC;"));
     MarkQuery.setSQL(QStringLiteral(
         "SELECT Mark_ID, Name, BodyBased FROM Mark WHERE Producer = 0 ORDER BY Name ASC;"));
     ModelQuery.setSQL(
@@ -421,10 +445,12 @@ void TMainForm::InstallStatementTexts()
                                          "Vendor = :Vendor ORDER BY TextLink ASC;"));
     CvjAccQuery.setSQL(QStringLiteral("SELECT Aplus, Aminus, Bplus, Bminus, Cplus, Cminus FROM "
                                       "JointAccuracy WHERE [Type] = :Type"));
-    ArmBushAccQuery.setSQL(QStringLiteral("SELECT Aplus, Aminus, Bplus, Bminus, Cplus, Cminus, "
-                                          "Dplus, Dminus FROM ArmBushAccuracy WHERE [Type] = :Type"));
-    BearingAccQuery.setSQL(QStringLiteral("SELECT Aplus, Aminus, Bplus, Bminus, Cplus, Cminus, "
-                                          "Dplus, Dminus FROM BearingAccuracy WHERE [Type] = :Type"));
+    ArmBushAccQuery.setSQL(
+        QStringLiteral("SELECT Aplus, Aminus, Bplus, Bminus, Cplus, Cminus, "
+                       "Dplus, Dminus FROM ArmBushAccuracy WHERE [Type] = :Type"));
+    BearingAccQuery.setSQL(
+        QStringLiteral("SELECT Aplus, Aminus, Bplus, Bminus, Cplus, Cminus, "
+                       "Dplus, Dminus FROM BearingAccuracy WHERE [Type] = :Type"));
     CylinderPistonAccQuery.setSQL(
         QStringLiteral("SELECT Aplus, Aminus, Bplus, Bminus, Cplus, Cminus, Dplus, Dminus, Eplus, "
                        "Eminus FROM PistonCylinderAccuracy;"));
@@ -448,9 +474,11 @@ void TMainForm::InstallStatementTexts()
     TransLookupQuery.setSQL(QStringLiteral("SELECT Transmission_ID, Name FROM Transmission;"));
 
     for (const char *name : {"MarkName", "ModelName", "BodyName", "EngineName", "TransName"})
-        AddQueryField(QString::fromLatin1(name), TrueModelCompatQuery, true, 50, TFieldKind::String);
+        AddQueryField(QString::fromLatin1(name), TrueModelCompatQuery, true, 50,
+                      TFieldKind::String);
     for (const char *name : {"Mark", "Model", "Body", "Engine", "Transmission"})
-        AddQueryField(QString::fromLatin1(name), TrueModelCompatQuery, false, 50, TFieldKind::String);
+        AddQueryField(QString::fromLatin1(name), TrueModelCompatQuery, false, 50,
+                      TFieldKind::String);
     TrueModelCompatQuery.setSQL(QStringLiteral(
         "SELECT \"\" AS MarkName, \"\" AS ModelName, \"\" AS BodyName, \"\" AS EngineName, \"\" "
         "AS TransName, Mark, Model, [Body], [Engine], Transmission FROM PartCompat WHERE Part = "
@@ -649,7 +677,7 @@ void TMainForm::FillSortChoices()
             list->setUpdatesEnabled(true);
             list->setEnabled(true);
         }
-    } restore{list};
+    } restore {list};
     list->clear();
     list->addIdItem(_("Code"), 1);
     list->addIdItem(_("Name"), 0);
@@ -708,7 +736,7 @@ void TMainForm::FormPostCreate(TCaller caller)
         {
             std::atomic<int> &hold;
             ~EndOfGuardedSection() { hold = -1; }
-        } guard{State.SearchHold};
+        } guard {State.SearchHold};
 
         ResetNavigationLists();
         for (TIdComboBox *list : {NF->ArmBushTypeComboBox, NF->BearingTypeComboBox})
@@ -829,7 +857,8 @@ SearchCriteria TMainForm::CurrentSearchCriteria() const
     c.TransmissionID = State.TransmissionID;
     c.PropertyKinds = State.PropertyKinds;
     if (NF) {
-        const TReleasePeriod period = DecodeReleasePeriod(std::max(0, NF->DateComboBox->currentId()));
+        const TReleasePeriod period
+            = DecodeReleasePeriod(std::max(0, NF->DateComboBox->currentId()));
         c.PeriodBegin = period.Begin;
         c.PeriodEnd = period.End;
         if (!State.TrueModelMode && NF->FakeModelComboBox->currentIndex() >= 0)

@@ -3,9 +3,9 @@
 #include "Database.h"
 #include "MainState.h"
 #include "Query.h"
-#include "SplashHost.h"
-#include "SplashForm.h"
 #include "SearchCriteria.h"
+#include "SplashForm.h"
+#include "SplashHost.h"
 
 #include <chrono>
 
@@ -110,8 +110,8 @@ public:
     void ChangeUserActionExecute();
 
     TMainState State;
-    TDatabase CatalogDB{QStringLiteral("CatalogDB")};
-    TDatabase UserDB{QStringLiteral("UserDB")};
+    TDatabase CatalogDB {QStringLiteral("CatalogDB")};
+    TDatabase UserDB {QStringLiteral("UserDB")};
 
     TQuery SubGroupQuery, MarkQuery, ModelQuery, TransQuery, FakeModelQuery;
     TQuery DateQuery, BodyQuery, EngineQuery;
@@ -140,7 +140,7 @@ public:
     int searchRequests() const { return m_searchRequests; }
     int searchesRun() const { return m_searchesRun; }
     // The quiet period of the search scheduler; set before FormCreate (tests shorten it).
-    std::chrono::milliseconds searchQuietPeriod{1000};
+    std::chrono::milliseconds searchQuietPeriod {1000};
     TDetResultThread *searchScheduler() const { return m_search.get(); }
     // The selections of one search, read from the navigation controls at this moment.
     SearchCriteria CurrentSearchCriteria() const;

@@ -157,7 +157,8 @@ void TMainForm::ApplyCategoryKinds()
     const qint64 special = State.SubGroupID > 0 && SubGroupQuery.active()
         ? SubGroupQuery.fieldInt(QStringLiteral("Special"))
         : 0;
-    const TKindSet kinds = CategoryPropertyKinds(State.SubGroupID, special, State.GroupSpecialKinds);
+    const TKindSet kinds
+        = CategoryPropertyKinds(State.SubGroupID, special, State.GroupSpecialKinds);
     if (kinds != State.PropertyKinds) {
         State.PropertyKinds = kinds;
         State.PropertyKindsChanged = true;
@@ -301,16 +302,17 @@ void TMainForm::FillReleasePeriods(TIdComboBox *list)
     {
         TIdComboBox *list;
         ~Restore() { list->setUpdatesEnabled(true); }
-    } restore{list};
+    } restore {list};
     list->clear();
     DateQuery.close();
-    QStringList lines{QStringLiteral("SELECT DISTINCT pc.[Begin], pc.[End] FROM PartCompat pc "
-                                     "INNER JOIN [Part] p ON (pc.Part = p.Part_ID)")};
+    QStringList lines {QStringLiteral("SELECT DISTINCT pc.[Begin], pc.[End] FROM PartCompat pc "
+                                      "INNER JOIN [Part] p ON (pc.Part = p.Part_ID)")};
     bool written = false;
-    const std::pair<int32_t, const char *> conditions[] = {
-        {State.SelectedVendorID, "p.Vendor ="}, {State.SelectedGroupID, "pc.[Group] ="},
-        {State.MarkID, "pc.Mark ="},           {State.ModelID, "pc.Model ="},
-        {State.BodyID, "pc.[Body] ="}};
+    const std::pair<int32_t, const char *> conditions[] = {{State.SelectedVendorID, "p.Vendor ="},
+                                                           {State.SelectedGroupID, "pc.[Group] ="},
+                                                           {State.MarkID, "pc.Mark ="},
+                                                           {State.ModelID, "pc.Model ="},
+                                                           {State.BodyID, "pc.[Body] ="}};
     for (const auto &[value, column] : conditions) {
         if (value <= 0)
             continue;

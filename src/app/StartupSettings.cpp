@@ -5,19 +5,20 @@
 #include "TextUtil.h"
 
 TStartupSettings ReadStartupSettings(const QString &executableFolder,
-                                     const QString &userAppDataFolder,
-                                     const TSettingsKey *userKey, const QString &today)
+                                     const QString &userAppDataFolder, const TSettingsKey *userKey,
+                                     const QString &today)
 {
     TStartupSettings s;
     if (auto machine = OpenMachineSettingsKey()) {
         s.MachineKeyOpened = true;
-        s.InstallFolder = IncludeTrailingPathDelimiter(
-            ReadSettingText(machine.get(), Setting::Name(Setting::ApplicationPath), executableFolder));
+        s.InstallFolder = IncludeTrailingPathDelimiter(ReadSettingText(
+            machine.get(), Setting::Name(Setting::ApplicationPath), executableFolder));
         s.UserDataFolder = IncludeTrailingPathDelimiter(
             ReadSettingText(machine.get(), Setting::Name(Setting::UserDBPath),
                             userAppDataFolder + QStringLiteral("DravokCD")));
-        s.ServerUrl = ReadSettingText(machine.get(), Setting::Name(Setting::ApplicationURL), QString())
-                          .toUtf8();
+        s.ServerUrl
+            = ReadSettingText(machine.get(), Setting::Name(Setting::ApplicationURL), QString())
+                  .toUtf8();
         s.OfflineMode = s.ServerUrl.isEmpty();
         if (ReadSettingInt(machine.get(), Setting::Name(Setting::DisableUpdates),
                            Setting::DisableUpdates.intDefault)

@@ -3,7 +3,8 @@
 #include <QString>
 #include <cstdint>
 
-// What the main window's creation learns from the two settings keys, kept apart from the window so the rules can be checked on their own.
+// What the main window's creation learns from the two settings keys, kept apart from the window so
+// the rules can be checked on their own.
 struct TStartupSettings
 {
     QString InstallFolder;
@@ -21,5 +22,5 @@ struct TStartupSettings
 // `executableFolder` and `userAppDataFolder` are the defaults of the two folder values.
 class TSettingsKey;
 TStartupSettings ReadStartupSettings(const QString &executableFolder,
-                                     const QString &userAppDataFolder,
-                                     const TSettingsKey *userKey, const QString &today);
+                                     const QString &userAppDataFolder, const TSettingsKey *userKey,
+                                     const QString &today);

@@ -32,8 +32,7 @@ void Exec(const TSqliteLibrary &api, sqlite3 *db, const QString &sql)
             throw EDatabaseError(QString::fromUtf8(api.errmsg(db)) + QStringLiteral("\n\n") + sql);
         if (!stmt) // only blanks or a comment were left
             break;
-        while ((rc = api.step(stmt)) == SQLITE_ROW) {
-        }
+        while ((rc = api.step(stmt)) == SQLITE_ROW) { }
         api.finalize(stmt);
         if (rc != SQLITE_DONE)
             throw EDatabaseError(QString::fromUtf8(api.errmsg(db)) + QStringLiteral("\n\n") + sql);
@@ -55,8 +54,8 @@ bool AcceptsDoubleQuotedStrings(const TSqliteLibrary &api)
     }
     api.db_config(probe, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_stmt *stmt = nullptr;
-    const bool ok = api.prepare_v2(probe, "SELECT \"dqs\"", -1, &stmt, nullptr) == SQLITE_OK
-        && stmt && api.step(stmt) == SQLITE_ROW;
+    const bool ok = api.prepare_v2(probe, "SELECT \"dqs\"", -1, &stmt, nullptr) == SQLITE_OK && stmt
+        && api.step(stmt) == SQLITE_ROW;
     if (stmt)
         api.finalize(stmt);
     api.close_v2(probe);
@@ -110,7 +109,7 @@ void TDatabase::open()
             if (db.afterOpenAttempt)
                 db.afterOpenAttempt(db);
         }
-    } attemptEnd{*this};
+    } attemptEnd {*this};
 
     if (mustExist && !QFileInfo(path).isFile())
         throw EDatabaseError(QStringLiteral("unable to open database file: %1").arg(path));
@@ -118,7 +117,8 @@ void TDatabase::open()
     QString loadError;
     m_library = TSqliteLibrary::Load(libraryFile, &loadError);
     if (!m_library)
-        throw EDatabaseLibraryError(QStringLiteral("cannot load the SQLite library: %1").arg(loadError));
+        throw EDatabaseLibraryError(
+            QStringLiteral("cannot load the SQLite library: %1").arg(loadError));
     if (!AcceptsDoubleQuotedStrings(*m_library)) {
         m_library.reset();
         throw EDatabaseLibraryError(
@@ -135,7 +135,8 @@ void TDatabase::open()
         sqlite3 *db = nullptr;
         const int rc = m_library->open_v2(utf8.constData(), &db, flags, nullptr);
         if (!db)
-            throw EDatabaseLibraryError(QStringLiteral("the SQLite library returned no database handle"));
+            throw EDatabaseLibraryError(
+                QStringLiteral("the SQLite library returned no database handle"));
         m_db = db;
         if (rc != SQLITE_OK)
             throw EDatabaseError(QString::fromUtf8(m_library->errmsg(db)) + QStringLiteral(": ")
@@ -260,8 +261,8 @@ void ConfigureCatalogDB(TDatabase &db)
                                     "(SELECT page_size FROM pragma_page_size()) AS PageSize;"));
         check.open();
         const qint64 tables = check.fieldInt(QStringLiteral("Tables"));
-        const qint64 expected = check.fieldInt(QStringLiteral("Pages"))
-            * check.fieldInt(QStringLiteral("PageSize"));
+        const qint64 expected
+            = check.fieldInt(QStringLiteral("Pages")) * check.fieldInt(QStringLiteral("PageSize"));
         check.close();
         if (tables == 0)
             throw EDatabaseError(QStringLiteral("the file holds no tables: ") + d.openedPath());
@@ -326,7 +327,7 @@ uint8_t OpenDatabaseFile(const QString &folder, const QString &fileName, TDataba
         {
             const char *path;
             ~RestoreCwd() { [[maybe_unused]] const int rc = ::chdir(path); }
-        } restore{cwd};
+        } restore {cwd};
         if (!QDir::setCurrent(dir))
             return kDbCannotOpen;
         db->database = QStringLiteral(".") + PathDelimiter + name;
@@ -343,9 +344,11 @@ uint8_t OpenDatabaseFile(const QString &folder, const QString &fileName, TDataba
     return kDbOpened;
 }
 
-bool OpenCatalog(TDatabase &db, const QString &programFolder, const std::function<void()> &onFailure)
+bool OpenCatalog(TDatabase &db, const QString &programFolder,
+                 const std::function<void()> &onFailure)
 {
-    const uint8_t result = OpenDatabaseFile(programFolder, kCatalogFileName, &db, {}, programFolder);
+    const uint8_t result
+        = OpenDatabaseFile(programFolder, kCatalogFileName, &db, {}, programFolder);
     if (result == kDbOpened)
         return true;
     const QString path = IncludeTrailingPathDelimiter(programFolder) + kCatalogFileName;
@@ -356,7 +359,8 @@ bool OpenCatalog(TDatabase &db, const QString &programFolder, const std::functio
         break;
     case kDbCannotOpen:
         message = FormatText(
-            _("Error while opening dabatase file \"%s\". This file is missing or corrupt."), {path});
+            _("Error while opening dabatase file \"%s\". This file is missing or corrupt."),
+            {path});
         break;
     case kDbLibraryError:
         message = _("Error while loading db library.");

@@ -34,16 +34,16 @@ public:
     QString name() const { return m_name; }
 
     // Settings (take effect at the next open).
-    QString libraryFile;                  // empty or missing file: the system's library
+    QString libraryFile; // empty or missing file: the system's library
     QString charEncoding = QStringLiteral("utf8");
-    QString database;                     // file path, full or relative
+    QString database; // file path, full or relative
     QString defaultExtension = QStringLiteral(".sqb");
-    bool mustExist = false;               // opening never creates the file
+    bool mustExist = false; // opening never creates the file
     bool readOnly = false;
-    bool defensive = false;               // SQLite's defensive configuration, for outside files
+    bool defensive = false; // SQLite's defensive configuration, for outside files
     int busyTimeout = 0;
     TTransactionType transactionType = TTransactionType::None;
-    QStringList pragmas;                  // run in order after the after-connect step
+    QStringList pragmas; // run in order after the after-connect step
 
     // Steps around the connection: before the file is opened, and right after it is opened
     // (before the pragmas). An after-connect step that throws EDatabaseError fails the opening.
@@ -93,7 +93,7 @@ private:
 
 // The settings of the two connections of the program.
 void ConfigureCatalogDB(TDatabase &db); // read-only, defensive, must exist, read guard, pragmas
-void ConfigureUserDB(TDatabase &db);    // may be created, DEFERRED transactions
+void ConfigureUserDB(TDatabase &db); // may be created, DEFERRED transactions
 
 // Sets a new file up on a connection that `OpenDatabaseFile` just opened; its result is passed on.
 using TDatabaseCreator = std::function<uint8_t(TDatabase &)>;

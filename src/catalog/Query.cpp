@@ -348,8 +348,9 @@ bool TQuery::locate(const QString &field, const QVariant &value)
         return false;
     const bool asNumber = value.typeId() != QMetaType::QString;
     for (int r = 0; r < int(m_rowCount); ++r) {
-        const bool match = asNumber ? (!isNull(r, column) && integer(r, column) == value.toLongLong())
-                                    : text(r, column) == value.toString();
+        const bool match = asNumber
+            ? (!isNull(r, column) && integer(r, column) == value.toLongLong())
+            : text(r, column) == value.toString();
         if (match)
             return moveTo(r);
     }
@@ -436,7 +437,9 @@ qint64 TQuery::integer(int row, int column) const
         return qint64(c.d);
     case CellText: {
         bool ok = false;
-        const qint64 v = QByteArray(m_text.data() + c.t.offset, qsizetype(c.t.length)).trimmed().toLongLong(&ok);
+        const qint64 v = QByteArray(m_text.data() + c.t.offset, qsizetype(c.t.length))
+                             .trimmed()
+                             .toLongLong(&ok);
         return ok ? v : 0;
     }
     default:

@@ -70,7 +70,7 @@ public:
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     QVariant value(int row, int column) const; // null QVariant for NULL
     bool isNull(int row, int column) const;
-    QString text(int row, int column) const;   // NULL as empty text
+    QString text(int row, int column) const; // NULL as empty text
     qint64 integer(int row, int column) const; // NULL or non-number as 0
 
     QVariant fieldValue(const QString &name) const;
@@ -131,10 +131,10 @@ private:
     QString m_name;
     QString m_sql;
     QHash<QString, QVariant> m_params; // key: name without colon
-    std::vector<Column> m_fields;      // fields given before opening
-    std::vector<Column> m_columns;     // fields of the open query
-    std::vector<Cell> m_cells;         // row-major
-    std::string m_text;                // text values of all cells, UTF-8
+    std::vector<Column> m_fields; // fields given before opening
+    std::vector<Column> m_columns; // fields of the open query
+    std::vector<Cell> m_cells; // row-major
+    std::string m_text; // text values of all cells, UTF-8
     size_t m_rowCount = 0;
     int m_row = -1;
     bool m_eof = true;

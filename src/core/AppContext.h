@@ -29,8 +29,8 @@ struct TAppContext
     QString UpdateWorkFolder;
 
     // Clicks on the update panel's two buttons; the connector's worker reads the cancel flag.
-    std::atomic<uint8_t> UpdateActionRequested{0};
-    std::atomic<uint8_t> UpdateCancelRequested{0};
+    std::atomic<uint8_t> UpdateActionRequested {0};
+    std::atomic<uint8_t> UpdateCancelRequested {0};
 
     // Interface language: "en" (index 0) or "ru" (index 1).
     QString LanguageCode = QStringLiteral("en");

@@ -13,8 +13,8 @@ using TKindSet = std::bitset<256>;
 struct TGroupChoice
 {
     int32_t SelectedVendorID = 0; // 0 while none is chosen
-    int32_t SelectedGroupID = 0;  // 0: all groups of the vendor
-    bool TrueModelMode = false;   // compatibility by car tables, else by text links
+    int32_t SelectedGroupID = 0; // 0: all groups of the vendor
+    bool TrueModelMode = false; // compatibility by car tables, else by text links
     TKindSet GroupSpecialKinds;
 };
 
@@ -30,7 +30,7 @@ struct TMainState : TGroupChoice
     uint16_t CurrentYear = 0;
     // 2 or more ignores search requests, 0 or 1 accepts them, negative runs the next one at once.
     // The search worker reads it, hence atomic.
-    std::atomic<int> SearchHold{2};
+    std::atomic<int> SearchHold {2};
     bool PropertyKindsChanged = false;
     QString SelectedVendorName;
     int32_t FakeModelIndex = -1;

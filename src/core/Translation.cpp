@@ -65,7 +65,8 @@ bool TMoTranslator::loadData(const QByteArray &data)
         const quint64 valueOffset = word(translations + i * 8 + 4);
         if (keyOffset + keyLength > size || valueOffset + valueLength > size)
             return false;
-        // A plural entry holds "singular\0plural"; the singular is the key, the first form the value.
+        // A plural entry holds "singular\0plural"; the singular is the key, the first form the
+        // value.
         QByteArray key(data.constData() + keyOffset, qsizetype(keyLength));
         QByteArray value(data.constData() + valueOffset, qsizetype(valueLength));
         if (const auto nul = key.indexOf('\0'); nul >= 0)
@@ -140,9 +141,11 @@ void UseLanguage(const QString &code)
     translator.clear();
     const QString language = code.section(QLatin1Char('_'), 0, 0);
     for (const QString &candidate : {code, language}) {
-        if (candidate.isEmpty() || candidate == QLatin1String("en") || candidate == QLatin1String("C"))
+        if (candidate.isEmpty() || candidate == QLatin1String("en")
+            || candidate == QLatin1String("C"))
             continue;
-        if (translator.loadFile(QStringLiteral(":/locale/%1/LC_MESSAGES/default.mo").arg(candidate)))
+        if (translator.loadFile(
+                QStringLiteral(":/locale/%1/LC_MESSAGES/default.mo").arg(candidate)))
             break;
     }
     if (!state.installed && QCoreApplication::instance()) {

@@ -47,15 +47,16 @@ TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidg
     NameLabel->setFont(bold);
     NameLabel->adjustSize();
     const QString build = ProgramBuildNumber();
-    BuildLabel = label("BuildLabel", 56, 104, _("Build:") + QLatin1Char(' ') + (build.isEmpty() ? _("n/a") : build));
-    label("NoticeLabel", 56, 120, QStringLiteral("© Dravok. All rights reserved."));
+    BuildLabel = label("BuildLabel", 56, 104,
+                       _("Build:") + QLatin1Char(' ') + (build.isEmpty() ? _("n/a") : build));
+    label("NoticeLabel", 56, 120, _("© Dravok. All rights reserved."));
 
     auto *license = new QLabel(this);
     license->setObjectName(QStringLiteral("License"));
     license->setGeometry(56, 140, 340, 148);
     license->setWordWrap(true);
     license->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    license->setText(QStringLiteral(
+    license->setText(_(
         "This catalogue is provided to help find spare parts that fit a car. Part data, "
         "dimensions and cross references are given with care but without warranty of any kind: "
         "check a part against the car and its documentation before fitting it. Dravok is not "
@@ -68,9 +69,14 @@ TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidg
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(56, 292, 341, 2);
 
-    QtLabel = label("QtLabel", 56, 297, QStringLiteral("Part of this software uses Qt %1").arg(QString::fromLatin1(qVersion())));
-    SQLiteLabel = label("SQLiteLabel", 56, 311, _("Part of this software uses sqlite") + QLatin1Char(' ') + sqliteVersion);
-    GettextLabel = label("DxGettextLabel", 56, 325, QStringLiteral("Part of this software uses GNU gettext message catalogues"));
+    QtLabel = label(
+        "QtLabel", 56, 297,
+        QStringLiteral("Part of this software uses Qt %1").arg(QString::fromLatin1(qVersion())));
+    SQLiteLabel = label("SQLiteLabel", 56, 311,
+                        _("Part of this software uses sqlite") + QLatin1Char(' ') + sqliteVersion);
+    GettextLabel
+        = label("DxGettextLabel", 56, 325,
+                QStringLiteral("Part of this software uses GNU gettext message catalogues"));
 
     auto *ok = new QPushButton(_("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));

@@ -16,25 +16,25 @@ struct Def
     const char *name;
     Type type;
     Key key;
-    int intDefault;         // for Integer values
-    bool computedDefault;   // true: the caller supplies the default
+    int intDefault; // for Integer values
+    bool computedDefault; // true: the caller supplies the default
 };
 
 // Machine-wide key, written by the installer.
-inline constexpr Def ApplicationPath{"Application.Path", Type::Text, Key::Machine, 0, true};
-inline constexpr Def UserDBPath{"UserDB.Path", Type::Text, Key::Machine, 0, true};
-inline constexpr Def ApplicationURL{"Application.URL", Type::Text, Key::Machine, 0, false};
-inline constexpr Def DisableUpdates{"DisableUpdates", Type::Integer, Key::Machine, 0, false};
-inline constexpr Def KeepExe{"KeepExe", Type::Integer, Key::Machine, 0, false};
+inline constexpr Def ApplicationPath {"Application.Path", Type::Text, Key::Machine, 0, true};
+inline constexpr Def UserDBPath {"UserDB.Path", Type::Text, Key::Machine, 0, true};
+inline constexpr Def ApplicationURL {"Application.URL", Type::Text, Key::Machine, 0, false};
+inline constexpr Def DisableUpdates {"DisableUpdates", Type::Integer, Key::Machine, 0, false};
+inline constexpr Def KeepExe {"KeepExe", Type::Integer, Key::Machine, 0, false};
 
 // Per-user key, written by the program.
-inline constexpr Def LastUpdate{"LastUpdate", Type::Text, Key::User, 0, false};
-inline constexpr Def SelectedVendor{"SelectedVendor", Type::Integer, Key::User, 0, true};
-inline constexpr Def SelectedGroup{"SelectedGroup", Type::Integer, Key::User, 0, true};
-inline constexpr Def SelectedUser{"SelectedUser", Type::Integer, Key::User, 0, false};
-inline constexpr Def NavPanelWidth{"NavPanel.Width", Type::Integer, Key::User, 0, false};
-inline constexpr Def DetailSplitterHeight{"DetailSplitter.Height", Type::Integer, Key::User, 0,
-                                          false};
+inline constexpr Def LastUpdate {"LastUpdate", Type::Text, Key::User, 0, false};
+inline constexpr Def SelectedVendor {"SelectedVendor", Type::Integer, Key::User, 0, true};
+inline constexpr Def SelectedGroup {"SelectedGroup", Type::Integer, Key::User, 0, true};
+inline constexpr Def SelectedUser {"SelectedUser", Type::Integer, Key::User, 0, false};
+inline constexpr Def NavPanelWidth {"NavPanel.Width", Type::Integer, Key::User, 0, false};
+inline constexpr Def DetailSplitterHeight {"DetailSplitter.Height", Type::Integer, Key::User, 0,
+                                           false};
 
 // "<tool panel name>.Visible", 0 or 1, default 1: one per navigation tool panel.
 inline constexpr int PanelVisibleDefault = 1;
@@ -44,9 +44,9 @@ inline QString PanelVisibleName(const QString &panelName)
 }
 
 // The nine navigation tool panels (both car panels included), in their stacking order.
-inline constexpr std::array<const char *, 9> ToolPanelNames{
-    "SortToolPanel",          "CarNavPaneToolPanel",    "CarNavFakeToolPanel",
-    "FilterNavPaneToolPanel", "OptJointNavToolPanel",   "OptArmBushNavToolPanel",
+inline constexpr std::array<const char *, 9> ToolPanelNames {
+    "SortToolPanel",          "CarNavPaneToolPanel",           "CarNavFakeToolPanel",
+    "FilterNavPaneToolPanel", "OptJointNavToolPanel",          "OptArmBushNavToolPanel",
     "OptBearingNavToolPanel", "OptCylinderPistonNavToolPanel", "OptBrakePadNavToolPanel"};
 
 inline QString Name(const Def &def)

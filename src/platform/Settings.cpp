@@ -95,8 +95,8 @@ QString UserSettingsFilePath()
 
 std::unique_ptr<TSettingsKey> OpenMachineSettingsKey()
 {
-    auto key = std::make_unique<TSettingsKey>(TSettingsKey::Scope::Machine,
-                                              MachineSettingsFilePath());
+    auto key
+        = std::make_unique<TSettingsKey>(TSettingsKey::Scope::Machine, MachineSettingsFilePath());
     if (!key->isOpen())
         return nullptr;
     return key;

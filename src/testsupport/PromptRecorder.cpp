@@ -2,16 +2,16 @@
 
 TPromptRecorder::TPromptRecorder()
 {
-    m_previous = SetPromptHandler([this](TPromptKind kind, const QString &text,
-                                         TPromptButtons buttons) {
-        m_shown.append({kind, text, buttons});
-        if (!m_answers.empty()) {
-            const TPromptResult answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        }
-        return buttons == TPromptButtons::YesNo ? TPromptResult::No : TPromptResult::Ok;
-    });
+    m_previous
+        = SetPromptHandler([this](TPromptKind kind, const QString &text, TPromptButtons buttons) {
+              m_shown.append({kind, text, buttons});
+              if (!m_answers.empty()) {
+                  const TPromptResult answer = m_answers.front();
+                  m_answers.pop_front();
+                  return answer;
+              }
+              return buttons == TPromptButtons::YesNo ? TPromptResult::No : TPromptResult::Ok;
+          });
 }
 
 TPromptRecorder::~TPromptRecorder()

@@ -34,17 +34,20 @@ TEST(MainForm, LanguageChoosesCatalogueColumnsAndOfflineMode)
         TTempSettings temp;
         // A machine key with a server address: only the language decides about offline mode
         // (and the program folder rule, as this test's executable is elsewhere).
-        temp.writeMachineValue(QStringLiteral("Application.URL"), QStringLiteral("http://127.0.0.1:9/"));
+        temp.writeMachineValue(QStringLiteral("Application.URL"),
+                               QStringLiteral("http://127.0.0.1:9/"));
         LanguageScope language(c.code);
         AppContext().Reset();
         TMainForm form;
         form.FormCreate();
         EXPECT_EQ(AppContext().LanguageCode, QString::fromLatin1(c.expectedCode));
-        EXPECT_EQ(form.SubGroupQuery.sql().contains(QStringLiteral("SELECT SubGroup_ID, EngName AS Name")),
+        EXPECT_EQ(form.SubGroupQuery.sql().contains(
+                      QStringLiteral("SELECT SubGroup_ID, EngName AS Name")),
                   c.englishColumns)
             << c.code;
-        EXPECT_EQ(form.DetailQuery.sql().contains(QStringLiteral("p.EngDescription AS Description")),
-                  c.englishColumns);
+        EXPECT_EQ(
+            form.DetailQuery.sql().contains(QStringLiteral("p.EngDescription AS Description")),
+            c.englishColumns);
         EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.title));
         if (c.englishColumns) {
             EXPECT_TRUE(AppContext().OfflineMode) << "only the Russian interface goes online";
@@ -64,7 +67,8 @@ TEST(MainForm, ClosingRunsBothStepsOnceInOrder)
     ASSERT_NE(AppContext().UserSettingsKey, nullptr);
     QCloseEvent event;
     QCoreApplication::sendEvent(&form, &event);
-    EXPECT_EQ(form.closingTrace(), QStringList({QStringLiteral("FormPreClose"), QStringLiteral("ReleaseResources")}));
+    EXPECT_EQ(form.closingTrace(),
+              QStringList({QStringLiteral("FormPreClose"), QStringLiteral("ReleaseResources")}));
     EXPECT_TRUE(form.State.Closing);
     EXPECT_EQ(form.State.SearchHold.load(), 2);
     EXPECT_EQ(AppContext().UserSettingsKey, nullptr) << "the settings key is closed last";

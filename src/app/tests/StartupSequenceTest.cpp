@@ -10,12 +10,12 @@
 #include "SplashPanel.h"
 #include "TempSettings.h"
 
-#include <QPushButton>
-#include <QScrollArea>
-#include <QTemporaryDir>
 #include "ToolPanel.h"
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -112,9 +112,11 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(form->State.SearchHold.load(), 0, 5000);
     QTest::qWait(300);
-    EXPECT_EQ(form->searchesRun(), 1) << "the refills of the start-up ask for no search of their own";
+    EXPECT_EQ(form->searchesRun(), 1)
+        << "the refills of the start-up ask for no search of their own";
     EXPECT_TRUE(form->DetListQuery.active());
-    EXPECT_EQ(form->DetListQuery.recordCount(), 0) << "this small catalogue has no part of group 11";
+    EXPECT_EQ(form->DetListQuery.recordCount(), 0)
+        << "this small catalogue has no part of group 11";
 
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::SelectedVendor), 0), 1);
@@ -143,7 +145,8 @@ TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
     EXPECT_FALSE(form->mainWindowToBeShown());
     QTest::qWait(200);
     EXPECT_EQ(form->searchesRun(), 0);
-    EXPECT_EQ(form->State.SearchHold.load(), -1) << "the guarded section ends with -1 however it ends";
+    EXPECT_EQ(form->State.SearchHold.load(), -1)
+        << "the guarded section ends with -1 however it ends";
     EXPECT_TRUE(form->resourcesReleased());
 }
 
@@ -157,7 +160,8 @@ TEST_F(StartupSequence, MissingCatalogueIsReportedAndEndsTheProgram)
     EXPECT_FALSE(form->mainWindowToBeShown());
     EXPECT_EQ(shown, 0);
     ASSERT_EQ(prompts.count(), 1);
-    EXPECT_EQ(prompts.lastText(), QStringLiteral("Database file not found: \"%1/database.sqb\".").arg(program.path()));
+    EXPECT_EQ(prompts.lastText(),
+              QStringLiteral("Database file not found: \"%1/database.sqb\".").arg(program.path()));
     EXPECT_FALSE(QFile::exists(program.path() + QStringLiteral("/database.sqb")));
 }
 

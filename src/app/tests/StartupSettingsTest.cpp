@@ -1,5 +1,5 @@
-#include "Settings.h"
 #include "StartupSettings.h"
+#include "Settings.h"
 #include "TempSettings.h"
 
 #include <gtest/gtest.h>
@@ -38,18 +38,36 @@ TEST(StartupSettings, MachineKeyValues)
     const Case cases[] = {
         // Present but empty: defaults, and no server means offline.
         {{}, kExe, kData + QStringLiteral("DravokCD/"), true, false, false},
-        {{{QStringLiteral("Application.URL"), url}}, kExe, kData + QStringLiteral("DravokCD/"),
-         false, false, false},
+        {{{QStringLiteral("Application.URL"), url}},
+         kExe,
+         kData + QStringLiteral("DravokCD/"),
+         false,
+         false,
+         false},
         // Folders get their trailing delimiter.
         {{{QStringLiteral("Application.Path"), QStringLiteral("/srv/catalog")},
           {QStringLiteral("UserDB.Path"), QStringLiteral("/srv/users")},
           {QStringLiteral("Application.URL"), url}},
-         QStringLiteral("/srv/catalog/"), QStringLiteral("/srv/users/"), false, false, false},
-        {{{QStringLiteral("Application.URL"), url}, {QStringLiteral("DisableUpdates"), QStringLiteral("1")},
+         QStringLiteral("/srv/catalog/"),
+         QStringLiteral("/srv/users/"),
+         false,
+         false,
+         false},
+        {{{QStringLiteral("Application.URL"), url},
+          {QStringLiteral("DisableUpdates"), QStringLiteral("1")},
           {QStringLiteral("KeepExe"), QStringLiteral("2")}},
-         kExe, kData + QStringLiteral("DravokCD/"), false, true, true},
-        {{{QStringLiteral("DisableUpdates"), QStringLiteral("0")}, {QStringLiteral("KeepExe"), QStringLiteral("x")}},
-         kExe, kData + QStringLiteral("DravokCD/"), true, false, false},
+         kExe,
+         kData + QStringLiteral("DravokCD/"),
+         false,
+         true,
+         true},
+        {{{QStringLiteral("DisableUpdates"), QStringLiteral("0")},
+          {QStringLiteral("KeepExe"), QStringLiteral("x")}},
+         kExe,
+         kData + QStringLiteral("DravokCD/"),
+         true,
+         false,
+         false},
     };
     for (const Case &c : cases) {
         TTempSettings temp;
@@ -75,12 +93,13 @@ TEST(StartupSettings, LastUpdateTodayMeansNoUpdateThisRun)
         const char *lastUpdate;
         bool noUpdates;
     };
-    for (const Case c : {Case{"20261221", true}, Case{"20261220", false}, Case{"", false},
-                         Case{"2026-12-21", false}}) {
+    for (const Case c : {Case {"20261221", true}, Case {"20261220", false}, Case {"", false},
+                         Case {"2026-12-21", false}}) {
         TTempSettings temp;
         auto user = OpenUserSettingsKey();
         ASSERT_NE(user, nullptr);
-        WriteSettingText(user.get(), QStringLiteral("LastUpdate"), QString::fromLatin1(c.lastUpdate));
+        WriteSettingText(user.get(), QStringLiteral("LastUpdate"),
+                         QString::fromLatin1(c.lastUpdate));
         const TStartupSettings s = ReadStartupSettings(kExe, kData, user.get(), kToday);
         EXPECT_EQ(s.NoUpdatesThisRun, c.noUpdates) << c.lastUpdate;
         EXPECT_FALSE(s.UpdatesDisabled) << "only the machine setting disables updates";

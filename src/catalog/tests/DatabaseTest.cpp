@@ -41,7 +41,9 @@ QByteArray ReadFile(const QString &path)
 
 int OpenDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                   .size());
 }
 
 struct Folder
@@ -68,14 +70,15 @@ TEST(OpenDatabaseFile, ResultCodes)
         uint8_t result;
     };
     const Case cases[] = {
-        {"good.sqb", kDbOpened},     {"", kDbNothingToOpen},      {"   ", kDbNothingToOpen},
-        {"missing.sqb", kDbFileNotFound}, {"text.sqb", kDbCannotOpen},
-        {"empty.sqb", kDbCannotOpen}, {"truncated.sqb", kDbCannotOpen},
+        {"good.sqb", kDbOpened},          {"", kDbNothingToOpen},      {"   ", kDbNothingToOpen},
+        {"missing.sqb", kDbFileNotFound}, {"text.sqb", kDbCannotOpen}, {"empty.sqb", kDbCannotOpen},
+        {"truncated.sqb", kDbCannotOpen},
     };
     for (const Case &c : cases) {
         TDatabase db;
         ConfigureCatalogDB(db);
-        EXPECT_EQ(OpenDatabaseFile(f.path(), QString::fromLatin1(c.file), &db, {}, f.path()), c.result)
+        EXPECT_EQ(OpenDatabaseFile(f.path(), QString::fromLatin1(c.file), &db, {}, f.path()),
+                  c.result)
             << c.file;
         EXPECT_EQ(db.isOpen(), c.result == kDbOpened) << c.file;
     }
@@ -97,14 +100,17 @@ TEST(OpenDatabaseFile, CreatorRunsForANewFileAndItsResultIsPassedOn)
     };
     TDatabase db;
     ConfigureUserDB(db);
-    EXPECT_EQ(OpenDatabaseFile(f.path(), QStringLiteral("userdb.sqb"), &db, creator(0), f.path()), 0);
+    EXPECT_EQ(OpenDatabaseFile(f.path(), QStringLiteral("userdb.sqb"), &db, creator(0), f.path()),
+              0);
     EXPECT_EQ(calls, 1);
     db.close();
     // An existing file is not set up again.
-    EXPECT_EQ(OpenDatabaseFile(f.path(), QStringLiteral("userdb.sqb"), &db, creator(0), f.path()), 0);
+    EXPECT_EQ(OpenDatabaseFile(f.path(), QStringLiteral("userdb.sqb"), &db, creator(0), f.path()),
+              0);
     EXPECT_EQ(calls, 1);
     db.close();
-    EXPECT_EQ(OpenDatabaseFile(f.path(), QStringLiteral("other.sqb"), &db, creator(5), f.path()), 5);
+    EXPECT_EQ(OpenDatabaseFile(f.path(), QStringLiteral("other.sqb"), &db, creator(5), f.path()),
+              5);
 }
 
 TEST(OpenDatabaseFile, LibraryFromTheProgramFolder)
@@ -117,14 +123,16 @@ TEST(OpenDatabaseFile, LibraryFromTheProgramFolder)
     WriteFile(program.file("libsqlite3.so"), "not a shared object");
     TDatabase db;
     ConfigureCatalogDB(db);
-    EXPECT_EQ(OpenDatabaseFile(data.path(), kCatalogFileName, &db, {}, program.path()), kDbLibraryError);
+    EXPECT_EQ(OpenDatabaseFile(data.path(), kCatalogFileName, &db, {}, program.path()),
+              kDbLibraryError);
     EXPECT_FALSE(db.isOpen());
 
     // A real copy of the library in the program folder is the one loaded.
     QFile::remove(program.file("libsqlite3.so"));
     QString system;
-    for (const char *candidate : {"/usr/lib/x86_64-linux-gnu/libsqlite3.so.0", "/lib/x86_64-linux-gnu/libsqlite3.so.0",
-                                  "/usr/lib/libsqlite3.so.0"})
+    for (const char *candidate :
+         {"/usr/lib/x86_64-linux-gnu/libsqlite3.so.0", "/lib/x86_64-linux-gnu/libsqlite3.so.0",
+          "/usr/lib/libsqlite3.so.0"})
         if (QFile::exists(QLatin1String(candidate)))
             system = QLatin1String(candidate);
     if (system.isEmpty())
@@ -177,7 +185,8 @@ TEST(CatalogDB, ReadOnlyAndNoDescriptorLeftAfterRepeatedOpening)
     TDatabase db;
     ConfigureCatalogDB(db);
     ASSERT_EQ(OpenDatabaseFile(f.path(), kCatalogFileName, &db, {}, f.path()), kDbOpened);
-    EXPECT_THROW(db.execSQL(QStringLiteral("INSERT INTO Vendor VALUES (2, 'Other');")), EDatabaseError);
+    EXPECT_THROW(db.execSQL(QStringLiteral("INSERT INTO Vendor VALUES (2, 'Other');")),
+                 EDatabaseError);
     db.close();
 
     const int before = OpenDescriptors();
@@ -226,8 +235,10 @@ TEST(OpenCatalog, ReportsEachFailureWithItsMessage)
     };
     const Case cases[] = {
         {"missing", QStringLiteral("Database file not found: \"%1\".").arg(path)},
-        {"text", QStringLiteral("Error while opening dabatase file \"%1\". This file is missing or "
-                                "corrupt.").arg(path)},
+        {"text",
+         QStringLiteral("Error while opening dabatase file \"%1\". This file is missing or "
+                        "corrupt.")
+             .arg(path)},
         {"library", QStringLiteral("Error while loading db library.")},
     };
     for (const Case &c : cases) {

@@ -1,5 +1,5 @@
-#include "Database.h"
 #include "Query.h"
+#include "Database.h"
 #include "QueryModel.h"
 
 #include <QSignalSpy>
@@ -52,7 +52,8 @@ TEST_F(QueryTest, NavigatesLocatesAndReadsFields)
     q.setSQL(QStringLiteral("SELECT Mark_ID, Name, BodyBased FROM Mark ORDER BY Mark_ID;"));
     q.open();
     EXPECT_EQ(q.recNo(), 0);
-    EXPECT_EQ(q.fieldText(QStringLiteral("name")), QStringLiteral("VAZ")) << "names as SQLite: any case";
+    EXPECT_EQ(q.fieldText(QStringLiteral("name")), QStringLiteral("VAZ"))
+        << "names as SQLite: any case";
     int seen = 0;
     for (q.first(); !q.eof(); q.next())
         ++seen;
@@ -119,13 +120,15 @@ TEST_F(QueryTest, CalculatedFieldsAreFilledPerRow)
     EXPECT_EQ(q.addField(QStringLiteral("MarkName"), true, 5, TFieldKind::String), 0)
         << "an existing field is returned, not added twice";
     q.onCalcFields = [](TQuery &query) {
-        query.setCalcValue(QStringLiteral("MarkName"),
-                           QStringLiteral("Mark number %1").arg(query.fieldInt(QStringLiteral("Mark_ID"))));
+        query.setCalcValue(
+            QStringLiteral("MarkName"),
+            QStringLiteral("Mark number %1").arg(query.fieldInt(QStringLiteral("Mark_ID"))));
     };
     q.setSQL(QStringLiteral("SELECT \"\" AS MarkName, Mark_ID FROM Mark ORDER BY Mark_ID;"));
     q.open();
     q.moveTo(1);
-    EXPECT_EQ(q.fieldText(QStringLiteral("MarkName")), QStringLiteral("Mark ")) << "cut to its size";
+    EXPECT_EQ(q.fieldText(QStringLiteral("MarkName")), QStringLiteral("Mark "))
+        << "cut to its size";
 
     TQuery missing(&db);
     missing.addField(QStringLiteral("Model"), false, 0, TFieldKind::Integer);

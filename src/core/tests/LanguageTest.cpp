@@ -28,12 +28,10 @@ TEST_P(LanguageChoice, SettlesCodeAndIndex)
     EXPECT_EQ(choice.switchToEnglish, c.switched);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, LanguageChoice,
-                         ::testing::Values(LanguageCase{"ru_RU", "ru", 1, false},
-                                           LanguageCase{"ru", "ru", 1, false},
-                                           LanguageCase{"en_GB", "en", 0, false},
-                                           LanguageCase{"en", "en", 0, false},
-                                           LanguageCase{"de", "en", 0, true},
-                                           LanguageCase{"RU", "en", 0, true}, // case-sensitive
-                                           LanguageCase{"C", "en", 0, true},
-                                           LanguageCase{"", "en", 0, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Codes, LanguageChoice,
+    ::testing::Values(LanguageCase {"ru_RU", "ru", 1, false}, LanguageCase {"ru", "ru", 1, false},
+                      LanguageCase {"en_GB", "en", 0, false}, LanguageCase {"en", "en", 0, false},
+                      LanguageCase {"de", "en", 0, true},
+                      LanguageCase {"RU", "en", 0, true}, // case-sensitive
+                      LanguageCase {"C", "en", 0, true}, LanguageCase {"", "en", 0, true}));

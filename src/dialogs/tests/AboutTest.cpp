@@ -13,9 +13,10 @@ TEST(BuildNumber, DaysFromTheEpochToTheNewestDate)
         QString expected;
     };
     const Case cases[] = {
-        {{QStringLiteral("$Date: 2013-05-07 14:50:09 +0400 (Tue, 07 May 2013) $")}, QStringLiteral("2351")},
-        {{QStringLiteral("$Date: 2010-01-01 10:00:00 +0000 $"), QStringLiteral("$Date: 2013-05-07 14:50:09 +0400 $"),
-          QStringLiteral("$Date: garbage $")},
+        {{QStringLiteral("$Date: 2013-05-07 14:50:09 +0400 (Tue, 07 May 2013) $")},
+         QStringLiteral("2351")},
+        {{QStringLiteral("$Date: 2010-01-01 10:00:00 +0000 $"),
+          QStringLiteral("$Date: 2013-05-07 14:50:09 +0400 $"), QStringLiteral("$Date: garbage $")},
          QStringLiteral("2351")},
         {{QStringLiteral("$Date: 2006-11-29 00:00:00 $")}, QStringLiteral("0")},
         {{QStringLiteral("$Date: 2005-01-01 00:00:00 $")}, QString()}, // epoch later
@@ -24,7 +25,8 @@ TEST(BuildNumber, DaysFromTheEpochToTheNewestDate)
         {{}, QString()},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(BuildNumberFromKeywords(epoch, c.keywords), c.expected) << c.keywords.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(BuildNumberFromKeywords(epoch, c.keywords), c.expected)
+            << c.keywords.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(AboutForm, ShowsTitleBuildAndLibraryVersions)
@@ -33,6 +35,7 @@ TEST(AboutForm, ShowsTitleBuildAndLibraryVersions)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("About \"Dravok Catalog\""));
     EXPECT_EQ(form.NameLabel->text(), QStringLiteral("Dravok Catalog"));
     EXPECT_TRUE(form.BuildLabel->text().startsWith(QStringLiteral("Build: ")));
-    EXPECT_NE(form.BuildLabel->text(), QStringLiteral("Build: n/a")) << "the build carries its last-change date";
+    EXPECT_NE(form.BuildLabel->text(), QStringLiteral("Build: n/a"))
+        << "the build carries its last-change date";
     EXPECT_EQ(form.SQLiteLabel->text(), QStringLiteral("Part of this software uses sqlite 3.40.1"));
 }

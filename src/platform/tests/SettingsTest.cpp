@@ -1,5 +1,5 @@
-#include "SettingKeys.h"
 #include "Settings.h"
+#include "SettingKeys.h"
 #include "TempSettings.h"
 
 #include <QDir>
@@ -24,7 +24,8 @@ TEST(Settings, MachineKeyOpensOnlyWhenItsFileExists)
     EXPECT_EQ(OpenMachineSettingsKey(), nullptr);
     EXPECT_FALSE(QFile::exists(temp.machineFile())) << "the machine key is never created";
 
-    temp.writeMachineValue(QStringLiteral("Application.URL"), QStringLiteral("http://127.0.0.1:1/"));
+    temp.writeMachineValue(QStringLiteral("Application.URL"),
+                           QStringLiteral("http://127.0.0.1:1/"));
     temp.writeMachineValue(QStringLiteral("DisableUpdates"), QStringLiteral("3"));
     const auto key = OpenMachineSettingsKey();
     ASSERT_NE(key, nullptr);
@@ -56,7 +57,7 @@ TEST(Settings, UserKeyIsCreatedAndWritesGoThroughAtOnce)
 struct TypedCase
 {
     const char *raw;
-    int intValue;    // as ReadSettingInt(…, default 42)
+    int intValue; // as ReadSettingInt(…, default 42)
     const char *text; // as ReadSettingText(…, default "dflt")
 };
 
@@ -83,11 +84,11 @@ TEST_P(SettingsWrongTypes, ReadAsDefault)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SettingsWrongTypes,
-    ::testing::Values(TypedCase{"17", 17, "17"}, TypedCase{"-3", -3, "-3"},
-                      TypedCase{"abc", 42, "abc"}, TypedCase{"", 42, "dflt"},
-                      TypedCase{"12a", 42, "12a"}, TypedCase{"99999999999", 42, "99999999999"},
-                      TypedCase{"1.5", 42, "1.5"},
-                      TypedCase{"a, b", 42, "dflt"})); // a list is no text value
+    ::testing::Values(TypedCase {"17", 17, "17"}, TypedCase {"-3", -3, "-3"},
+                      TypedCase {"abc", 42, "abc"}, TypedCase {"", 42, "dflt"},
+                      TypedCase {"12a", 42, "12a"}, TypedCase {"99999999999", 42, "99999999999"},
+                      TypedCase {"1.5", 42, "1.5"},
+                      TypedCase {"a, b", 42, "dflt"})); // a list is no text value
 
 TEST(Settings, UnwritableUserKeyGivesDefaultsAndDropsWrites)
 {
