@@ -169,6 +169,7 @@ void TMainForm::FormCreate()
 void TMainForm::NavigationFormCreate(TNF *nf)
 {
     NF = nf;
+    NF->PreparePropertyPanels(CatalogDB); // C.2
     auto *layout = qobject_cast<QVBoxLayout *>(NavScrollBox->widget()->layout());
     int at = 0;
     for (TToolPanel *panel : NF->toolPanels()) {
@@ -371,9 +372,7 @@ void TMainForm::ApplyLayout(int mode, bool forced)
     (State.TrueModelMode ? static_cast<QWidget *>(NF->CarNavFakeToolPanel)
                          : static_cast<QWidget *>(NF->CarNavPaneToolPanel))
         ->hide();
-    // The dimension panels join the stack once they carry their search fields; until then a
-    // panel with nothing to enter would only take room.
-    const TKindSet kinds = NF->propertyPanelsReady() ? State.PropertyKinds : TKindSet();
+    const TKindSet &kinds = State.PropertyKinds;
     QWidget *last = nullptr;
     last = StackToolPanel(NF->SortToolPanel, last, true);
     last = StackToolPanel(ActiveCarPanel(), last, true);
@@ -425,6 +424,7 @@ void TMainForm::ClearFiltersAndSearch()
         TSearchHoldRaise hold(State.SearchHold, 1);
         for (QLineEdit *edit : {NF->CodeEdit, NF->NameEdit, NF->OEMEdit})
             edit->clear();
+        NF->ClearPropertyValues();
     }
     RequestSearch();
 }
@@ -739,9 +739,7 @@ void TMainForm::FormPostCreate(TCaller caller)
         } guard {State.SearchHold};
 
         ResetNavigationLists();
-        for (TIdComboBox *list : {NF->ArmBushTypeComboBox, NF->BearingTypeComboBox})
-            if (list->count() > 0)
-                list->setCurrentIndex(0);
+        NF->ResetTypeLists();
 
         if (onSplashShown)
             onSplashShown(*m_splash);
@@ -867,6 +865,11 @@ SearchCriteria TMainForm::CurrentSearchCriteria() const
         c.CodeText = NF->CodeEdit->text();
         c.NameText = NF->NameEdit->text();
         c.OemText = NF->OEMEdit->text();
+        c.CvJoint = NF->CvJointFilter();
+        c.ArmBush = NF->ArmBushFilter();
+        c.Bearing = NF->BearingFilter();
+        c.CylinderPiston = NF->CylinderPistonFilter();
+        c.BrakePad = NF->BrakePadFilter();
     }
     return c;
 }

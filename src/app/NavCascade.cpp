@@ -120,6 +120,7 @@ void TMainForm::ConnectCascade()
     });
 
     connect(NF->FilterClearButton, &QPushButton::clicked, this, &TMainForm::ResetNavigation);
+    connect(NF, &TNF::propertyFilterChanged, this, &TMainForm::RequestSearch);
 
     // The filter fields and the sort list ask for a search on every change.
     for (QLineEdit *edit : {NF->CodeEdit, NF->NameEdit, NF->OEMEdit})
@@ -144,9 +145,7 @@ void TMainForm::ResetNavigation()
         NF->FakeModelComboBox->setCurrentIndex(-1);
         NF->FakeModelComboBox->setEditText(QString());
         NF->FakeModelComboBox->runSelectionHandler();
-        for (TIdComboBox *list : {NF->ArmBushTypeComboBox, NF->BearingTypeComboBox})
-            if (list->count() > 0)
-                list->setCurrentIndex(0);
+        NF->ResetTypeLists();
     }
     ClearFiltersAndSearch();
 }
@@ -180,9 +179,7 @@ void TMainForm::FakeCategoryChanged()
         return;
     TSearchHoldRaise hold(State.SearchHold, 1);
     ApplyCategoryKinds();
-    for (TIdComboBox *list : {NF->ArmBushTypeComboBox, NF->BearingTypeComboBox})
-        if (list->count() > 0)
-            list->setCurrentIndex(0);
+    NF->ResetTypeListsForCategory();
     RequestSearch();
 }
 

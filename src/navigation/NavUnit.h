@@ -29,8 +29,6 @@ public:
 
     // The nine tool panels in their stacking order (both car panels included).
     QList<TToolPanel *> toolPanels() const;
-    // Whether the five dimension panels carry their value fields and type drawings.
-    bool propertyPanelsReady() const { return true; }
 
     // Dimension panels. The catalogue the tolerances are read from; it may still be closed
     // here: tolerances are loaded only when a type is chosen while it is open.
