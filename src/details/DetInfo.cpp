@@ -10,6 +10,7 @@
 #include "QueryModel.h"
 #include "Translation.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QStackedLayout>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -190,6 +192,12 @@ void TDetailFrame::buildLayout()
     m_detailLabel->setFrame(false);
     m_detailLabel->setFont(TimesFont(21, true));
     titleRow->addWidget(m_detailLabel, 1);
+    m_feedBackButton = new QToolButton(this);
+    m_feedBackButton->setObjectName(QStringLiteral("FeedBackButton"));
+    m_feedBackButton->setText(_("Error in desctiption"));
+    m_feedBackButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_feedBackButton->hide();
+    titleRow->addWidget(m_feedBackButton);
     root->addLayout(titleRow);
 
     auto *lineRow = new QHBoxLayout;
@@ -429,13 +437,16 @@ void TDetailFrame::loadPart()
 {
     try {
         loadPartSteps();
-    } catch (...) {
+    } catch (const std::exception &error) {
         m_oemListBox->setUpdatesEnabled(true);
         m_modelsListBox->setUpdatesEnabled(true);
         m_partRelQuery->close();
         m_detailQuery->close();
         enterLoadedState();
-        throw; // to the application's error box
+        if (!m_host.LoadFailed)
+            throw; // to the application's error box
+        m_host.LoadFailed(error);
+        return;
     }
     enterLoadedState();
 }
@@ -607,8 +618,19 @@ void TDetailFrame::fillOemList(QString text)
     m_oemListBox->setUpdatesEnabled(true);
 }
 
+void TDetailFrame::SetFeedbackAction(QAction *action)
+{
+    m_feedBackButton->setDefaultAction(action);
+    auto follow = [this, action] { m_feedBackButton->setVisible(action && action->isVisible()); };
+    if (action)
+        connect(action, &QAction::changed, m_feedBackButton, follow);
+    follow();
+}
+
 void TDetailFrame::SetCompatibilityMode(bool trueModelMode, int vendorId)
 {
+    // The language may have changed since the last choice.
+    m_detailQuery->setSQL(DetailStatement(AppContext().LanguageColumnPrefix()));
     m_trueModelMode = trueModelMode;
     if (m_compatQuery)
         m_compatQuery->close();

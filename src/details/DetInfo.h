@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@ class QListWidget;
 class QTableView;
 class QFrame;
 class QScrollArea;
+class QAction;
+class QToolButton;
 
 // What the detail panel reads of the main window and the jumps it asks the main window for.
 // Every function may be left empty; the panel then skips that step.
@@ -56,6 +59,9 @@ struct TDetailHost
     std::function<void(bool busy)> SetBusyLook;
     // After every load: the main window runs FitContent when the information page is shown.
     std::function<void()> PartLoaded;
+    // A load that failed (an undecodable picture, a catalogue error); the panel is still shown
+    // in the loaded state. Unset: the error goes on to the application's error handler.
+    std::function<void(const std::exception &)> LoadFailed;
 };
 
 struct TDetailTiming
@@ -119,6 +125,9 @@ public:
 
     // The viewer the picture clicks open; the panel makes its own when none is given.
     void SetImageForm(TImageForm *form) { m_imageForm = form; }
+    // The main window's feedback command: the title row's button follows its visibility,
+    // state and action.
+    void SetFeedbackAction(QAction *action);
     // The picture box's viewer opening; false when the box holds no file.
     bool OpenViewer(TImageBox *box);
 
@@ -172,6 +181,7 @@ private:
 
     // Controls.
     QLineEdit *m_detailLabel = nullptr;
+    QToolButton *m_feedBackButton = nullptr;
     QFrame *m_nameLine = nullptr;
     QLabel *m_codeLabel = nullptr;
     QLineEdit *m_codeText = nullptr;

@@ -8,6 +8,7 @@
 #include "Query.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -436,6 +437,38 @@ TEST(ImageForm, ViewerIsAtLeast600By400AndAtMostTheScreen)
         EXPECT_EQ(form.geometry().center().x(), area.center().x());
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Scheme"));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DetailFrameTest, UndecodablePictureEndsTheLoadInTheLoadedState)
+{
+    const int joints = builder->addSubGroup(QStringLiteral("a"), QStringLiteral("CV joint"), 1);
+    const int boot = AddPart(QStringLiteral("BOOT"), QStringLiteral("Boot"));
+    const int part = AddPart(QStringLiteral("DR-1"), QStringLiteral("Broken"),
+                             QuotedPictureName(QStringLiteral("bad.jpg")));
+    builder->addPartRelation(part, boot);
+    builder->addOEMRelated(part, QStringLiteral("111"));
+    const QString bad = PartPicturePath(dir.path(), part, QStringLiteral("bad.jpg"));
+    QDir().mkpath(QFileInfo(bad).absolutePath());
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    Open(false);
+    QStringList errors;
+    TDetailHost host = Host();
+    host.LoadFailed = [&](const std::exception &e) { errors << QString::fromUtf8(e.what()); };
+    frame = std::make_unique<TDetailFrame>(db, host, TDetailTiming {1});
+    frame->OpenSpecialQuery();
+    ShowAndWait(part, joints, -1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(frame->Loaded());
+    EXPECT_EQ(frame->TitleText(), QStringLiteral("Broken"));
+    EXPECT_TRUE(frame->OemEntries().isEmpty()); // the load stopped at the photo
+    EXPECT_TRUE(frame->RelatedCode().isEmpty());
 }
 
 } // namespace
