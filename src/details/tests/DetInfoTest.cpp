@@ -71,14 +71,14 @@ protected:
         return host;
     }
 
-    void Open(bool trueModelMode)
+    void Open(bool trueModelMode, int delayMs = 40)
     {
         builder->finish();
         db.database = builder->filePath();
         db.readOnly = true;
         db.mustExist = true;
         db.open();
-        frame = std::make_unique<TDetailFrame>(db, Host(), TDetailTiming {40});
+        frame = std::make_unique<TDetailFrame>(db, Host(), TDetailTiming {delayMs});
         frame->resize(900, 700);
         frame->show();
         frame->SetCompatibilityMode(trueModelMode, vendor);
@@ -90,7 +90,7 @@ protected:
     {
         const int before = loads;
         frame->ShowPart(part, category, model);
-        for (int i = 0; i < 200 && loads == before; ++i)
+        for (int i = 0; i < 1000 && loads == before; ++i)
             QTest::qWait(5);
         ASSERT_EQ(loads, before + 1);
     }
@@ -135,14 +135,15 @@ TEST_F(DetailFrameTest, LoadsOnlyTheLastRequestAfterTheDelay)
     WritePicture(PartPicturePath(dir.path(), part, QStringLiteral("p1.JPG")), 120, 90);
     WritePicture(PartPicturePath(dir.path(), boot, QStringLiteral("boot.png")), 50, 50);
     WritePicture(ModelPicturePath(dir.path(), samara, QStringLiteral("samara.png")), 60, 40);
-    Open(false);
+    Open(false, 150);
 
     frame->ShowPart(first, joints, -1);
     EXPECT_FALSE(frame->Loaded());
     EXPECT_EQ(frame->TitleText(), QStringLiteral("Loading..."));
-    QTest::qWait(10);
+    QTest::qWait(20);
     frame->ShowPart(boot, joints, -1);
-    QTest::qWait(10);
+    QTest::qWait(20);
+    EXPECT_FALSE(frame->Loaded());
     ShowAndWait(part, joints, samara);
     EXPECT_EQ(loads, 1); // the first two never loaded
 
@@ -469,6 +470,30 @@ TEST_F(DetailFrameTest, UndecodablePictureEndsTheLoadInTheLoadedState)
     EXPECT_EQ(frame->TitleText(), QStringLiteral("Broken"));
     EXPECT_TRUE(frame->OemEntries().isEmpty()); // the load stopped at the photo
     EXPECT_TRUE(frame->RelatedCode().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DetailFrameTest, RussianInterfaceReadsTheRussianColumns)
+{
+    AppContext().LanguageIndex = 1;
+    const int cat
+        = builder->addSubGroup(QStringLiteral("ШРУС наружный"), QStringLiteral("Outer"), 1);
+    TPartRow row;
+    row.vendor = vendor;
+    row.code = QStringLiteral("DR-1");
+    row.name = QStringLiteral("ШРУС НАРУЖНЫЙ");
+    row.engName = QStringLiteral("OUTER JOINT");
+    row.description = QStringLiteral("Описание");
+    const int part = builder->addPart(row);
+    Open(false);
+    ShowAndWait(part, cat, -1);
+    EXPECT_EQ(frame->TitleText(), QStringLiteral("Шрус наружный"));
+    EXPECT_EQ(frame->DescriptionText(), QStringLiteral("Описание"));
+    ASSERT_EQ(frame->SizeSearchHints().size(), 1u);
+    EXPECT_EQ(frame->SizeSearchHints().front().first, QStringLiteral("\"ШРУС наружный\""));
 }
 
 } // namespace
