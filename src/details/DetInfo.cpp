@@ -1,0 +1,925 @@
+#include "DetInfo.h"
+
+#include "AppContext.h"
+#include "Database.h"
+#include "DetailPictures.h"
+#include "ImageBox.h"
+#include "ImageShowUnit.h"
+#include "MainState.h"
+#include "Query.h"
+#include "QueryModel.h"
+#include "Translation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QStackedLayout>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const QColor kBusyColour(221, 221, 221);
+
+// Grid columns: calculated name, caption, look-up statement, key.
+struct TLookup
+{
+    const char *idField;
+    const char *nameField;
+    const char *caption;
+    const char *sql;
+    const char *key;
+};
+const TLookup kLookups[5] = {
+    {"Mark", "MarkName", QT_TRANSLATE_NOOP("", "Mark"), "SELECT Mark_ID, Name FROM Mark;",
+     "Mark_ID"},
+    {"Model", "ModelName", QT_TRANSLATE_NOOP("", "Model"), "SELECT Model_ID, Name FROM Model;",
+     "Model_ID"},
+    {"Body", "BodyName", QT_TRANSLATE_NOOP("", "Body"), "SELECT Body_ID, Name FROM [Body];",
+     "Body_ID"},
+    {"Engine", "EngineName", QT_TRANSLATE_NOOP("", "Engine"),
+     "SELECT Engine_ID, Name FROM [Engine];", "Engine_ID"},
+    {"Transmission", "TransName", QT_TRANSLATE_NOOP("", "Transmission"),
+     "SELECT Transmission_ID, Name FROM Transmission;", "Transmission_ID"},
+};
+
+QString DetailStatement(const QString &prefix)
+{
+    return QStringLiteral("SELECT p.") + prefix + QStringLiteral("Name AS Name, p.") + prefix
+        + QStringLiteral("Description AS Description, p.Code, p.Photo, p.Scheme, p.Vendor, "
+                         "m.Photo AS ModelPhoto FROM [Part] AS p LEFT JOIN Model AS m ON "
+                         "(m.Model_ID = :Model) WHERE Part_ID = :Part");
+}
+
+QString TitleCase(const QString &name)
+{
+    const QLocale locale;
+    QString title = locale.toLower(name);
+    if (!title.isEmpty())
+        title.replace(0, 1, locale.toUpper(title.left(1)));
+    return title;
+}
+
+void SetBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Base, colour);
+    pal.setColor(QPalette::Window, colour);
+    widget->setPalette(pal);
+}
+
+QFont TimesFont(int pixels, bool bold)
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+// One picture box with its spacer: a framed panel with a caption strip over the picture.
+struct TDetailFrame::TPictureBox
+{
+    QWidget *spacer = nullptr;
+    QFrame *panel = nullptr;
+    QLabel *caption = nullptr;
+    TImageBox *image = nullptr;
+    int spacerWidth = 0;
+    int tag = -1;
+    bool related = false;
+
+    void setShown(bool shown)
+    {
+        spacer->setVisible(shown);
+        panel->setVisible(shown);
+    }
+    bool shown() const { return !panel->isHidden(); }
+};
+
+TDetailFrame::TDetailFrame(TDatabase &catalog, TDetailHost host, TDetailTiming timing,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_db(catalog)
+    , m_host(std::move(host))
+    , m_timing(timing)
+{
+    setObjectName(QStringLiteral("DetailFrame1"));
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(m_timing.DelayMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_timer.stop();
+        if (m_partId > 0)
+            loadPart();
+    });
+
+    auto make = [&](const char *name, const QString &sql) {
+        auto q = std::make_unique<TQuery>(&m_db, QString::fromLatin1(name));
+        q->setSQL(sql);
+        return q;
+    };
+    m_detailQuery = make("DetailQuery", DetailStatement(AppContext().LanguageColumnPrefix()));
+    m_oemCompatQuery
+        = make("OEMCompatQuery",
+               QStringLiteral("SELECT OEMList FROM OEMRelated WHERE [Part] = :Part LIMIT 1;"));
+    m_partRelQuery = make("PartRelQuery",
+                          QStringLiteral("SELECT RelPart FROM PartRelation WHERE [Part] = :Part;"));
+    m_specialQuery
+        = make("SpecialQuery",
+               QStringLiteral("SELECT SubGroup_ID, Special FROM SubGroup WHERE NOT(Special "
+                              "IS NULL) AND (Special <> 0);"));
+    m_trueModelCompatQuery
+        = std::make_unique<TQuery>(&m_db, QStringLiteral("TrueModelCompatQuery"));
+    for (const TLookup &l : kLookups)
+        m_trueModelCompatQuery->addField(QString::fromLatin1(l.nameField), true, 50,
+                                         TFieldKind::String);
+    for (const TLookup &l : kLookups)
+        m_trueModelCompatQuery->addField(QString::fromLatin1(l.idField), false, 50,
+                                         TFieldKind::String);
+    m_trueModelCompatQuery->onCalcFields = [this](TQuery &q) { calcCompatNames(q); };
+    m_trueModelCompatQuery->setSQL(QStringLiteral(
+        "SELECT \"\" AS MarkName, \"\" AS ModelName, \"\" AS BodyName, \"\" AS EngineName, \"\" "
+        "AS TransName, Mark, Model, [Body], [Engine], Transmission FROM PartCompat WHERE Part = "
+        ":Part AND NOT((Mark IS NULL) AND (Model IS NULL) AND ([Body] IS NULL) AND ([Engine] IS "
+        "NULL) AND (Transmission IS NULL));"));
+    m_fakeModelCompatQuery
+        = make("FakeModelCompatQuery",
+               QStringLiteral("SELECT TextLink FROM TextCompat WHERE Part = :Part "
+                              "AND Vendor = :Vendor ORDER BY TextLink ASC;"));
+    for (int i = 0; i < 5; ++i)
+        m_lookups[i] = make("LookupQuery", QString::fromLatin1(kLookups[i].sql));
+
+    buildLayout();
+    SetCompatibilityMode(false, 0);
+    enterLoadingState();
+}
+
+TDetailFrame::~TDetailFrame()
+{
+    m_timer.stop();
+    // The grid's model must let go of its query before the query goes.
+    if (m_compatModel)
+        m_compatModel->setQuery(nullptr);
+}
+
+void TDetailFrame::buildLayout()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Title and code.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(8, 4, 8, 0);
+    m_detailLabel = new QLineEdit(this);
+    m_detailLabel->setObjectName(QStringLiteral("DetailLabel"));
+    m_detailLabel->setReadOnly(true);
+    m_detailLabel->setFrame(false);
+    m_detailLabel->setFont(TimesFont(21, true));
+    titleRow->addWidget(m_detailLabel, 1);
+    m_feedBackButton = new QToolButton(this);
+    m_feedBackButton->setObjectName(QStringLiteral("FeedBackButton"));
+    m_feedBackButton->setText(_("Error in desctiption"));
+    m_feedBackButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_feedBackButton->hide();
+    titleRow->addWidget(m_feedBackButton);
+    root->addLayout(titleRow);
+
+    auto *lineRow = new QHBoxLayout;
+    lineRow->setContentsMargins(8, 0, 8, 0);
+    m_nameLine = new QFrame(this);
+    m_nameLine->setObjectName(QStringLiteral("NameLine"));
+    m_nameLine->setFrameShape(QFrame::HLine);
+    m_nameLine->setFixedHeight(2);
+    lineRow->addWidget(m_nameLine);
+    lineRow->addStretch(1);
+    root->addLayout(lineRow);
+
+    auto *codeRow = new QHBoxLayout;
+    codeRow->setContentsMargins(8, 2, 8, 4);
+    m_codeLabel = new QLabel(_("Code:"), this);
+    m_codeText = new QLineEdit(_("n/a"), this);
+    m_codeText->setObjectName(QStringLiteral("CodeText"));
+    m_codeText->setReadOnly(true);
+    m_codeText->setFrame(false);
+    codeRow->addWidget(m_codeLabel);
+    codeRow->addWidget(m_codeText, 1);
+    root->addLayout(codeRow);
+
+    // Picture row.
+    m_imagePanel = new QWidget(this);
+    m_imagePanel->setObjectName(QStringLiteral("ImagePanel"));
+    m_imagePanel->setFixedHeight(202);
+    auto *pictures = new QHBoxLayout(m_imagePanel);
+    pictures->setContentsMargins(0, 0, 0, 0);
+    pictures->setSpacing(0);
+    const struct
+    {
+        const char *panel;
+        const char *spacer;
+        int spacerWidth;
+        const char *caption;
+    } boxes[4] = {{"PhotoPanel", "PhotoSplitter", 8, QT_TRANSLATE_NOOP("", "Photo")},
+                  {"SchemePanel", "ImgSplitter1", 5, QT_TRANSLATE_NOOP("", "Scheme")},
+                  {"ModelPanel", "ImgSplitter2", 5, QT_TRANSLATE_NOOP("", "Model")},
+                  {"FunctionPanel", "ImgSplitterF", 5, ""}};
+    for (const auto &b : boxes) {
+        auto box = std::make_unique<TPictureBox>();
+        box->spacerWidth = b.spacerWidth;
+        box->spacer = new QWidget(m_imagePanel);
+        box->spacer->setObjectName(QString::fromLatin1(b.spacer));
+        box->spacer->setFixedWidth(b.spacerWidth);
+        box->panel = new QFrame(m_imagePanel);
+        box->panel->setObjectName(QString::fromLatin1(b.panel));
+        box->panel->setFrameShape(QFrame::Box);
+        box->panel->setCursor(Qt::PointingHandCursor);
+        auto *inner = new QVBoxLayout(box->panel);
+        inner->setContentsMargins(1, 1, 1, 1);
+        inner->setSpacing(0);
+        box->caption = new QLabel(*b.caption ? _(b.caption) : QString(), box->panel);
+        box->caption->setFixedHeight(18);
+        box->caption->setAlignment(Qt::AlignCenter);
+        QFont bold = box->caption->font();
+        bold.setBold(true);
+        box->caption->setFont(bold);
+        box->caption->setAutoFillBackground(true);
+        QPalette pal = box->caption->palette();
+        pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
+        pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
+        box->caption->setPalette(pal);
+        box->image = new TImageBox(box->panel);
+        inner->addWidget(box->caption);
+        inner->addWidget(box->image, 1);
+        box->related = (&b == &boxes[3]);
+        box->panel->setFixedWidth(box->related ? 185 : 202);
+        box->caption->installEventFilter(this);
+        TPictureBox *raw = box.get();
+        connect(box->image, &TImageBox::clicked, this, [this, raw] {
+            if (raw->related)
+                RelatedPartJump();
+            else
+                OpenViewer(raw->image);
+        });
+        pictures->addWidget(box->spacer);
+        pictures->addWidget(box->panel);
+        m_boxes.push_back(std::move(box));
+    }
+    pictures->addStretch(1);
+    root->addWidget(m_imagePanel);
+
+    // Size-search hint.
+    m_searchInfoPanel = new QWidget(this);
+    m_searchInfoPanel->setObjectName(QStringLiteral("SearchInfoPanel"));
+    auto *hint = new QHBoxLayout(m_searchInfoPanel);
+    hint->setContentsMargins(8, 4, 15, 4);
+    m_searchInfoLabel = new QLabel(m_searchInfoPanel);
+    m_searchInfoLabel->setObjectName(QStringLiteral("SearchInfoLabel"));
+    m_searchInfoLabel->setWordWrap(true);
+    m_searchInfoLabel->setFont(TimesFont(15, true));
+    hint->addWidget(m_searchInfoLabel);
+    m_searchInfoPanel->hide();
+    root->addWidget(m_searchInfoPanel);
+
+    m_urlPanel = new QWidget(this);
+    m_urlPanel->setObjectName(QStringLiteral("URLPanel"));
+    m_urlPanel->setFixedHeight(21);
+    root->addWidget(m_urlPanel);
+
+    // Compatibility area.
+    m_compatPanel = new QWidget(this);
+    m_compatPanel->setObjectName(QStringLiteral("CompatPanel"));
+    auto *compat = new QGridLayout(m_compatPanel);
+    compat->setContentsMargins(7, 0, 15, 7);
+    compat->setHorizontalSpacing(7);
+    compat->addWidget(new QLabel(_("OEM, cross-reference:"), m_compatPanel), 0, 0);
+    compat->addWidget(new QLabel(_("Compatible models:"), m_compatPanel), 0, 1);
+    m_oemListBox = new QListWidget(m_compatPanel);
+    m_oemListBox->setObjectName(QStringLiteral("OEMListBox"));
+    m_oemListBox->setFixedWidth(177);
+    m_oemListBox->setMinimumHeight(100);
+    connect(m_oemListBox, &QListWidget::itemDoubleClicked, this, [this] { OemListJump(); });
+    compat->addWidget(m_oemListBox, 1, 0);
+
+    auto *stackHolder = new QWidget(m_compatPanel);
+    auto *stack = new QStackedLayout(stackHolder);
+    m_modelsListBox = new QListWidget(stackHolder);
+    m_modelsListBox->setObjectName(QStringLiteral("ModelsListBox"));
+    connect(m_modelsListBox, &QListWidget::itemDoubleClicked, this, [this] { TextLinkJump(); });
+    m_compatGrid = new QTableView(stackHolder);
+    m_compatGrid->setObjectName(QStringLiteral("CompatDBGrid"));
+    m_compatGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_compatGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_compatGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_compatGrid->setShowGrid(true);
+    m_compatGrid->verticalHeader()->setDefaultSectionSize(17);
+    m_compatGrid->verticalHeader()->setFixedWidth(12);
+    m_compatGrid->horizontalHeader()->setFixedHeight(17);
+    m_compatGrid->horizontalHeader()->setStretchLastSection(true);
+    m_compatGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    QFont headerFont = m_compatGrid->horizontalHeader()->font();
+    headerFont.setBold(true);
+    m_compatGrid->horizontalHeader()->setFont(headerFont);
+    m_compatModel = new TQueryModel(nullptr, this);
+    QStringList fields, captions;
+    for (const TLookup &l : kLookups) {
+        fields << QString::fromLatin1(l.nameField);
+        captions << _(l.caption);
+    }
+    m_compatModel->setColumns(fields, captions);
+    m_compatGrid->setModel(m_compatModel);
+    for (int c = 0; c < 4; ++c)
+        m_compatGrid->setColumnWidth(c, 80);
+    m_compatGrid->viewport()->installEventFilter(this);
+    m_compatGrid->horizontalHeader()->viewport()->installEventFilter(this);
+    m_compatGrid->installEventFilter(this);
+    connect(m_compatGrid, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && m_compatQuery && m_compatQuery->active()
+            && !m_compatQuery->isEmpty())
+            m_compatJumpArmed = true;
+    });
+    connect(m_compatGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this] { m_compatJumpArmed = false; });
+    stack->addWidget(m_modelsListBox);
+    stack->addWidget(m_compatGrid);
+    compat->addWidget(stackHolder, 1, 1);
+    compat->setColumnStretch(1, 1);
+    compat->setRowStretch(1, 1);
+    root->addWidget(m_compatPanel, 1);
+
+    // Description.
+    m_descPanel = new QWidget(this);
+    m_descPanel->setObjectName(QStringLiteral("DescPanel"));
+    m_descPanel->setFixedHeight(83);
+    auto *desc = new QVBoxLayout(m_descPanel);
+    desc->setContentsMargins(8, 0, 8, 10);
+    desc->setSpacing(0);
+    auto *descHeading = new QLabel(_(" Additional information:"), m_descPanel);
+    descHeading->setFixedHeight(25);
+    desc->addWidget(descHeading);
+    m_descData = new QLabel(m_descPanel);
+    m_descData->setObjectName(QStringLiteral("DescData"));
+    m_descData->setWordWrap(true);
+    m_descData->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_descData->setFont(TimesFont(16, false));
+    m_descData->setTextFormat(Qt::PlainText);
+    desc->addWidget(m_descData, 1);
+    root->addWidget(m_descPanel);
+
+    m_detailLabel->setAutoFillBackground(true);
+    setAutoFillBackground(true);
+}
+
+void TDetailFrame::ShowPart(int partId, int subGroupId, int modelId)
+{
+    if (m_timer.isActive())
+        m_timer.stop();
+    else
+        enterLoadingState();
+    m_partId = partId;
+    m_subGroupId = subGroupId;
+    m_modelId = modelId;
+    // Paint the loading state now; a nested ShowPart from here only replaces the request.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_partId > 0 && !m_timer.isActive())
+        m_timer.start(m_timing.DelayMs);
+}
+
+void TDetailFrame::StopPendingLoad()
+{
+    m_timer.stop();
+}
+
+void TDetailFrame::enterLoadingState()
+{
+    m_loaded = false;
+    m_detailLabel->setText(_("Loading..."));
+    for (QWidget *w : {static_cast<QWidget *>(m_nameLine), static_cast<QWidget *>(m_codeLabel),
+                       static_cast<QWidget *>(m_codeText), m_imagePanel, m_searchInfoPanel,
+                       m_compatPanel, m_descPanel})
+        w->hide();
+    SetBackground(m_detailLabel, kBusyColour);
+    SetBackground(this, kBusyColour);
+    if (m_host.SetBusyLook)
+        m_host.SetBusyLook(true);
+}
+
+void TDetailFrame::enterLoadedState()
+{
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_nameLine), static_cast<QWidget *>(m_codeLabel),
+          static_cast<QWidget *>(m_codeText), m_imagePanel, m_compatPanel, m_descPanel})
+        w->show();
+    m_loaded = true;
+    SetBackground(m_detailLabel, Qt::white);
+    SetBackground(this, Qt::white);
+    if (m_host.SetBusyLook)
+        m_host.SetBusyLook(false);
+    if (m_host.PartLoaded)
+        m_host.PartLoaded();
+}
+
+void TDetailFrame::loadPart()
+{
+    try {
+        loadPartSteps();
+    } catch (const std::exception &error) {
+        m_oemListBox->setUpdatesEnabled(true);
+        m_modelsListBox->setUpdatesEnabled(true);
+        m_partRelQuery->close();
+        m_detailQuery->close();
+        enterLoadedState();
+        if (!m_host.LoadFailed)
+            throw; // to the application's error box
+        m_host.LoadFailed(error);
+        return;
+    }
+    enterLoadedState();
+}
+
+void TDetailFrame::hidePictures()
+{
+    for (auto &box : m_boxes) {
+        box->setShown(false);
+        box->tag = -1;
+        box->image->clear();
+    }
+}
+
+void TDetailFrame::placePictureBox(TPictureBox &box, const QString &path, bool withFallback)
+{
+    const QString fallback = withFallback
+        ? NoPictureName(m_host.SelectedVendorName ? m_host.SelectedVendorName() : QString())
+        : QString();
+    if (LoadPanelPicture(box.image, path, fallback, box.spacer)) {
+        box.setShown(true);
+        m_pictureFiles << path;
+        box.tag = int(m_pictureFiles.size()) - 1;
+        // Right edge in the row: the shown boxes before it, then this one.
+        int right = 0;
+        for (const auto &b : m_boxes) {
+            if (b->shown())
+                right += b->spacerWidth + b->panel->width();
+            if (b.get() == &box)
+                break;
+        }
+        m_picturesRight = right;
+    } else {
+        box.tag = -1;
+        if (withFallback)
+            box.setShown(true);
+    }
+}
+
+void TDetailFrame::loadPartSteps()
+{
+    const QString folder = AppContext().ProgramFolder;
+    m_oemListBox->clear();
+    m_modelsListBox->clear();
+    m_searchInfoPanel->hide();
+
+    m_detailQuery->close();
+    m_detailQuery->setParam(QStringLiteral("Part"), m_partId);
+    m_detailQuery->setParam(QStringLiteral("Model"), m_modelId);
+    m_detailQuery->open();
+
+    const QString title = TitleCase(m_detailQuery->fieldText(QStringLiteral("Name")));
+    m_detailLabel->setText(title);
+    m_detailLabel->setCursorPosition(0);
+    m_nameLine->setFixedWidth(
+        std::max(1, QFontMetrics(m_detailLabel->font()).horizontalAdvance(title)));
+    m_codeText->setText(m_detailQuery->fieldText(QStringLiteral("Code")));
+
+    m_pictureFiles.clear();
+    m_relatedCode.clear();
+    m_picturesRight = 0;
+    hidePictures();
+
+    int special = 0;
+    if (m_specialQuery->active()
+        && m_specialQuery->locate(QStringLiteral("SubGroup_ID"), m_subGroupId))
+        special = int(std::max<qint64>(0, m_specialQuery->fieldInt(QStringLiteral("Special"))));
+
+    placePictureBox(*m_boxes[0],
+                    PartPictureFile(folder, m_partId,
+                                    m_detailQuery->fieldText(QStringLiteral("Photo")).trimmed()),
+                    true);
+    placePictureBox(*m_boxes[1],
+                    PartPictureFile(folder, m_partId,
+                                    m_detailQuery->fieldText(QStringLiteral("Scheme")).trimmed()),
+                    false);
+    if (m_modelId > 0)
+        placePictureBox(
+            *m_boxes[2],
+            ModelPictureFile(folder, m_modelId,
+                             m_detailQuery->fieldText(QStringLiteral("ModelPhoto")).trimmed()),
+            false);
+
+    for (const auto &[text, category] : m_hints) {
+        if (category == m_subGroupId) {
+            m_searchInfoLabel->setText(
+                _("You can search details by theirs sizes if you select %s category.")
+                    .replace(QStringLiteral("%s"), text));
+            m_searchInfoPanel->show();
+            break;
+        }
+    }
+
+    m_descData->setText(m_detailQuery->fieldText(QStringLiteral("Description")));
+    m_detailQuery->close();
+
+    std::optional<QString> oemText;
+    if (m_host.ResultRowOemList)
+        oemText = m_host.ResultRowOemList(m_partId);
+    if (!oemText) {
+        m_oemCompatQuery->close();
+        m_oemCompatQuery->setParam(QStringLiteral("Part"), m_partId);
+        m_oemCompatQuery->open();
+        oemText = m_oemCompatQuery->fieldText(QStringLiteral("OEMList"));
+    }
+
+    if (m_compatQuery) {
+        m_compatQuery->close();
+        m_compatQuery->setParam(QStringLiteral("Part"), m_partId);
+        m_compatQuery->open();
+        m_compatJumpArmed = !m_compatQuery->isEmpty();
+    }
+
+    fillOemList(*oemText);
+
+    if (!m_trueModelMode && m_compatQuery) {
+        m_modelsListBox->setUpdatesEnabled(false);
+        for (int row = 0; row < m_compatQuery->recordCount(); ++row) {
+            QString link = m_compatQuery->text(row, 0);
+            link.remove(QLatin1Char('\r'));
+            link.remove(QLatin1Char('\n'));
+            m_modelsListBox->addItem(link);
+        }
+        m_modelsListBox->setUpdatesEnabled(true);
+        m_compatJumpArmed = false;
+        m_compatQuery->close();
+    }
+    m_oemCompatQuery->close();
+
+    if (special == 1) {
+        m_partRelQuery->close();
+        m_partRelQuery->setParam(QStringLiteral("Part"), m_partId);
+        m_partRelQuery->open();
+        if (!m_partRelQuery->isEmpty()) {
+            const qint64 related = m_partRelQuery->fieldInt(QStringLiteral("RelPart"));
+            m_detailQuery->setParam(QStringLiteral("Part"), related);
+            m_detailQuery->open();
+            m_relatedCode = m_detailQuery->fieldText(QStringLiteral("Code"));
+            TPictureBox &box = *m_boxes[3];
+            box.caption->setText(_("Boot: ") + m_relatedCode);
+            const QString path = PartPictureFile(folder, int(related),
+                                                 m_detailQuery->fieldText(QStringLiteral("Photo")));
+            m_detailQuery->close();
+            const QFileInfo info(path);
+            if (info.exists() && !info.isDir()) {
+                ShowPictureInImage(box.image, path, box.spacer);
+                box.setShown(true);
+                int right = 0;
+                for (const auto &b : m_boxes)
+                    if (b->shown())
+                        right += b->spacerWidth + b->panel->width();
+                m_picturesRight = right;
+            }
+        }
+        m_partRelQuery->close();
+    }
+}
+
+void TDetailFrame::fillOemList(QString text)
+{
+    m_oemListBox->setUpdatesEnabled(false);
+    text = text.trimmed();
+    const QString separator = QStringLiteral(", ");
+    while (!text.isEmpty()) {
+        const qsizetype at = text.indexOf(separator);
+        const QString entry = at < 0 ? text : text.left(at);
+        text.remove(0, at < 0 ? text.size() : at + 1);
+        m_oemListBox->addItem(entry.trimmed());
+    }
+    m_oemListBox->setUpdatesEnabled(true);
+}
+
+void TDetailFrame::SetFeedbackAction(QAction *action)
+{
+    m_feedBackButton->setDefaultAction(action);
+    auto follow = [this, action] { m_feedBackButton->setVisible(action && action->isVisible()); };
+    if (action)
+        connect(action, &QAction::changed, m_feedBackButton, follow);
+    follow();
+}
+
+void TDetailFrame::SetCompatibilityMode(bool trueModelMode, int vendorId)
+{
+    // The language may have changed since the last choice.
+    m_detailQuery->setSQL(DetailStatement(AppContext().LanguageColumnPrefix()));
+    m_trueModelMode = trueModelMode;
+    if (m_compatQuery)
+        m_compatQuery->close();
+    auto *stack = static_cast<QStackedLayout *>(m_compatGrid->parentWidget()->layout());
+    if (trueModelMode) {
+        m_compatQuery = m_trueModelCompatQuery.get();
+        openLookups();
+        m_compatModel->setQuery(m_compatQuery);
+        stack->setCurrentWidget(m_compatGrid);
+    } else {
+        m_fakeModelCompatQuery->setParam(QStringLiteral("Vendor"), vendorId);
+        m_compatQuery = m_fakeModelCompatQuery.get();
+        m_compatModel->setQuery(nullptr);
+        stack->setCurrentWidget(m_modelsListBox);
+    }
+}
+
+void TDetailFrame::openLookups()
+{
+    for (int i = 0; i < 5; ++i) {
+        TQuery &q = *m_lookups[i];
+        if (q.active())
+            continue;
+        q.open();
+        m_lookupNames[i].clear();
+        m_lookupNames[i].reserve(q.recordCount());
+        for (int row = 0; row < q.recordCount(); ++row)
+            m_lookupNames[i].insert(q.integer(row, 0), q.text(row, 1));
+    }
+}
+
+void TDetailFrame::calcCompatNames(TQuery &query)
+{
+    for (int i = 0; i < 5; ++i) {
+        const QString idField = QString::fromLatin1(kLookups[i].idField);
+        QString name;
+        if (!query.fieldIsNull(idField)) {
+            bool ok = false;
+            const qint64 id = query.fieldText(idField).toLongLong(&ok);
+            if (ok)
+                name = m_lookupNames[i].value(id);
+        }
+        query.setCalcValue(QString::fromLatin1(kLookups[i].nameField), name);
+    }
+}
+
+void TDetailFrame::LoadSizeSearchHints()
+{
+    m_hints.clear();
+    try {
+        TQuery hints(&m_db, QStringLiteral("HintQuery"));
+        hints.setSQL(QStringLiteral("SELECT SubGroup_ID, ") + AppContext().LanguageColumnPrefix()
+                     + QStringLiteral("Name AS Name FROM SubGroup WHERE Special = :Special ORDER "
+                                      "BY Name ASC;"));
+        for (int kind = 1; kind <= 2; ++kind) {
+            hints.close();
+            hints.setParam(QStringLiteral("Special"), kind);
+            hints.open();
+            QStringList names;
+            for (int row = 0; row < hints.recordCount(); ++row) {
+                QString name = hints.text(row, 1);
+                name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                names << QLatin1Char('"') + name + QLatin1Char('"');
+            }
+            if (names.isEmpty())
+                continue;
+            // Joined here rather than by replacing the last ", ", which could sit in a name.
+            QString text = names.last();
+            if (names.size() > 1)
+                text = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + _(" or ")
+                    + names.last();
+            for (int row = 0; row < hints.recordCount(); ++row)
+                m_hints.emplace_back(text, int(hints.integer(row, 0)));
+            hints.close();
+        }
+    } catch (const std::exception &) {
+        // A catalogue without hints shows none; the list keeps what was found so far.
+    }
+}
+
+void TDetailFrame::OpenSpecialQuery()
+{
+    m_specialQuery->open();
+}
+
+void TDetailFrame::CloseQueries()
+{
+    m_timer.stop();
+    m_compatModel->setQuery(nullptr);
+    for (TQuery *q :
+         {m_detailQuery.get(), m_oemCompatQuery.get(), m_partRelQuery.get(), m_specialQuery.get(),
+          m_trueModelCompatQuery.get(), m_fakeModelCompatQuery.get()})
+        q->close();
+    for (auto &q : m_lookups)
+        q->close();
+    if (m_trueModelMode)
+        m_compatModel->setQuery(m_compatQuery);
+}
+
+void TDetailFrame::FitContent(int visibleWidth, int visibleHeight, QWidget *boundingPanel) const
+{
+    if (!boundingPanel)
+        return;
+    const int width = std::max({m_picturesRight, 570, visibleWidth});
+    const int height = std::max(visibleHeight, 500);
+    boundingPanel->setMinimumSize(width, height);
+    boundingPanel->resize(width, height);
+}
+
+QString TDetailFrame::TitleText() const
+{
+    return m_detailLabel->text();
+}
+QString TDetailFrame::CodeText() const
+{
+    return m_codeText->text();
+}
+QString TDetailFrame::DescriptionText() const
+{
+    return m_descData->text();
+}
+QString TDetailFrame::SearchHintText() const
+{
+    return m_searchInfoLabel->text();
+}
+bool TDetailFrame::SearchHintVisible() const
+{
+    return !m_searchInfoPanel->isHidden();
+}
+
+QStringList TDetailFrame::OemEntries() const
+{
+    QStringList out;
+    for (int i = 0; i < m_oemListBox->count(); ++i)
+        out << m_oemListBox->item(i)->text();
+    return out;
+}
+
+QStringList TDetailFrame::TextLinks() const
+{
+    QStringList out;
+    for (int i = 0; i < m_modelsListBox->count(); ++i)
+        out << m_modelsListBox->item(i)->text();
+    return out;
+}
+
+template<typename F> void TDetailFrame::holdAndReset(F &&then)
+{
+    std::atomic<int> fallback {0};
+    TSearchHoldRaise hold(m_host.SearchHold ? *m_host.SearchHold : fallback);
+    if (m_host.ResetNavigation)
+        m_host.ResetNavigation();
+    then(hold);
+}
+
+void TDetailFrame::OemListJump()
+{
+    QListWidgetItem *item = m_oemListBox->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const QString oem = item->text();
+    holdAndReset([](TSearchHoldRaise &) {});
+    if (m_host.SetOemFilter)
+        m_host.SetOemFilter(oem);
+}
+
+void TDetailFrame::TextLinkJump()
+{
+    QListWidgetItem *item = m_modelsListBox->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const QString link = item->text();
+    holdAndReset([](TSearchHoldRaise &) {});
+    if (m_host.SelectTextLink)
+        m_host.SelectTextLink(link);
+}
+
+void TDetailFrame::CompatGridJump()
+{
+    if (!m_compatJumpArmed || !m_compatQuery || !m_trueModelMode || !m_compatQuery->active()
+        || m_compatQuery->isEmpty())
+        return;
+    const QModelIndex current = m_compatGrid->currentIndex();
+    m_compatQuery->moveTo(current.isValid() ? current.row() : 0);
+    const QString mark = m_compatQuery->fieldText(QStringLiteral("Mark"));
+    const QString model = m_compatQuery->fieldText(QStringLiteral("Model"));
+    const QString body = m_compatQuery->fieldText(QStringLiteral("Body"));
+    {
+        holdAndReset([&](TSearchHoldRaise &) {
+            auto set = [](const std::function<void(int)> &setter, const QString &value) {
+                if (setter && !value.isEmpty())
+                    setter(value.toInt());
+            };
+            set(m_host.SetMark, mark);
+            const bool bodyBased = m_host.CurrentMarkBodyBased && m_host.CurrentMarkBodyBased();
+            if (bodyBased) {
+                set(m_host.SetBody, body);
+                set(m_host.SetModel, model);
+            } else {
+                set(m_host.SetModel, model);
+                set(m_host.SetBody, body);
+            }
+        });
+    }
+    if (m_host.RequestSearch)
+        m_host.RequestSearch();
+}
+
+void TDetailFrame::RelatedPartJump()
+{
+    if (m_relatedCode.isEmpty())
+        return;
+    const QString code = m_relatedCode;
+    holdAndReset([](TSearchHoldRaise &) {});
+    if (m_host.SetCodeFilter)
+        m_host.SetCodeFilter(code);
+}
+
+bool TDetailFrame::OpenViewer(TImageBox *box)
+{
+    for (const auto &b : m_boxes) {
+        if (b->image != box || b->related)
+            continue;
+        if (b->tag < 0 || b->tag >= m_pictureFiles.size())
+            return false;
+        const QString caption = b->caption->text();
+        const QString file = m_pictureFiles.at(b->tag);
+        if (ViewerOverride) {
+            ViewerOverride(caption, file);
+            return true;
+        }
+        if (!m_imageForm) {
+            m_ownImageForm = std::make_unique<TImageForm>(window());
+            m_imageForm = m_ownImageForm.get();
+        }
+        m_imageForm->showPicture(caption, file, window()->screen());
+        return true;
+    }
+    return false;
+}
+
+bool TDetailFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_compatGrid->viewport()
+        || watched == m_compatGrid->horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_compatJumpArmed = false;
+        else if (event->type() == QEvent::MouseButtonDblClick
+                 && watched == m_compatGrid->viewport()) {
+            // The second click of a double click lands on a cell, or not: only a cell jumps.
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const QModelIndex index = m_compatGrid->indexAt(mouse->position().toPoint());
+            m_compatJumpArmed = index.isValid() && m_compatQuery && m_compatQuery->active()
+                && !m_compatQuery->isEmpty();
+            if (index.isValid())
+                m_compatGrid->setCurrentIndex(index);
+            CompatGridJump();
+            return true;
+        }
+    } else if (watched == m_compatGrid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            m_compatJumpArmed = true;
+            CompatGridJump();
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        for (const auto &b : m_boxes) {
+            if (watched != b->caption)
+                continue;
+            if (b->related)
+                RelatedPartJump();
+            else
+                OpenViewer(b->image);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDetailFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    squarePictureBoxes();
+}
+
+void TDetailFrame::squarePictureBoxes()
+{
+    const int side = m_imagePanel->height();
+    for (int i = 0; i < 3; ++i)
+        m_boxes[i]->panel->setFixedWidth(side);
+}
