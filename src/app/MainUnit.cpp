@@ -1,6 +1,7 @@
 #include "MainUnit.h"
 
 #include "AppContext.h"
+#include "DetInfo.h"
 #include "ComboQuery.h"
 #include "DetResultThread.h"
 #include "Folders.h"
@@ -68,22 +69,6 @@ TMainForm::TMainForm(QWidget *parent)
                       &DateQuery,
                       &BodyQuery,
                       &EngineQuery,
-                      &CvjAccQuery,
-                      &ArmBushAccQuery,
-                      &BearingAccQuery,
-                      &CylinderPistonAccQuery,
-                      &BrakePadAccQuery,
-                      &DetailQuery,
-                      &OEMCompatQuery,
-                      &PartRelQuery,
-                      &SpecialQuery,
-                      &MarkLookupQuery,
-                      &ModelLookupQuery,
-                      &BodyLookupQuery,
-                      &EngineLookupQuery,
-                      &TransLookupQuery,
-                      &TrueModelCompatQuery,
-                      &FakeModelCompatQuery,
                       &DetListQuery})
         q->setDatabase(&CatalogDB);
     ConfigureCatalogDB(CatalogDB);
@@ -382,12 +367,63 @@ void TMainForm::ApplyLayout(int mode, bool forced)
     last = StackToolPanel(NF->OptBearingNavToolPanel, last, kinds.test(3));
     last = StackToolPanel(NF->OptCylinderPistonNavToolPanel, last, kinds.test(4));
     last = StackToolPanel(NF->OptBrakePadNavToolPanel, last, kinds.test(4));
+    // Step 6: the current part of the result list is shown.
+    const bool partShown = CurrentPartId() >= 1;
+    if (partShown) {
+        DetailFrame1->show();
+        ShowCurrentPart();
+        WSScrollBox->ensureVisible(0, 0);
+        if (DetListGrid->isVisible())
+            DetListGrid->setFocus();
+    }
     NavPanel->setVisible(last != nullptr);
     if (last) {
         QList<int> sizes = MainSplitter->sizes();
         const int total = sizes.value(0) + sizes.value(1);
         if (total > width)
             MainSplitter->setSizes({width, total - width});
+    }
+}
+
+int TMainForm::CurrentPartId() const
+{
+    if (!DetListQuery.active() || DetListQuery.recordCount() == 0 || DetListQuery.recNo() < 0)
+        return -1;
+    return int(DetListQuery.fieldInt(QStringLiteral("Part_ID")));
+}
+
+void TMainForm::ShowCurrentPart()
+{
+    ShowPartDetails(CurrentPartId(), int(DetListQuery.fieldInt(QStringLiteral("SubGroup"))),
+                    State.ModelID);
+}
+
+void TMainForm::ShowPartDetails(int partId, int subGroupId, int modelId)
+{
+    DetailFrame1->ShowPart(partId, subGroupId, modelId);
+    ApplyLayout(1, false);
+}
+
+void TMainForm::DetListQueryAfterScroll()
+{
+    if (State.LayoutMode != 1)
+        return;
+    if (CurrentPartId() > 0) {
+        DetailFrame1->setUpdatesEnabled(false);
+        struct Restore
+        {
+            QWidget *panel;
+            ~Restore()
+            {
+                panel->setUpdatesEnabled(true);
+                panel->show();
+            }
+        } restore {DetailFrame1};
+        ShowCurrentPart();
+        WSScrollBox->ensureVisible(0, 0);
+    } else {
+        DetailFrame1->hide();
+        ShowPartDetails(-1, -1, -1);
     }
 }
 
@@ -443,47 +479,10 @@ void TMainForm::InstallStatementTexts()
         "SELECT Transmission_ID, Name FROM Transmission WHERE Mark=:Mark ORDER BY Name ASC;"));
     FakeModelQuery.setSQL(QStringLiteral("SELECT DISTINCT TextLink, Model FROM TextCompat WHERE "
                                          "Vendor = :Vendor ORDER BY TextLink ASC;"));
-    CvjAccQuery.setSQL(QStringLiteral("SELECT Aplus, Aminus, Bplus, Bminus, Cplus, Cminus FROM "
-                                      "JointAccuracy WHERE [Type] = :Type"));
-    ArmBushAccQuery.setSQL(
-        QStringLiteral("SELECT Aplus, Aminus, Bplus, Bminus, Cplus, Cminus, "
-                       "Dplus, Dminus FROM ArmBushAccuracy WHERE [Type] = :Type"));
-    BearingAccQuery.setSQL(
-        QStringLiteral("SELECT Aplus, Aminus, Bplus, Bminus, Cplus, Cminus, "
-                       "Dplus, Dminus FROM BearingAccuracy WHERE [Type] = :Type"));
-    CylinderPistonAccQuery.setSQL(
-        QStringLiteral("SELECT Aplus, Aminus, Bplus, Bminus, Cplus, Cminus, Dplus, Dminus, Eplus, "
-                       "Eminus FROM PistonCylinderAccuracy;"));
-    BrakePadAccQuery.setSQL(QStringLiteral(
-        "SELECT Aplus, Aminus, Bplus, Bminus, Cplus, Cminus FROM BrakePadAccuracy;"));
-    DetailQuery.setSQL(QStringLiteral("SELECT p.") + prefix + QStringLiteral("Name AS Name, p.")
-                       + prefix
-                       + QStringLiteral("Description AS Description, p.Code, p.Photo, p.Scheme, "
-                                        "p.Vendor, m.Photo AS ModelPhoto FROM [Part] AS p LEFT "
-                                        "JOIN Model AS m ON (m.Model_ID = :Model) WHERE Part_ID = "
-                                        ":Part"));
-    OEMCompatQuery.setSQL(
-        QStringLiteral("SELECT OEMList FROM OEMRelated WHERE [Part] = :Part LIMIT 1;"));
-    PartRelQuery.setSQL(QStringLiteral("SELECT RelPart FROM PartRelation WHERE [Part] = :Part;"));
-    SpecialQuery.setSQL(QStringLiteral("SELECT SubGroup_ID, Special FROM SubGroup WHERE "
-                                       "NOT(Special IS NULL) AND (Special <> 0);"));
-    MarkLookupQuery.setSQL(QStringLiteral("SELECT Mark_ID, Name FROM Mark;"));
-    ModelLookupQuery.setSQL(QStringLiteral("SELECT Model_ID, Name FROM Model;"));
-    BodyLookupQuery.setSQL(QStringLiteral("SELECT Body_ID, Name FROM [Body];"));
-    EngineLookupQuery.setSQL(QStringLiteral("SELECT Engine_ID, Name FROM [Engine];"));
-    TransLookupQuery.setSQL(QStringLiteral("SELECT Transmission_ID, Name FROM Transmission;"));
-
-    for (const char *name : {"MarkName", "ModelName", "BodyName", "EngineName", "TransName"})
-        AddQueryField(QString::fromLatin1(name), TrueModelCompatQuery, true, 50,
-                      TFieldKind::String);
-    for (const char *name : {"Mark", "Model", "Body", "Engine", "Transmission"})
-        AddQueryField(QString::fromLatin1(name), TrueModelCompatQuery, false, 50,
-                      TFieldKind::String);
-    TrueModelCompatQuery.setSQL(QStringLiteral(
-        "SELECT \"\" AS MarkName, \"\" AS ModelName, \"\" AS BodyName, \"\" AS EngineName, \"\" "
-        "AS TransName, Mark, Model, [Body], [Engine], Transmission FROM PartCompat WHERE Part = "
-        ":Part AND NOT((Mark IS NULL) AND (Model IS NULL) AND ([Body] IS NULL) AND ([Engine] IS "
-        "NULL) AND (Transmission IS NULL));"));
+    // The tolerance statements belong to the property panels, which read them through the
+    // search library when a type is chosen.
+    // The detail panel's queries (part, OEM list, related part, categories with sizes, the
+    // compatibility lists and their name look-ups) are the panel's own.
 }
 
 void TMainForm::BuildWindow()
@@ -568,6 +567,17 @@ void TMainForm::BuildWindow()
     titleFont.setBold(true);
     DetListGrid->horizontalHeader()->setFont(titleFont);
     listLayout->addWidget(DetListGrid);
+    // The grid's current row is the query's current row; opening selects the first one.
+    connect(DetListGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && current.row() != DetListQuery.recNo())
+                    DetListQuery.moveTo(current.row());
+            });
+    connect(&DetListQuery, &TQuery::afterOpen, this, [this] {
+        if (DetListQuery.recordCount() > 0)
+            DetListGrid->setCurrentIndex(m_detListModel->index(0, 0));
+    });
+    connect(&DetListQuery, &TQuery::afterScroll, this, &TMainForm::DetListQueryAfterScroll);
 
     TToolPanel *viewPanel = workspacePanel("ViewSpace", _("Information"));
     ViewSpace = viewPanel;
@@ -583,7 +593,50 @@ void TMainForm::BuildWindow()
     BoundingPanel->setObjectName(QStringLiteral("BoundingPanel"));
     auto *boundingLayout = new QVBoxLayout(BoundingPanel);
     boundingLayout->setContentsMargins(0, 0, 0, 0);
-    DetailFrame1 = new QWidget(BoundingPanel);
+    TDetailHost detailHost;
+    detailHost.SelectedVendorName = [this] { return State.SelectedVendorName; };
+    detailHost.SearchHold = &State.SearchHold;
+    detailHost.ResultRowOemList = [this](int partId) -> std::optional<QString> {
+        if (CurrentPartId() != partId)
+            return std::nullopt;
+        return DetListQuery.fieldText(QStringLiteral("OEMList"));
+    };
+    detailHost.ResetNavigation = [this] { ResetNavigation(); };
+    detailHost.SetCodeFilter = [this](const QString &text) { NF->CodeEdit->setText(text); };
+    detailHost.SetOemFilter = [this](const QString &text) { NF->OEMEdit->setText(text); };
+    detailHost.SelectTextLink = [this](const QString &text) {
+        TIdComboBox *list = NF->FakeModelComboBox;
+        int found = -1;
+        for (int i = 0; i < list->count() && found < 0; ++i)
+            if (list->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+                found = i;
+        list->setCurrentIndex(found);
+        list->runSelectionHandler();
+    };
+    auto selectIn = [](TIdComboBox *list, int id) {
+        if (!list->isEnabled())
+            return;
+        list->selectIdOrFirst(id);
+        list->runSelectionHandler();
+    };
+    detailHost.SetMark = [this, selectIn](int id) { selectIn(NF->MarkComboBox, id); };
+    detailHost.SetModel = [this, selectIn](int id) { selectIn(NF->ModelComboBox, id); };
+    detailHost.SetBody = [this, selectIn](int id) { selectIn(NF->BodyComboBox, id); };
+    detailHost.CurrentMarkBodyBased = [this] {
+        return MarkQuery.active() && MarkQuery.fieldInt(QStringLiteral("BodyBased")) != 0;
+    };
+    detailHost.RequestSearch = [this] { RequestSearch(); };
+    detailHost.SetBusyLook = [this](bool busy) {
+        QPalette palette = WSPanel->palette();
+        palette.setColor(QPalette::Window, busy ? QColor::fromRgb(kSearchBusyRgb) : QColor(Qt::white));
+        WSPanel->setPalette(palette);
+        WSPanel->setAutoFillBackground(true);
+    };
+    detailHost.PartLoaded = [this] {
+        if (State.LayoutMode == 1)
+            DetailFrame1->FitContent(WSPanel->width(), WSPanel->height(), BoundingPanel);
+    };
+    DetailFrame1 = new TDetailFrame(CatalogDB, std::move(detailHost), {}, BoundingPanel);
     DetailFrame1->setObjectName(QStringLiteral("DetailFrame1"));
     boundingLayout->addWidget(DetailFrame1);
     DetailFrame1->hide(); // until a part is shown
@@ -752,20 +805,12 @@ void TMainForm::FormPostCreate(TCaller caller)
         WriteSettingInt(userKey, Setting::Name(Setting::SelectedVendor), State.SelectedVendorID);
         WriteSettingInt(userKey, Setting::Name(Setting::SelectedGroup), State.SelectedGroupID);
         State.SelectedVendorName = m_splash->SelectedVendorText();
+        DetailFrame1->LoadSizeSearchHints(); // D.7.6
         m_splash.reset(); // D.7.8; its destruction sets start mode 4 and ends a change of group
 
         // D.7.9 What the detail panel lists for a part: cars or text links.
-        if (State.TrueModelMode) {
-            for (TQuery *q : {&MarkLookupQuery, &ModelLookupQuery, &BodyLookupQuery,
-                              &EngineLookupQuery, &TransLookupQuery})
-                q->open();
-        } else {
-            FakeModelQuery.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
-            FakeModelCompatQuery.setSQL(QStringLiteral(
-                "SELECT TextLink FROM TextCompat WHERE Part = :Part AND Vendor = :Vendor ORDER "
-                "BY TextLink ASC;"));
-            FakeModelCompatQuery.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
-        }
+        FakeModelQuery.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
+        DetailFrame1->SetCompatibilityMode(State.TrueModelMode, State.SelectedVendorID);
         // D.7.10, D.7.11
         FillSortChoices();
         if (State.TrueModelMode)
@@ -773,7 +818,7 @@ void TMainForm::FormPostCreate(TCaller caller)
         else
             FakeModelQuery.open();
         SubGroupQuery.open();
-        SpecialQuery.open();
+        DetailFrame1->OpenSpecialQuery();
     }
     // D.8, D.9
     ClearFiltersAndSearch();
@@ -823,8 +868,11 @@ void TMainForm::CreateSearchScheduler()
     host.Layout.DetachGrid = [this] { DetListGrid->setUpdatesEnabled(false); };
     host.Layout.AttachGrid = [this] { DetListGrid->setUpdatesEnabled(true); };
     host.Layout.LayoutMode = [this] { return State.LayoutMode; };
-    host.Layout.ShowDetailPanel = [] {};
-    host.Layout.ClearDetailPanel = [this] { DetailFrame1->hide(); };
+    host.Layout.ShowDetailPanel = [this] { DetailFrame1->show(); };
+    host.Layout.ClearDetailPanel = [this] {
+        DetailFrame1->hide();
+        ShowPartDetails(-1, -1, -1);
+    };
     host.Layout.PropertyKindsChanged = [this] { return State.PropertyKindsChanged; };
     host.Layout.ApplyLayout = [this](int mode, bool force) { ApplyLayout(mode, force); };
     host.Layout.ClearPropertyKindsChanged = [this] { State.PropertyKindsChanged = false; };
@@ -878,7 +926,8 @@ void TMainForm::FormPreClose()
 {
     State.Closing = true;
     State.SearchHold = 2;
-    for (TQuery *q : {&SubGroupQuery, &MarkQuery, &FakeModelQuery, &SpecialQuery})
+    DetailFrame1->CloseQueries(); // G.2 and the detail panel's own queries
+    for (TQuery *q : {&SubGroupQuery, &MarkQuery, &FakeModelQuery})
         q->close();
     CatalogDB.close();
     m_preClosed = true;

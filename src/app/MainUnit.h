@@ -23,6 +23,7 @@ class QStatusBar;
 class QTableView;
 class TQueryModel;
 class TNF;
+class TDetailFrame;
 class TIdComboBox;
 class TDetResultThread;
 
@@ -61,6 +62,9 @@ public:
     // View menu: toggles a panel's visibility setting; the reset deletes every layout setting.
     void TogglePanel(QWidget *panel);
     void VisResetActionExecute();
+
+    // Asks the detail panel to show a part (-1: clear it), then lays the window out for it.
+    void ShowPartDetails(int partId, int subGroupId, int modelId);
 
     // The cascade of the car and category lists.
     void CategoryChanged();
@@ -115,10 +119,6 @@ public:
 
     TQuery SubGroupQuery, MarkQuery, ModelQuery, TransQuery, FakeModelQuery;
     TQuery DateQuery, BodyQuery, EngineQuery;
-    TQuery CvjAccQuery, ArmBushAccQuery, BearingAccQuery, CylinderPistonAccQuery, BrakePadAccQuery;
-    TQuery DetailQuery, OEMCompatQuery, PartRelQuery, SpecialQuery;
-    TQuery MarkLookupQuery, ModelLookupQuery, BodyLookupQuery, EngineLookupQuery, TransLookupQuery;
-    TQuery TrueModelCompatQuery, FakeModelCompatQuery;
     TQuery DetListQuery;
 
     QAction *ShiftGroupAction = nullptr;
@@ -160,7 +160,7 @@ public:
     QWidget *WSPanel = nullptr;
     QScrollArea *WSScrollBox = nullptr;
     QWidget *BoundingPanel = nullptr;
-    QWidget *DetailFrame1 = nullptr;
+    TDetailFrame *DetailFrame1 = nullptr;
     QTableView *DetListGrid = nullptr;
     QStatusBar *StatusBar1 = nullptr;
 
@@ -179,6 +179,9 @@ private:
     void HideNavigation();
     void ConnectCascade();
     void ApplyCategoryKinds();
+    void DetListQueryAfterScroll();
+    void ShowCurrentPart();
+    int CurrentPartId() const;
     void UpdateViewActions();
 
     TQueryModel *m_detListModel = nullptr;

@@ -81,7 +81,6 @@ TNF::TNF(QWidget *parent)
         open->setObjectName(QStringLiteral("BodyOpenLabel"));
         BodyAllCheckBox = new QCheckBox(_("for all models)"), bodyRow);
         BodyAllCheckBox->setObjectName(QStringLiteral("BodyAllCheckBox"));
-        BodyAllCheckBox->setLayoutDirection(Qt::RightToLeft);
         BodyAllCheckBox->setToolTip(
             _("Show full list of bodies for all of models of selected mark"));
         BodyAllCheckBox->setStatusTip(BodyAllCheckBox->toolTip());

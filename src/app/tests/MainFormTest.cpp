@@ -45,9 +45,6 @@ TEST(MainForm, LanguageChoosesCatalogueColumnsAndOfflineMode)
                       QStringLiteral("SELECT SubGroup_ID, EngName AS Name")),
                   c.englishColumns)
             << c.code;
-        EXPECT_EQ(
-            form.DetailQuery.sql().contains(QStringLiteral("p.EngDescription AS Description")),
-            c.englishColumns);
         EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.title));
         if (c.englishColumns) {
             EXPECT_TRUE(AppContext().OfflineMode) << "only the Russian interface goes online";
@@ -56,6 +53,20 @@ TEST(MainForm, LanguageChoosesCatalogueColumnsAndOfflineMode)
         EXPECT_EQ(form.State.SearchHold.load(), 2);
     }
     AppContext().Reset();
+}
+
+TEST(MainForm, AddQueryFieldRefusesAnUnknownKind)
+{
+    TQuery query;
+    try {
+        AddQueryField(QStringLiteral("MarkName"), query, true, 50, TFieldKind::Unknown);
+        FAIL() << "expected an error";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Field 'MarkName' is of an unknown type"));
+    }
+    EXPECT_EQ(AddQueryField(QStringLiteral("MarkName"), query, true, 50, TFieldKind::String), 0);
+    EXPECT_EQ(AddQueryField(QStringLiteral("MarkName"), query, true, 50, TFieldKind::String), 0)
+        << "a field of that name is returned, not added again";
 }
 
 TEST(MainForm, ClosingRunsBothStepsOnceInOrder)

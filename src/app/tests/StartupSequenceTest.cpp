@@ -131,7 +131,6 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_EQ(nf.SubGroupComboBox->itemText(1), QStringLiteral("Oil filter")) << "English columns";
     EXPECT_EQ(nf.SortComboBox->count(), 7);
     EXPECT_EQ(nf.SortComboBox->currentId(), 1);
-    EXPECT_TRUE(form->MarkLookupQuery.active());
     EXPECT_EQ(nf.SortToolPanel->parentWidget()->parentWidget(), form->NavScrollBox->viewport())
         << "the tool panels live in the main window's navigation area";
 }
