@@ -334,7 +334,9 @@ void TMainForm::ApplyLayout(int mode, bool forced)
     if (mode == State.LayoutMode && !forced)
         return;
     State.LayoutMode = mode;
-    setUpdatesEnabled(false);
+    // The painting lock goes on the window's content, not the top-level window itself: a
+    // top-level window exposed while locked stays unpainted on some X servers.
+    MainSplitter->setUpdatesEnabled(false);
     struct Repaint
     {
         QWidget *window;
@@ -343,7 +345,7 @@ void TMainForm::ApplyLayout(int mode, bool forced)
             window->setUpdatesEnabled(true);
             window->update();
         }
-    } repaint {this};
+    } repaint {MainSplitter};
 
     DetailFrame1->hide();
     const int width = std::max(NavPanel->minimumWidth(),

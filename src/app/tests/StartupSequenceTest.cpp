@@ -11,6 +11,7 @@
 #include "TempSettings.h"
 
 #include "ToolPanel.h"
+#include "DetInfo.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -267,6 +268,9 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     form->NavigationFormCreate(&nf);
     QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
     ASSERT_EQ(form->DetListQuery.recordCount(), 3);
+    QTest::qWait(500); // the detail panel's delay
+    EXPECT_TRUE(form->updatesEnabled()) << "the layout always lets the window paint again";
+    EXPECT_TRUE(form->DetailFrame1->isVisibleTo(form.get())) << "the first part is shown";
 
     // A mark whose bodies belong to the whole mark: the box is checked, the bodies listed.
     nf.MarkComboBox->selectIdOrFirst(1);
