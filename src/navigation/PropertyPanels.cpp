@@ -33,14 +33,14 @@ void SetHint(QWidget *widget, const QString &hint)
     widget->setStatusTip(longHint);
 }
 
-struct TFieldSpec
+struct TFieldDef
 {
     const char *name;
     int decimals;
     bool notNegative;
 };
 
-struct TPanelSpec
+struct TPanelDef
 {
     TPropertyKind kind;
     const char *typeListName; // null for the kinds without types
@@ -48,7 +48,7 @@ struct TPanelSpec
     QString typeHint;
     const char *imageName;
     const char *picturePrefix; // type drawings "<prefix><i - 1>", or the fixed picture
-    std::vector<TFieldSpec> fields;
+    std::vector<TFieldDef> fields;
     std::vector<const char *> letterLabelNames; // empty: unnamed "A:", "B:", ...
     const char *accPanelName;
     std::vector<const char *> accLabelNames;
@@ -92,7 +92,7 @@ QString FormatTolerance(double plus, double minus)
 
 void TNF::buildPropertyPanels()
 {
-    const std::vector<TPanelSpec> specs = {
+    const std::vector<TPanelDef> panelDefs = {
         {TPropertyKind::CvJoint,
          "CVJointTypeComboBox",
          _("CV Joint type:"),
@@ -178,29 +178,29 @@ void TNF::buildPropertyPanels()
         = {OptJointNavToolPanel, OptArmBushNavToolPanel, OptBearingNavToolPanel,
            OptCylinderPistonNavToolPanel, OptBrakePadNavToolPanel};
 
-    for (const TPanelSpec &spec : specs) {
-        TPropertyPanel &p = panelOf(spec.kind);
-        p.panel = panels[size_t(spec.kind)];
+    for (const TPanelDef &def : panelDefs) {
+        TPropertyPanel &p = panelOf(def.kind);
+        p.panel = panels[size_t(def.kind)];
         QWidget *body = p.panel->body();
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(8, 6, 8, 8);
         column->setSpacing(3);
 
-        if (spec.typeListName) {
-            auto *label = new QLabel(spec.typeLabel, body);
+        if (def.typeListName) {
+            auto *label = new QLabel(def.typeLabel, body);
             p.types = new TIdComboBox(body);
-            p.types->setObjectName(QString::fromLatin1(spec.typeListName));
+            p.types->setObjectName(QString::fromLatin1(def.typeListName));
             p.types->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             p.types->setMinimumContentsLength(8);
             p.types->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            SetHint(p.types, spec.typeHint);
+            SetHint(p.types, def.typeHint);
             label->setBuddy(p.types);
             column->addWidget(label);
             column->addWidget(p.types);
         }
 
         p.image = new TImageBox(body);
-        p.image->setObjectName(QString::fromLatin1(spec.imageName));
+        p.image->setObjectName(QString::fromLatin1(def.imageName));
         p.image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         p.image->hide();
         column->addWidget(p.image);
@@ -213,36 +213,36 @@ void TNF::buildPropertyPanels()
         grid->setVerticalSpacing(3);
         grid->setHorizontalSpacing(4);
         p.accPanel = new QWidget(body);
-        p.accPanel->setObjectName(QString::fromLatin1(spec.accPanelName));
+        p.accPanel->setObjectName(QString::fromLatin1(def.accPanelName));
         auto *acc = new QVBoxLayout(p.accPanel);
         acc->setContentsMargins(0, 0, 0, 0);
         acc->setSpacing(3);
-        for (size_t i = 0; i < spec.fields.size(); ++i) {
-            const TFieldSpec &field = spec.fields[i];
+        for (size_t i = 0; i < def.fields.size(); ++i) {
+            const TFieldDef &field = def.fields[i];
             auto *edit = new TNumberEdit(body);
             edit->setObjectName(QString::fromLatin1(field.name));
             edit->setDecimals(field.decimals);
             edit->setAllowNegative(!field.notNegative);
             connect(edit, &TNumberEdit::valueChanged, this, &TNF::filterChange);
             auto *letter = new QLabel(QString(QChar(u'A' + int(i))) + QLatin1Char(':'), body);
-            if (i < spec.letterLabelNames.size())
-                letter->setObjectName(QString::fromLatin1(spec.letterLabelNames[i]));
+            if (i < def.letterLabelNames.size())
+                letter->setObjectName(QString::fromLatin1(def.letterLabelNames[i]));
             letter->setBuddy(edit);
             grid->addWidget(letter, int(i), 0);
             grid->addWidget(edit, int(i), 1);
 
             auto *tolerance = new QLabel(QStringLiteral("-0,00 +0,00"), p.accPanel);
-            tolerance->setObjectName(QString::fromLatin1(spec.accLabelNames[i]));
+            tolerance->setObjectName(QString::fromLatin1(def.accLabelNames[i]));
             tolerance->setFixedHeight(edit->sizeHint().height());
             tolerance->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            SetHint(tolerance, spec.accHint);
+            SetHint(tolerance, def.accHint);
             acc->addWidget(tolerance);
 
             p.edits.append(edit);
             p.accLabels.append(tolerance);
-            if (spec.kind == TPropertyKind::Bearing && i == 3)
+            if (def.kind == TPropertyKind::Bearing && i == 3)
                 BearingDLabel = letter;
-            if (spec.kind == TPropertyKind::CvJoint) {
+            if (def.kind == TPropertyKind::CvJoint) {
                 QLabel **letters[] = {&InnerToothLabel, &SealDiameterLabel, &OuterToothLabel};
                 *letters[i] = letter;
             }
@@ -253,9 +253,9 @@ void TNF::buildPropertyPanels()
         column->addLayout(rows);
 
         p.clear = new QPushButton(_("Reset"), body);
-        p.clear->setObjectName(QString::fromLatin1(spec.clearName));
-        SetHint(p.clear, spec.clearHint);
-        const TPropertyKind kind = spec.kind;
+        p.clear->setObjectName(QString::fromLatin1(def.clearName));
+        SetHint(p.clear, def.clearHint);
+        const TPropertyKind kind = def.kind;
         connect(p.clear, &QPushButton::clicked, this, [this, kind] { ClearPropertyPanel(kind); });
         auto *buttonRow = new QHBoxLayout();
         buttonRow->addStretch(1);
@@ -294,7 +294,7 @@ void TNF::buildPropertyPanels()
         } else {
             // The piston and brake pad drawings never change.
             if (const auto size = ShowPictureInImage(
-                    p.image, kResourcePicturePrefix + QLatin1String(spec.picturePrefix)))
+                    p.image, kResourcePicturePrefix + QLatin1String(def.picturePrefix)))
                 p.image->setFixedHeight(size->height());
         }
     }
