@@ -1,0 +1,203 @@
+#include "LoginPanel.h"
+
+#include "AppContext.h"
+#include "BalloonHint.h"
+#include "ComboQuery.h"
+#include "IdComboBox.h"
+#include "LoginUnit.h"
+#include "PasswordKeeper.h"
+#include "Query.h"
+#include "ServerRequests.h"
+#include "SettingKeys.h"
+#include "Settings.h"
+#include "SplashForm.h"
+#include "SplashPanel.h"
+#include "Translation.h"
+#include "UserDatabase.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kRecoveryHintMs = 7000;
+
+} // namespace
+
+TLoginPanel::TLoginPanel(TSplashForm &splash, TDatabase &userDb, TLoginPanelHooks hooks)
+    : QObject(&splash)
+    , m_splash(splash)
+    , m_userDb(userDb)
+    , m_hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("LoginPanelBehaviour"));
+}
+
+bool TLoginPanel::SetUp()
+{
+    if (!PrepareUserDatabase(m_userDb))
+        return false;
+
+    TIdComboBox *combo = m_splash.LoginComboBox();
+    {
+        TQuery users(&m_userDb);
+        SetUserListQuery(users);
+        users.open();
+        const QSignalBlocker block(combo);
+        FillComboFromQuery(users, combo, QStringLiteral("User_ID"), TFirstItem::Guest,
+                           QStringLiteral("Login"));
+        const int selected = ReadSettingInt(AppContext().UserSettingsKey.get(),
+                                            Setting::Name(Setting::SelectedUser), 0);
+        if (selected > 0)
+            combo->selectIdOrFirst(selected);
+        else
+            combo->setCurrentIndex(0);
+    }
+
+    connect(combo, &QComboBox::currentTextChanged, this, &TLoginPanel::LoginComboBoxChange);
+    connect(m_splash.LoginOKButton(), &QPushButton::clicked, this,
+            &TLoginPanel::LoginOKButtonClick);
+    connect(m_splash.PasswordEdit(), &QLineEdit::returnPressed, this,
+            &TLoginPanel::LoginOKButtonClick);
+    connect(m_splash.LoginRegistrationLabel(), &QLabel::linkActivated, this,
+            &TLoginPanel::LoginRegistrationLabelClick);
+    connect(m_splash.LoginForgotPasswordLabel(), &QLabel::linkActivated, this,
+            &TLoginPanel::LoginForgotPasswordLabelClick);
+
+    LoginComboBoxChange();
+    if (m_splash.PasswordEdit()->isEnabled())
+        m_splash.PasswordEdit()->setFocus();
+    else
+        combo->setFocus();
+    return true;
+}
+
+void TLoginPanel::LoginComboBoxChange()
+{
+    QLineEdit *password = m_splash.PasswordEdit();
+    password->clear();
+    password->setEnabled(m_splash.LoginComboBox()->currentText() != _("Guest"));
+}
+
+int TLoginPanel::ChosenIdentity() const
+{
+    const TIdComboBox *combo = m_splash.LoginComboBox();
+    const int index = combo->currentIndex();
+    if (index < 0)
+        return -1;
+    const QLocale locale;
+    if (locale.toLower(combo->currentText()) != locale.toLower(combo->itemText(index)))
+        return -1;
+    return combo->itemId(index);
+}
+
+void TLoginPanel::setControlsEnabled(bool enabled)
+{
+    m_splash.LoginComboBox()->setEnabled(enabled);
+    m_splash.PasswordEdit()->setEnabled(enabled);
+    m_splash.LoginOKButton()->setEnabled(enabled);
+    m_splash.LoginCancelButton()->setEnabled(enabled);
+    m_splash.LoginRegistrationLabel()->setEnabled(enabled);
+    m_splash.LoginForgotPasswordLabel()->setEnabled(enabled);
+    // "Stay logged in" is never offered; once disabled it stays so.
+    if (!enabled) {
+        m_splash.LoginCheckBox()->setEnabled(false);
+        m_splash.StayLoggedInLabel()->setEnabled(false);
+    }
+}
+
+void TLoginPanel::showRecoveryHint()
+{
+    m_splash.RememberHint()->showAt(
+        m_splash.LoginForgotPasswordLabel(), _("Forgot Your Password?"),
+        _("Use password recovery option. New password will be sent on your e-mail."),
+        kRecoveryHintMs);
+}
+
+bool TLoginPanel::runLogin()
+{
+    const int identity = ChosenIdentity();
+    if (identity > 0)
+        return LoginUser(UserLoginById(m_userDb, identity), m_userDb,
+                         [this] { showRecoveryHint(); });
+    if (identity == 0) {
+        AppContext().OfflineMode = true;
+        return true;
+    }
+    return LoginUser(m_splash.LoginComboBox()->currentText().trimmed(), m_userDb,
+                     [this] { showRecoveryHint(); });
+}
+
+void TLoginPanel::LoginOKButtonClick()
+{
+    // A second click or Enter while a login runs (messages are served meanwhile) does nothing.
+    if (!m_splash.LoginOKButton()->isEnabled())
+        return;
+    m_splash.RememberHint()->hideHint();
+
+    TPasswordKeeper *keeper = PasswordKeeper();
+    if (!keeper)
+        keeper = &CreatePasswordKeeper();
+    QLineEdit *passwordEdit = m_splash.PasswordEdit();
+    keeper->SetPassword(passwordEdit->text());
+    // The clear text leaves the field for the time of the login.
+    {
+        const QSignalBlocker block(passwordEdit);
+        passwordEdit->setText(QString(keeper->PasswordLength(), QLatin1Char('*')));
+    }
+
+    setControlsEnabled(false);
+    QCoreApplication::processEvents();
+
+    auto restore = [&] {
+        setControlsEnabled(true);
+        QByteArray clear = keeper->GetPassword();
+        passwordEdit->setText(QString::fromLocal8Bit(clear));
+        clear.fill('#');
+    };
+
+    bool ok = false;
+    try {
+        ok = runLogin();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    if (!ok) {
+        restore();
+        return;
+    }
+
+    WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::Name(Setting::SelectedUser),
+                    AppContext().CurrentUserId);
+    if (m_hooks.updateCheck)
+        m_hooks.updateCheck();
+    m_splash.HideLoginPanel();
+    m_splash.ContinueToCatalogue();
+}
+
+void TLoginPanel::LoginRegistrationLabelClick()
+{
+    const QUrl url = QUrl::fromEncoded(RegisterPageUrl(AppContext().ServerUrl));
+    m_hooks.openUrl ? m_hooks.openUrl(url) : QDesktopServices::openUrl(url);
+}
+
+void TLoginPanel::LoginForgotPasswordLabelClick()
+{
+    const QUrl url = QUrl::fromEncoded(RememberPageUrl(AppContext().ServerUrl));
+    m_hooks.openUrl ? m_hooks.openUrl(url) : QDesktopServices::openUrl(url);
+}
+
+bool InstallLoginPanel(TSplashForm &splash, TDatabase &userDb, TLoginPanelHooks hooks)
+{
+    auto *panel = new TLoginPanel(splash, userDb, std::move(hooks));
+    if (panel->SetUp())
+        return true;
+    delete panel;
+    return false;
+}

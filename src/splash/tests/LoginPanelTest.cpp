@@ -1,0 +1,307 @@
+#include "LoginPanel.h"
+#include "BalloonHint.h"
+#include "IdComboBox.h"
+#include "KvorInet.h"
+#include "PasswordKeeper.h"
+#include "PromptRecorder.h"
+#include "RefServerSandbox.h"
+#include "SplashFixture.h"
+#include "UserDatabase.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// The host as the main window plugs the login panel in.
+class TLoginHost : public TTestHost
+{
+public:
+    TDatabase userDb;
+    int updateChecks = 0;
+    QList<QUrl> opened;
+
+    bool SetUpLoginPanel(TSplashForm &splash) override
+    {
+        calls << QStringLiteral("SetUpLoginPanel");
+        TLoginPanelHooks hooks;
+        hooks.updateCheck = [this] {
+            ++updateChecks;
+            calls << QStringLiteral("UpdateCheck");
+        };
+        hooks.openUrl = [this](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+        return InstallLoginPanel(splash, userDb, std::move(hooks));
+    }
+};
+
+// Online context with the reference server (account mech/secret), a user database remembering
+// "anna" and "mech", and the process keeper.
+class LoginPanelTest : public SplashFixture
+{
+protected:
+    void SetUp() override
+    {
+        SplashFixture::SetUp();
+        MakeCatalogue();
+        login.folder = host.folder;
+        ConfigureCatalogDB(login.db);
+        sandbox.AddUser("mech", "secret");
+        TAppContext &ctx = AppContext();
+        ctx.OfflineMode = false;
+        ctx.OnlineSession = false;
+        ctx.SessionId.clear();
+        ctx.CurrentLogin.clear();
+        ctx.CurrentUserId = 0;
+        ctx.ServerUrl = QByteArray::fromStdString(sandbox.BaseUrl());
+        ctx.UserDataFolder = dir.path() + QStringLiteral("/profile/");
+        ctx.ProgramFolder.clear();
+        CreatePasswordKeeper();
+        OpenUserDatabase(login.userDb);
+        ASSERT_TRUE(login.userDb.isOpen());
+        TPasswordKeeper keeper;
+        keeper.SetPassword(QByteArrayView("secret"));
+        RememberUser(login.userDb, QStringLiteral("mech"), keeper.Digest());
+        mechId = ctx.CurrentUserId;
+        RememberUser(login.userDb, QStringLiteral("anna"), keeper.Digest());
+        annaId = ctx.CurrentUserId;
+        ctx.CurrentUserId = 0;
+    }
+    void TearDown() override
+    {
+        login.db.close();
+        login.userDb.close();
+        ReleaseServerConnector();
+        ReleasePasswordKeeper();
+        TAppContext &ctx = AppContext();
+        ctx.OfflineMode = true;
+        ctx.OnlineSession = false;
+        ctx.SessionId.clear();
+        ctx.CurrentUserId = 0;
+        ctx.UserDataFolder.clear();
+        SplashFixture::TearDown();
+    }
+
+    std::unique_ptr<TSplashForm> Open()
+    {
+        auto splash = TSplashForm::Create(login);
+        splash->show();
+        return splash;
+    }
+    int SavedUser() const
+    {
+        return ReadSettingInt(AppContext().UserSettingsKey.get(),
+                              Setting::Name(Setting::SelectedUser), -1);
+    }
+    void TypeAndLogin(TSplashForm &splash, const QString &name, const QString &password)
+    {
+        if (!name.isNull())
+            splash.LoginComboBox()->setEditText(name);
+        splash.PasswordEdit()->setText(password);
+        QTest::keyClick(splash.PasswordEdit(), Qt::Key_Return);
+    }
+    bool PanelEnabled(TSplashForm &splash) const
+    {
+        return splash.LoginComboBox()->isEnabled() && splash.PasswordEdit()->isEnabled()
+            && splash.LoginOKButton()->isEnabled() && splash.LoginCancelButton()->isEnabled()
+            && splash.LoginRegistrationLabel()->isEnabled()
+            && splash.LoginForgotPasswordLabel()->isEnabled();
+    }
+
+    TRefServerSandbox sandbox;
+    TLoginHost login;
+    TPromptRecorder prompts;
+    int32_t mechId = 0;
+    int32_t annaId = 0;
+};
+
+TEST_F(LoginPanelTest, SetUpListsGuestAndRememberedUsersAndPreselectsTheLastOne)
+{
+    struct Case
+    {
+        const char *name;
+        int saved; // -1: nothing saved
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing saved", -1, QStringLiteral("Guest")},
+        {"mech", -2, QStringLiteral("mech")}, // -2: mech's ID
+        {"unknown user", 9999, QStringLiteral("Guest")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.saved != -1)
+            Save(Setting::SelectedUser, c.saved == -2 ? mechId : c.saved);
+        AppContext().OfflineMode = false;
+        auto splash = Open();
+        TIdComboBox *combo = splash->LoginComboBox();
+        ASSERT_EQ(combo->count(), 3);
+        EXPECT_EQ(combo->itemText(0), QStringLiteral("Guest"));
+        EXPECT_EQ(combo->itemId(0), 0);
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("anna"));
+        EXPECT_EQ(combo->itemId(1), annaId);
+        EXPECT_EQ(combo->itemText(2), QStringLiteral("mech"));
+        EXPECT_EQ(combo->currentText(), c.expected);
+        EXPECT_TRUE(splash->LoginPanel()->isVisible());
+        const bool guest = c.expected == QStringLiteral("Guest");
+        EXPECT_EQ(splash->PasswordEdit()->isEnabled(), !guest);
+        QWidget *focus = guest ? static_cast<QWidget *>(combo) : splash->PasswordEdit();
+        QWidget *focused = splash->focusWidget();
+        EXPECT_TRUE(focused == focus || focus->isAncestorOf(focused));
+        EXPECT_TRUE(login.calls.isEmpty() || !login.calls.contains(QStringLiteral("OpenCatalog")));
+        login.calls.clear();
+    }
+}
+
+TEST_F(LoginPanelTest, ChangeRuleClearsThePasswordAndDisablesItForGuestOnly)
+{
+    auto splash = Open();
+    QLineEdit *password = splash->PasswordEdit();
+    for (const QString &text : {QStringLiteral("mech"), QStringLiteral("Guest"),
+                                QStringLiteral("guest"), QStringLiteral("someone")}) {
+        SCOPED_TRACE(text.toStdString());
+        password->setText(QStringLiteral("typed"));
+        splash->LoginComboBox()->setEditText(text);
+        EXPECT_TRUE(password->text().isEmpty());
+        EXPECT_EQ(password->isEnabled(), text != QStringLiteral("Guest"));
+    }
+}
+
+TEST_F(LoginPanelTest, GuestContinuesOfflineWithoutARequest)
+{
+    auto splash = Open();
+    ASSERT_EQ(splash->LoginComboBox()->currentText(), QStringLiteral("Guest"));
+    QTest::mouseClick(splash->LoginOKButton(), Qt::LeftButton);
+    EXPECT_TRUE(sandbox.Server().Requests().empty());
+    EXPECT_TRUE(AppContext().OfflineMode);
+    EXPECT_EQ(SavedUser(), 0);
+    EXPECT_FALSE(splash->LoginPanel()->isVisible());
+    EXPECT_EQ(login.calls,
+              QStringList({QStringLiteral("SetUpLoginPanel"), QStringLiteral("UpdateCheck"),
+                           QStringLiteral("OpenCatalog")}));
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+TEST_F(LoginPanelTest, ServerLoginOfATypedNameStoresTheUserAndIsPreselectedNextTime)
+{
+    TPasswordKeeper check;
+    check.SetPassword(QByteArrayView("secret"));
+    login.userDb.execSQL(QStringLiteral("DELETE FROM Users;"));
+    {
+        auto splash = Open();
+        TypeAndLogin(*splash, QStringLiteral("  Mech "), QStringLiteral("secret"));
+        EXPECT_EQ(prompts.count(), 0) << prompts.lastText().toStdString();
+        EXPECT_TRUE(AppContext().OnlineSession);
+        EXPECT_EQ(AppContext().CurrentLogin, QStringLiteral("Mech"));
+        const int32_t id = AppContext().CurrentUserId;
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(LocalLoginCheck(login.userDb, QStringLiteral("mech"), check.Digest()), id);
+        EXPECT_EQ(SavedUser(), id);
+        EXPECT_EQ(sandbox.Server().SessionLogin(AppContext().SessionId.toStdString()), "mech");
+        EXPECT_FALSE(splash->LoginPanel()->isVisible());
+        EXPECT_EQ(login.updateChecks, 1);
+        EXPECT_TRUE(login.calls.contains(QStringLiteral("OpenCatalog")));
+    }
+    auto next = Open();
+    EXPECT_EQ(next->LoginComboBox()->currentText(), QStringLiteral("mech"));
+    EXPECT_EQ(next->LoginComboBox()->currentId(), SavedUser());
+}
+
+TEST_F(LoginPanelTest, SelectedUserTypedInOtherCaseLogsInWithTheStoredLogin)
+{
+    auto splash = Open();
+    TIdComboBox *combo = splash->LoginComboBox();
+    combo->setCurrentIndex(combo->findId(mechId));
+    combo->setEditText(QStringLiteral("MECH"));
+    EXPECT_EQ(combo->currentIndex(), combo->findId(mechId));
+    TypeAndLogin(*splash, QString(), QStringLiteral("secret"));
+    EXPECT_EQ(AppContext().CurrentLogin, QStringLiteral("mech"));
+    EXPECT_EQ(AppContext().CurrentUserId, mechId);
+    EXPECT_TRUE(AppContext().OnlineSession);
+}
+
+TEST_F(LoginPanelTest, WrongLocalPasswordRestoresThePanelWithTheTypedPassword)
+{
+    AppContext().ServerUrl = "http://127.0.0.1:1/index.php"; // nothing listens there
+    Save(Setting::SelectedUser, mechId);
+    auto splash = Open();
+    prompts.answerNext(TPromptResult::Yes);
+    TypeAndLogin(*splash, QString(), QStringLiteral("Secret"));
+    ASSERT_EQ(prompts.count(), 2);
+    EXPECT_EQ(prompts.shown()[0].kind, TPromptKind::Confirmation);
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("The username or password is incorrect."));
+    EXPECT_TRUE(PanelEnabled(*splash));
+    EXPECT_FALSE(splash->LoginCheckBox()->isEnabled());
+    EXPECT_EQ(splash->PasswordEdit()->text(), QStringLiteral("Secret"));
+    EXPECT_TRUE(splash->LoginPanel()->isVisible());
+    EXPECT_FALSE(login.calls.contains(QStringLiteral("OpenCatalog")));
+    EXPECT_EQ(SavedUser(), mechId);
+
+    // The right password with the local profile gets in, offline from the server.
+    prompts.clear();
+    prompts.answerNext(TPromptResult::Yes);
+    TypeAndLogin(*splash, QString(), QStringLiteral("secret"));
+    EXPECT_EQ(prompts.count(), 1);
+    EXPECT_EQ(AppContext().CurrentUserId, mechId);
+    EXPECT_FALSE(AppContext().OnlineSession);
+    EXPECT_FALSE(AppContext().OfflineMode);
+    EXPECT_TRUE(login.calls.contains(QStringLiteral("OpenCatalog")));
+}
+
+TEST_F(LoginPanelTest, RefusalShowsTheRecoveryHintAndTheServerText)
+{
+    Save(Setting::SelectedUser, annaId); // remembered here, unknown to the server
+    auto splash = Open();
+    TypeAndLogin(*splash, QString(), QStringLiteral("secret"));
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.lastText(),
+              QStringLiteral("The username is incorrect or account is locked."));
+    TBalloonHint *hint = splash->RememberHint();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->anchor(), splash->LoginForgotPasswordLabel());
+    EXPECT_EQ(hint->title(), QStringLiteral("Forgot Your Password?"));
+    EXPECT_TRUE(PanelEnabled(*splash));
+    EXPECT_EQ(splash->PasswordEdit()->text(), QStringLiteral("secret"));
+
+    // The next attempt hides the hint first.
+    sandbox.Server().SetDelayMs(200);
+    bool seenDuringLogin = false;
+    QTimer::singleShot(50, [&] {
+        seenDuringLogin = true;
+        EXPECT_FALSE(hint->isVisible());
+        EXPECT_FALSE(splash->LoginOKButton()->isEnabled());
+        EXPECT_EQ(splash->PasswordEdit()->text(), QStringLiteral("******"));
+    });
+    TypeAndLogin(*splash, QString(), QStringLiteral("secret"));
+    EXPECT_TRUE(seenDuringLogin);
+}
+
+TEST_F(LoginPanelTest, LinksOpenTheServerPages)
+{
+    auto splash = Open();
+    emit splash->LoginRegistrationLabel()->linkActivated(QStringLiteral("x"));
+    emit splash->LoginForgotPasswordLabel()->linkActivated(QStringLiteral("x"));
+    const QString base = QString::fromStdString(sandbox.BaseUrl());
+    ASSERT_EQ(login.opened.size(), 2);
+    EXPECT_EQ(login.opened[0].toString(QUrl::FullyEncoded),
+              base + QStringLiteral("?r=site/register"));
+    EXPECT_EQ(login.opened[1].toString(QUrl::FullyEncoded),
+              base + QStringLiteral("?r=site/remember"));
+}
+
+TEST_F(LoginPanelTest, UnusableUserDatabaseGoesStraightToTheCatalogue)
+{
+    login.userDb.close();
+    auto splash = Open();
+    EXPECT_FALSE(splash->LoginPanel()->isVisible());
+    EXPECT_TRUE(AppContext().OfflineMode);
+    EXPECT_TRUE(login.calls.contains(QStringLiteral("OpenCatalog")));
+    EXPECT_EQ(splash->findChild<TLoginPanel *>(), nullptr);
+}
+
+} // namespace
