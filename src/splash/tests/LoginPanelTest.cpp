@@ -305,3 +305,23 @@ TEST_F(LoginPanelTest, UnusableUserDatabaseGoesStraightToTheCatalogue)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoginPanelTest, AnErrorDuringTheLoginRestoresThePanelAndGoesOn)
+{
+    AppContext().ServerUrl = "http://127.0.0.1:1/index.php";
+    Save(Setting::SelectedUser, mechId);
+    auto splash = Open();
+    login.userDb.close(); // the local check cannot run
+    prompts.answerNext(TPromptResult::Yes);
+    splash->PasswordEdit()->setText(QStringLiteral("secret"));
+    TLoginPanel *panel = splash->findChild<TLoginPanel *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_THROW(panel->LoginOKButtonClick(), EComCodeException);
+    EXPECT_TRUE(PanelEnabled(*splash));
+    EXPECT_EQ(splash->PasswordEdit()->text(), QStringLiteral("secret"));
+    EXPECT_FALSE(login.calls.contains(QStringLiteral("OpenCatalog")));
+}
+
+} // namespace
