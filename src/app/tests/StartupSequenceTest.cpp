@@ -320,3 +320,40 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     EXPECT_EQ(form->searchesRun(), before + 1);
     EXPECT_EQ(form->DetListQuery.recordCount(), 3);
 }
+
+TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
+{
+    MakeCarCatalogue(program.path());
+    TSettingsKey *key = AppContext().UserSettingsKey.get();
+    WriteSettingInt(key, Setting::Name(Setting::NavPanelWidth), 100);
+    form->onSplashShown = Choose(1, 11);
+    form->NavigationFormCreate(&nf);
+    form->resize(1000, 700);
+    form->show();
+    QTRY_COMPARE_WITH_TIMEOUT(form->State.LayoutMode, 1, 5000);
+    EXPECT_TRUE(nf.SortToolPanel->isVisible());
+    EXPECT_TRUE(nf.CarNavPaneToolPanel->isVisible());
+    EXPECT_FALSE(nf.CarNavFakeToolPanel->isVisible()) << "the other mode's car panel is not stacked";
+    EXPECT_TRUE(nf.FilterNavPaneToolPanel->isVisible());
+    EXPECT_FALSE(nf.OptJointNavToolPanel->isVisible()) << "no property kind in force";
+    EXPECT_EQ(form->NavPanel->width(), 250) << "a stored width below the minimum gives the minimum";
+
+    // The close button hides the panel and remembers it; the View command shows it again.
+    emit nf.FilterNavPaneToolPanel->closeClicked();
+    EXPECT_FALSE(nf.FilterNavPaneToolPanel->isVisible());
+    EXPECT_EQ(ReadSettingInt(key, QStringLiteral("FilterNavPaneToolPanel.Visible"), -1), 0);
+    form->TogglePanel(nf.FilterNavPaneToolPanel);
+    EXPECT_TRUE(nf.FilterNavPaneToolPanel->isVisible());
+    EXPECT_EQ(ReadSettingInt(key, QStringLiteral("FilterNavPaneToolPanel.Visible"), -1), 1);
+
+    // Every stacked panel hidden: the navigation area goes too; Reset brings all back.
+    for (TToolPanel *panel : {nf.SortToolPanel, nf.CarNavPaneToolPanel, nf.FilterNavPaneToolPanel})
+        form->TogglePanel(panel);
+    EXPECT_FALSE(form->NavPanel->isVisible());
+    form->VisResetActionExecute();
+    EXPECT_TRUE(form->NavPanel->isVisible());
+    EXPECT_TRUE(nf.SortToolPanel->isVisible());
+    EXPECT_EQ(ReadSettingInt(key, QStringLiteral("SortToolPanel.Visible"), -1), -1) << "deleted";
+    EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::NavPanelWidth), -1), -1);
+    EXPECT_TRUE(form->updatesEnabled());
+}
