@@ -190,16 +190,20 @@ TEST_F(LoginPanelTest, GuestContinuesOfflineWithoutARequest)
 TEST_F(LoginPanelTest, ServerLoginOfATypedNameStoresTheUserAndIsPreselectedNextTime)
 {
     TPasswordKeeper check;
+    check.SetPassword(QByteArrayView("old password"));
+    RememberUser(login.userDb, QStringLiteral("mech"), check.Digest()); // replaced by the login
     check.SetPassword(QByteArrayView("secret"));
-    login.userDb.execSQL(QStringLiteral("DELETE FROM Users;"));
+    AppContext().CurrentUserId = 0;
+    Save(Setting::SelectedUser, annaId); // typed over a remembered user
     {
         auto splash = Open();
+        ASSERT_EQ(splash->LoginComboBox()->currentText(), QStringLiteral("anna"));
         TypeAndLogin(*splash, QStringLiteral("  Mech "), QStringLiteral("secret"));
         EXPECT_EQ(prompts.count(), 0) << prompts.lastText().toStdString();
         EXPECT_TRUE(AppContext().OnlineSession);
         EXPECT_EQ(AppContext().CurrentLogin, QStringLiteral("Mech"));
         const int32_t id = AppContext().CurrentUserId;
-        ASSERT_GT(id, 0);
+        EXPECT_EQ(id, mechId);
         EXPECT_EQ(LocalLoginCheck(login.userDb, QStringLiteral("mech"), check.Digest()), id);
         EXPECT_EQ(SavedUser(), id);
         EXPECT_EQ(sandbox.Server().SessionLogin(AppContext().SessionId.toStdString()), "mech");
