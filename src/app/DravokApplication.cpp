@@ -27,8 +27,10 @@ bool TDravokApplication::notify(QObject *receiver, QEvent *event)
 
 void TDravokApplication::ShowUncaughtError(const QString &message)
 {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                          message);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void InstallMessageBoxPrompt()
@@ -53,6 +55,8 @@ void InstallMessageBoxPrompt()
                         buttons == TPromptButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                          : QMessageBox::Ok,
                         QApplication::activeWindow());
+        // Texts may come from the server; they are shown as they are, never as markup.
+        box.setTextFormat(Qt::PlainText);
         const int pressed = box.exec();
         if (buttons == TPromptButtons::YesNo)
             return pressed == QMessageBox::Yes ? TPromptResult::Yes : TPromptResult::No;

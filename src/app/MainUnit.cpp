@@ -7,6 +7,8 @@
 #include "Folders.h"
 #include "IdComboBox.h"
 #include "KvorInet.h"
+#include "LoginPanel.h"
+#include "LoginUnit.h"
 #include "Language.h"
 #include "NavUnit.h"
 #include "PasswordKeeper.h"
@@ -711,6 +713,12 @@ bool TMainForm::OpenCatalog()
     return ::OpenCatalog(CatalogDB, AppContext().ProgramFolder, [this] { TerminateApplication(); });
 }
 
+bool TMainForm::SetUpLoginPanel(TSplashForm &splash)
+{
+    // The update check after a login joins here when the program's updates are built.
+    return ::InstallLoginPanel(splash, UserDB, TLoginPanelHooks {});
+}
+
 void TMainForm::TerminateApplication()
 {
     ReleaseResources();
@@ -942,7 +950,8 @@ void TMainForm::ReleaseResources()
         return;
     m_released = true;
     m_closingTrace << QStringLiteral("ReleaseResources");
-    // H.2
+    // H.1, H.2
+    LogoutUser();
     ReleaseServerConnector();
     // H.3: the tool panels go back to the navigation form, which destroys them with itself.
     if (NF)
@@ -983,6 +992,7 @@ void TMainForm::ChangeUserActionExecute()
     FormPreClose();
     hide();
     HideNavigation();
+    LogoutUser();
     FormPostCreate(TCaller::ChangeUser);
     if (m_showMainWindow)
         show();

@@ -105,6 +105,7 @@ public:
     bool ChangingGroup() const override { return State.ChangingGroup; }
     void SetChangingGroup(bool changing) override { State.ChangingGroup = changing; }
     void TerminateApplication() override;
+    bool SetUpLoginPanel(TSplashForm &splash) override;
     void RequestSearch();
     void FormPreClose();
     void ReleaseResources();
