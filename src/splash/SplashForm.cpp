@@ -226,10 +226,11 @@ void TSplashForm::buildLoginPanel()
 
     m_loginCheckBox = new QCheckBox(p);
     m_loginCheckBox->setObjectName(QStringLiteral("LoginCheckBox"));
-    m_loginCheckBox->move(226, 58);
+    // On the line of the short recovery link: the registration link is long in Russian.
+    m_loginCheckBox->move(226, 76);
     m_loginCheckBox->adjustSize();
     m_loginCheckBox->setEnabled(false);
-    m_stayLabel = Label(_("Stay logged in"), p, 226 + m_loginCheckBox->width() + 2, 59);
+    m_stayLabel = Label(_("Stay logged in"), p, 226 + m_loginCheckBox->width() + 2, 77);
     m_stayLabel->setObjectName(QStringLiteral("Label5"));
     m_stayLabel->setEnabled(false);
     MakeWhite(m_stayLabel);
