@@ -40,11 +40,20 @@ std::vector<TGroupRow> LoadGroupRows(TDatabase &db, int32_t vendorId)
     TQuery query(&db, QStringLiteral("GroupQuery"));
     query.setSQL(GroupPanelQuery(vendorId));
     query.open();
+    return GroupRowsOf(query);
+}
+
+std::vector<TGroupRow> GroupRowsOf(const TQuery &query)
+{
     std::vector<TGroupRow> rows;
-    for (query.first(); !query.eof(); query.next())
-        rows.push_back({int32_t(query.fieldInt(QStringLiteral("Group_ID"))),
-                        query.fieldInt(QStringLiteral("Special")),
-                        query.fieldInt(QStringLiteral("CompatType"))});
+    if (!query.active())
+        return rows;
+    const int id = query.requireField(QStringLiteral("Group_ID"));
+    const int special = query.requireField(QStringLiteral("Special"));
+    const int compat = query.requireField(QStringLiteral("CompatType"));
+    for (int row = 0; row < query.recordCount(); ++row)
+        rows.push_back({int32_t(query.integer(row, id)), query.integer(row, special),
+                        query.integer(row, compat)});
     return rows;
 }
 

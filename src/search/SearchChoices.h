@@ -7,6 +7,7 @@
 #include <vector>
 
 class TDatabase;
+class TQuery;
 
 // The group panel's list of groups of a vendor (all groups, in car mode, when no vendor is
 // chosen): Group_ID, Name, Special, CompatType.
@@ -31,6 +32,8 @@ struct TGroupDecision
 };
 
 TGroupDecision DecideGroup(const std::vector<TGroupRow> &groups, int32_t groupId);
+// The rows of an open group query (Group_ID, Special, CompatType); its current row stays.
+std::vector<TGroupRow> GroupRowsOf(const TQuery &query);
 std::vector<TGroupRow> LoadGroupRows(TDatabase &db, int32_t vendorId);
 
 // Property kinds of a category: the group's kinds for "All" (0 or less), else the category's

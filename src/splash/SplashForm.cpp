@@ -443,37 +443,21 @@ void TSplashForm::VendorComboBoxSelect()
 void TSplashForm::GroupComboBoxSelect()
 {
     TGroupChoice &choice = m_host.GroupChoice();
-    choice.GroupSpecialKinds.reset();
     SyncQueryToCombo(m_groupCombo, *m_groupQuery, QStringLiteral("Group_ID"));
-    choice.SelectedGroupID = m_groupCombo->currentId();
-
-    auto keepKind = [&choice](qint64 special) {
-        if (special > 0 && special < qint64(choice.GroupSpecialKinds.size()))
-            choice.GroupSpecialKinds.set(size_t(special));
-    };
-
-    if (choice.SelectedGroupID < 1) {
-        // All groups of a vendor are searched by text links, with every kind they have.
-        m_okButton->setEnabled(choice.SelectedVendorID > 0);
-        choice.TrueModelMode = false;
-        choice.SelectedGroupID = 0;
-        if (!m_groupQuery->active()) {
-            m_groupQuery->setSQL(BuildGroupQuery(choice.SelectedVendorID));
-            m_groupQuery->open();
-        }
-        const int special = m_groupQuery->requireField(QStringLiteral("Special"));
-        for (int row = 0; row < m_groupQuery->recordCount(); ++row)
-            keepKind(m_groupQuery->integer(row, special));
-        return;
+    const int32_t picked = m_groupCombo->currentId();
+    if (picked < 1 && !m_groupQuery->active()) {
+        m_groupQuery->setSQL(BuildGroupQuery(choice.SelectedVendorID));
+        m_groupQuery->open();
     }
-    if (m_groupQuery->locate(QStringLiteral("Group_ID"), choice.SelectedGroupID)) {
-        choice.TrueModelMode = m_groupQuery->fieldInt(QStringLiteral("CompatType")) > 0;
-        keepKind(m_groupQuery->fieldInt(QStringLiteral("Special")));
-    } else {
-        choice.SelectedGroupID = 0;
-        choice.TrueModelMode = true;
-    }
-    m_okButton->setEnabled(true);
+    // The rule is the search library's, so dravok-find decides the same way.
+    const TGroupDecision decision = DecideGroup(GroupRowsOf(*m_groupQuery), picked);
+    choice.SelectedGroupID = decision.GroupID;
+    choice.TrueModelMode = decision.TrueModelMode;
+    choice.GroupSpecialKinds = decision.GroupSpecialKinds;
+    if (decision.GroupID > 0)
+        m_groupQuery->locate(QStringLiteral("Group_ID"), decision.GroupID);
+    // "All" can be confirmed only for a vendor; a single group always.
+    m_okButton->setEnabled(picked < 1 ? choice.SelectedVendorID > 0 : true);
 }
 
 // --- update panel
