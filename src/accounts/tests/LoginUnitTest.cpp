@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include "OnlineContext.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,15 +25,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         sandbox.AddUser("mech", "secret");
-        TAppContext &ctx = AppContext();
-        ctx.OfflineMode = false;
-        ctx.OnlineSession = false;
-        ctx.SessionId.clear();
-        ctx.CurrentLogin.clear();
-        ctx.CurrentUserId = 0;
-        ctx.ServerUrl = QByteArray::fromStdString(sandbox.BaseUrl());
-        ctx.UserDataFolder = dir.path() + QStringLiteral("/profile/");
-        ctx.ProgramFolder.clear();
+        PrepareOnlineContext(QByteArray::fromStdString(sandbox.BaseUrl()),
+                             dir.path() + QStringLiteral("/profile/"));
         OpenUserDatabase(db);
         ASSERT_TRUE(db.isOpen());
     }

@@ -3,6 +3,8 @@
 
 #include "HashClasses.h"
 
+#include "TestBytes.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,15 +15,6 @@
 #include <zlib.h>
 
 namespace {
-
-QByteArray RandomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char &b : bytes)
-        b = char(generator.bounded(256));
-    return bytes;
-}
 
 // zlib is the oracle: crc32(0, …) is the standard CRC-32, crc32(0xFFFFFFFF, …) the value the
 // register gives when it starts at 0.

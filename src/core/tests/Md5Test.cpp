@@ -2,6 +2,8 @@
 
 #include "Exceptions.h"
 
+#include "TestBytes.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -10,15 +12,6 @@
 #include <openssl/evp.h>
 
 namespace {
-
-QByteArray RandomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char &b : bytes)
-        b = char(generator.bounded(256));
-    return bytes;
-}
 
 // OpenSSL's MD5 is the independent oracle.
 std::string OpenSslMd5Hex(const QByteArray &bytes)

@@ -1,4 +1,5 @@
 #include "LoginPanel.h"
+#include "OnlineContext.h"
 #include "BalloonHint.h"
 #include "IdComboBox.h"
 #include "KvorInet.h"
@@ -52,15 +53,9 @@ protected:
         login.folder = host.folder;
         ConfigureCatalogDB(login.db);
         sandbox.AddUser("mech", "secret");
+        PrepareOnlineContext(QByteArray::fromStdString(sandbox.BaseUrl()),
+                             dir.path() + QStringLiteral("/profile/"));
         TAppContext &ctx = AppContext();
-        ctx.OfflineMode = false;
-        ctx.OnlineSession = false;
-        ctx.SessionId.clear();
-        ctx.CurrentLogin.clear();
-        ctx.CurrentUserId = 0;
-        ctx.ServerUrl = QByteArray::fromStdString(sandbox.BaseUrl());
-        ctx.UserDataFolder = dir.path() + QStringLiteral("/profile/");
-        ctx.ProgramFolder.clear();
         CreatePasswordKeeper();
         OpenUserDatabase(login.userDb);
         ASSERT_TRUE(login.userDb.isOpen());
