@@ -1000,7 +1000,7 @@ void TMainForm::ChangeUserActionExecute()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (!m_preClosed || !State.Closing)
+    if (!State.Closing) // a change of user or group may have closed the catalogue already
         FormPreClose();
     ReleaseResources();
     event->accept();
