@@ -1,11 +1,11 @@
 // A 100 MiB download from the reference server on loopback: through the connector into a file
 // (progress on, as the data update downloads) against the curl command fetching the same URL.
 // Both run alternately, best of RUNS each. Usage: downloadbench CURL WORKDIR [RUNS] [MIB]
-#include "FormFields.h"
-#include "KvorInet.h"
-#include "RefServerSandbox.h"
-#include "ServerReplies.h"
-#include "ServerRequests.h"
+#include "server/FormFields.h"
+#include "server/ServerConnector.h"
+#include "refserver/RefServerSandbox.h"
+#include "server/ServerReplies.h"
+#include "server/ServerRequests.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,8 +1,8 @@
 // Times MD5Stream over one file: md5bench FILE [RUNS]. Prints the best time in seconds and the
 // digest in md5sum's lower case, so bench/run-md5 can set it against md5sum on the same file.
-#include "md5.h"
+#include "core/Md5.h"
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,11 +4,11 @@
 //
 // Usage: searchbench CATALOG_FOLDER [RUNS] [--plan] [--case N]
 
-#include "Database.h"
-#include "OemHasher.h"
-#include "Query.h"
-#include "SearchChoices.h"
-#include "SearchRun.h"
+#include "catalog/Database.h"
+#include "core/OemHasher.h"
+#include "catalog/Query.h"
+#include "search/SearchChoices.h"
+#include "search/SearchRun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "PasswordKeeper.h"
+#include "accounts/PasswordKeeper.h"
 
-#include "SecureMemory.h"
-#include "md5.h"
+#include "platform/SecureMemory.h"
+#include "core/Md5.h"
 
 #include <cerrno>
 #include <cstring>

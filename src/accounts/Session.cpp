@@ -1,8 +1,8 @@
-#include "Session.h"
+#include "accounts/Session.h"
 
-#include "KvorInet.h"
-#include "PasswordKeeper.h"
-#include "ServerRequests.h"
+#include "server/ServerConnector.h"
+#include "accounts/PasswordKeeper.h"
+#include "server/ServerRequests.h"
 
 bool EnsureSession(uint8_t mode)
 {

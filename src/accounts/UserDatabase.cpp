@@ -1,13 +1,13 @@
-#include "UserDatabase.h"
+#include "accounts/UserDatabase.h"
 
-#include "AppContext.h"
-#include "Database.h"
-#include "KvorInet.h"
-#include "PasswordKeeper.h"
-#include "Prompt.h"
-#include "Query.h"
-#include "TextUtil.h"
-#include "Translation.h"
+#include "core/AppContext.h"
+#include "catalog/Database.h"
+#include "server/ServerConnector.h"
+#include "accounts/PasswordKeeper.h"
+#include "core/Prompt.h"
+#include "catalog/Query.h"
+#include "core/TextUtil.h"
+#include "core/Translation.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "DravokApplication.h"
+#include "app/DravokApplication.h"
 
-#include "Exceptions.h"
-#include "Prompt.h"
-#include "Translation.h"
+#include "core/Exceptions.h"
+#include "core/Prompt.h"
+#include "core/Translation.h"
 
 #include <QMessageBox>
 

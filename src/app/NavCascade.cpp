@@ -1,14 +1,14 @@
 // The category and car cascade of the navigation panels: each choice refills the lists below it
 // from the catalogue and asks for one search at its end.
-#include "MainUnit.h"
+#include "app/MainWindow.h"
 
-#include "AppContext.h"
-#include "ComboQuery.h"
-#include "IdComboBox.h"
-#include "NavUnit.h"
-#include "SearchChoices.h"
-#include "TextUtil.h"
-#include "Translation.h"
+#include "core/AppContext.h"
+#include "widgets/ComboQuery.h"
+#include "widgets/IdComboBox.h"
+#include "navigation/NavigationForm.h"
+#include "search/SearchChoices.h"
+#include "core/TextUtil.h"
+#include "core/Translation.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "StartupSettings.h"
+#include "app/StartupSettings.h"
 
-#include "SettingKeys.h"
-#include "Settings.h"
-#include "TextUtil.h"
+#include "platform/SettingKeys.h"
+#include "platform/Settings.h"
+#include "core/TextUtil.h"
 
 TStartupSettings ReadStartupSettings(const QString &executableFolder,
                                      const QString &userAppDataFolder, const TSettingsKey *userKey,

@@ -1,8 +1,8 @@
-#include "AboutUnit.h"
-#include "DravokApplication.h"
-#include "MainUnit.h"
-#include "NavUnit.h"
-#include "Translation.h"
+#include "dialogs/AboutWindow.h"
+#include "app/DravokApplication.h"
+#include "app/MainWindow.h"
+#include "navigation/NavigationForm.h"
+#include "core/Translation.h"
 
 #include <QGuiApplication>
 #include <QScreen>

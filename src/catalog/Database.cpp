@@ -1,12 +1,12 @@
-#include "Database.h"
+#include "catalog/Database.h"
 
-#include "AppContext.h"
-#include "Prompt.h"
-#include "Query.h"
-#include "ReadGuard.h"
-#include "SqliteLibrary.h"
-#include "TextUtil.h"
-#include "Translation.h"
+#include "core/AppContext.h"
+#include "core/Prompt.h"
+#include "catalog/Query.h"
+#include "platform/ReadGuard.h"
+#include "catalog/SqliteLibrary.h"
+#include "core/TextUtil.h"
+#include "core/Translation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "Query.h"
+#include "catalog/Query.h"
 
-#include "SqliteLibrary.h"
+#include "catalog/SqliteLibrary.h"
 
 #include <limits>
 

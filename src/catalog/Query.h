@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Database.h"
+#include "catalog/Database.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "QueryModel.h"
+#include "catalog/QueryModel.h"
 
-#include "Query.h"
+#include "catalog/Query.h"
 
 TQueryModel::TQueryModel(TQuery *query, QObject *parent)
     : QAbstractTableModel(parent)

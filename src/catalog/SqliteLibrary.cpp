@@ -1,4 +1,4 @@
-#include "SqliteLibrary.h"
+#include "catalog/SqliteLibrary.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "AppContext.h"
+#include "core/AppContext.h"
 
 namespace {
 const char *const kLanguageColumnPrefix[3] = {"Eng", "", "Deu"};

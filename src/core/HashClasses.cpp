@@ -1,4 +1,4 @@
-#include "HashClasses.h"
+#include "core/HashClasses.h"
 
 #include <QFile>
 #include <QIODevice>

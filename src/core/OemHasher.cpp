@@ -1,4 +1,4 @@
-#include "OemHasher.h"
+#include "core/OemHasher.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HashClasses.h"
+#include "core/HashClasses.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Prompt.h"
+#include "core/Prompt.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "DetailPictures.h"
+#include "details/DetailPictures.h"
 
-#include "ImageBox.h"
+#include "widgets/ImageBox.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "BuildNumber.h"
+#include "dialogs/BuildNumber.h"
 
 namespace {
 // The epoch in the layout of a date keyword, and the date of the program's last change, which

@@ -1,16 +1,16 @@
 // The five dimension panels of the navigation form: type lists, type drawings, value fields,
 // tolerance columns and reset buttons.
-#include "NavUnit.h"
+#include "navigation/NavigationForm.h"
 
-#include "Database.h"
-#include "Exceptions.h"
-#include "IdComboBox.h"
-#include "ImageBox.h"
-#include "NumberEdit.h"
-#include "PictureLoader.h"
-#include "Prompt.h"
-#include "ToolPanel.h"
-#include "Translation.h"
+#include "catalog/Database.h"
+#include "core/Exceptions.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ImageBox.h"
+#include "widgets/NumberEdit.h"
+#include "widgets/PictureLoader.h"
+#include "core/Prompt.h"
+#include "widgets/ToolPanel.h"
+#include "core/Translation.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

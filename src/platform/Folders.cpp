@@ -1,6 +1,6 @@
-#include "Folders.h"
+#include "platform/Folders.h"
 
-#include "TextUtil.h"
+#include "core/TextUtil.h"
 
 #include <QCoreApplication>
 #include <QDir>

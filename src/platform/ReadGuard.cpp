@@ -1,4 +1,4 @@
-#include "ReadGuard.h"
+#include "platform/ReadGuard.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
-#include "PropertyTolerances.h"
+#include "search/PropertyTolerances.h"
 
-#include "Query.h"
-#include "SearchText.h"
-#include "Translation.h"
+#include "catalog/Query.h"
+#include "search/SearchText.h"
+#include "core/Translation.h"
 
 int DimensionCount(TPropertyKind kind)
 {

@@ -1,6 +1,6 @@
-#include "SearchChoices.h"
+#include "search/SearchChoices.h"
 
-#include "Query.h"
+#include "catalog/Query.h"
 
 QString GroupPanelQuery(int32_t vendorId)
 {

@@ -1,4 +1,4 @@
-#include "SearchCriteria.h"
+#include "search/SearchCriteria.h"
 
 void AddPropertyKind(TKindSet &kinds, qint64 special)
 {

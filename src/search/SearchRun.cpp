@@ -1,6 +1,6 @@
-#include "SearchRun.h"
+#include "search/SearchRun.h"
 
-#include "Query.h"
+#include "catalog/Query.h"
 
 void SetSearchStatement(TQuery &query, const TSearchStatement &statement)
 {

@@ -1,7 +1,7 @@
-#include "SearchStatement.h"
+#include "search/SearchStatement.h"
 
-#include "OemHasher.h"
-#include "SearchText.h"
+#include "core/OemHasher.h"
+#include "search/SearchText.h"
 
 #include <cmath>
 

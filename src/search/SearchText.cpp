@@ -1,7 +1,7 @@
-#include "SearchText.h"
+#include "search/SearchText.h"
 
-#include "OemHasher.h"
-#include "Translation.h"
+#include "core/OemHasher.h"
+#include "core/Translation.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "FormFields.h"
+#include "server/FormFields.h"
 
 #include <algorithm>
 

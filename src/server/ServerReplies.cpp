@@ -1,4 +1,4 @@
-#include "ServerReplies.h"
+#include "server/ServerReplies.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
-#include "ServerRequests.h"
+#include "server/ServerRequests.h"
 
-#include "AppContext.h"
-#include "FormFields.h"
-#include "KvorInet.h"
-#include "ServerReplies.h"
+#include "core/AppContext.h"
+#include "server/FormFields.h"
+#include "server/ServerConnector.h"
+#include "server/ServerReplies.h"
 
 namespace {
 

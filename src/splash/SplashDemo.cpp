@@ -3,13 +3,13 @@
 //   dravok-splashdemo [--panel group|login|update] [--catalogue FOLDER]
 // Without a folder a demo catalogue is written to a temporary folder. LANGUAGE=ru shows the
 // Russian texts. OK or Cancel prints the choice and ends.
-#include "AppContext.h"
-#include "Database.h"
-#include "HomeMadeButton.h"
-#include "IdComboBox.h"
-#include "Settings.h"
-#include "SplashForm.h"
-#include "Translation.h"
+#include "core/AppContext.h"
+#include "catalog/Database.h"
+#include "widgets/HomeMadeButton.h"
+#include "widgets/IdComboBox.h"
+#include "platform/Settings.h"
+#include "splash/SplashForm.h"
+#include "core/Translation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SplashHost.h"
-#include "UpdatePanel.h"
+#include "splash/SplashHost.h"
+#include "update/UpdatePanel.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "SplashPanel.h"
+#include "splash/SplashPanel.h"
 
-#include "ImageBox.h"
+#include "widgets/ImageBox.h"
 
 #include <QPainter>
 

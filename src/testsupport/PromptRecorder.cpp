@@ -1,4 +1,4 @@
-#include "PromptRecorder.h"
+#include "testsupport/PromptRecorder.h"
 
 TPromptRecorder::TPromptRecorder()
 {

@@ -1,4 +1,4 @@
-#include "TempSettings.h"
+#include "testsupport/TempSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "BalloonHint.h"
+#include "widgets/BalloonHint.h"
 
-#include "Translation.h"
+#include "core/Translation.h"
 
 #include <QGridLayout>
 #include <QLabel>

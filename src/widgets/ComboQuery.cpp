@@ -1,9 +1,9 @@
-#include "ComboQuery.h"
+#include "widgets/ComboQuery.h"
 
-#include "IdComboBox.h"
-#include "Query.h"
-#include "ScopedUpdates.h"
-#include "Translation.h"
+#include "widgets/IdComboBox.h"
+#include "catalog/Query.h"
+#include "widgets/ScopedUpdates.h"
+#include "core/Translation.h"
 
 QString FirstItemText(TFirstItem first)
 {

@@ -1,4 +1,4 @@
-#include "HomeMadeButton.h"
+#include "widgets/HomeMadeButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

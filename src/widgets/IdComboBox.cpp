@@ -1,7 +1,7 @@
-#include "IdComboBox.h"
+#include "widgets/IdComboBox.h"
 
-#include "ScopedUpdates.h"
-#include "Translation.h"
+#include "widgets/ScopedUpdates.h"
+#include "core/Translation.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,6 +1,6 @@
-#include "ImageBox.h"
+#include "widgets/ImageBox.h"
 
-#include "PictureLoader.h"
+#include "widgets/PictureLoader.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "NumberEdit.h"
+#include "widgets/NumberEdit.h"
 
 #include <QLocale>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "PictureLoader.h"
+#include "widgets/PictureLoader.h"
 
-#include "Translation.h"
+#include "core/Translation.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ToolPanel.h"
+#include "widgets/ToolPanel.h"
 
-#include "Translation.h"
+#include "core/Translation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

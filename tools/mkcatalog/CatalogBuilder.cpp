@@ -1,9 +1,9 @@
-#include "CatalogBuilder.h"
+#include "mkcatalog/CatalogBuilder.h"
 
-#include "CatalogSchema.h"
-#include "OemHasher.h"
-#include "SqliteHandle.h"
-#include "TextUtil.h"
+#include "mkcatalog/CatalogSchema.h"
+#include "core/OemHasher.h"
+#include "mkcatalog/SqliteHandle.h"
+#include "core/TextUtil.h"
 
 #include <QDir>
 #include <QFile>

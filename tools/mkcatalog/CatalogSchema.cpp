@@ -1,4 +1,4 @@
-#include "CatalogSchema.h"
+#include "mkcatalog/CatalogSchema.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,10 +1,10 @@
-#include "DemoCatalog.h"
+#include "mkcatalog/DemoCatalog.h"
 
-#include "CatalogBuilder.h"
-#include "DemoData.h"
-#include "DemoPictures.h"
-#include "DemoRandom.h"
-#include "OemHasher.h"
+#include "mkcatalog/CatalogBuilder.h"
+#include "mkcatalog/DemoData.h"
+#include "mkcatalog/DemoPictures.h"
+#include "mkcatalog/DemoRandom.h"
+#include "core/OemHasher.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "DemoData.h"
+#include "mkcatalog/DemoData.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "DemoPictures.h"
+#include "mkcatalog/DemoPictures.h"
 
 #include <QFont>
 #include <QLinearGradient>

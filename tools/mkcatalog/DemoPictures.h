@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DemoData.h"
+#include "mkcatalog/DemoData.h"
 
 #include <QImage>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "CatalogBuilder.h"
-#include "DemoCatalog.h"
+#include "mkcatalog/CatalogBuilder.h"
+#include "mkcatalog/DemoCatalog.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -1,4 +1,4 @@
-#include "RefServer.h"
+#include "refserver/RefServer.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>

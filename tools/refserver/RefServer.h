@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UsersFile.h"
+#include "refserver/UsersFile.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "RefServerSandbox.h"
+#include "refserver/RefServerSandbox.h"
 
-#include "TestCertificate.h"
+#include "refserver/TestCertificate.h"
 
 #include <filesystem>
 #include <fstream>

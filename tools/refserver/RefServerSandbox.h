@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RefServer.h"
+#include "refserver/RefServer.h"
 
 #include <string>
 #include <vector>

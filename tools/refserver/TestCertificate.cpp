@@ -1,6 +1,6 @@
-#include "TestCertificate.h"
+#include "refserver/TestCertificate.h"
 
-#include "UsersFile.h"
+#include "refserver/UsersFile.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

@@ -1,4 +1,4 @@
-#include "UsersFile.h"
+#include "refserver/UsersFile.h"
 
 #include <sodium.h>
 

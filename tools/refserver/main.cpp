@@ -1,5 +1,5 @@
 // dravok-refserver: the reference server for tests and the online demo.
-#include "RefServer.h"
+#include "refserver/RefServer.h"
 
 #include <sodium.h>
 #include <termios.h>

@@ -1,4 +1,4 @@
-#include "PasswordKeeper.h"
+#include "accounts/PasswordKeeper.h"
 
 #include <gtest/gtest.h>
 

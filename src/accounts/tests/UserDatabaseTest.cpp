@@ -1,9 +1,9 @@
-#include "UserDatabase.h"
-#include "AppContext.h"
-#include "Database.h"
-#include "KvorInet.h"
-#include "PromptRecorder.h"
-#include "Query.h"
+#include "accounts/UserDatabase.h"
+#include "core/AppContext.h"
+#include "catalog/Database.h"
+#include "server/ServerConnector.h"
+#include "testsupport/PromptRecorder.h"
+#include "catalog/Query.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "StartupSettings.h"
-#include "Settings.h"
-#include "TempSettings.h"
+#include "app/StartupSettings.h"
+#include "platform/Settings.h"
+#include "testsupport/TempSettings.h"
 
 #include <gtest/gtest.h>
 

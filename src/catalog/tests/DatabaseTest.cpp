@@ -1,7 +1,7 @@
-#include "Database.h"
-#include "PromptRecorder.h"
-#include "Query.h"
-#include "SqliteLibrary.h"
+#include "catalog/Database.h"
+#include "testsupport/PromptRecorder.h"
+#include "catalog/Query.h"
+#include "catalog/SqliteLibrary.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Query.h"
-#include "Database.h"
-#include "QueryModel.h"
+#include "catalog/Query.h"
+#include "catalog/Database.h"
+#include "catalog/QueryModel.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // Legacy EVP_MD methods let a test make the provider fail at a chosen step.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
-#include "HashClasses.h"
+#include "core/HashClasses.h"
 
-#include "TestBytes.h"
+#include "core/tests/TestBytes.h"
 
 #include <QBuffer>
 #include <QFile>

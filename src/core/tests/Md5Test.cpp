@@ -1,8 +1,8 @@
-#include "md5.h"
+#include "core/Md5.h"
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
-#include "TestBytes.h"
+#include "core/tests/TestBytes.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Translation.h"
+#include "core/Translation.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "CatalogBuilder.h"
-#include "Database.h"
-#include "IdComboBox.h"
-#include "ImageBox.h"
-#include "NavUnit.h"
-#include "NumberEdit.h"
-#include "PromptRecorder.h"
+#include "mkcatalog/CatalogBuilder.h"
+#include "catalog/Database.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ImageBox.h"
+#include "navigation/NavigationForm.h"
+#include "widgets/NumberEdit.h"
+#include "testsupport/PromptRecorder.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -1,5 +1,5 @@
-#include "Folders.h"
-#include "TempSettings.h"
+#include "platform/Folders.h"
+#include "testsupport/TempSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "SecureMemory.h"
+#include "platform/SecureMemory.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

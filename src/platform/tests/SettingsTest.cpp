@@ -1,6 +1,6 @@
-#include "Settings.h"
-#include "SettingKeys.h"
-#include "TempSettings.h"
+#include "platform/Settings.h"
+#include "platform/SettingKeys.h"
+#include "testsupport/TempSettings.h"
 
 #include <QDir>
 #include <QFile>

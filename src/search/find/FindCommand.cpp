@@ -1,15 +1,15 @@
-#include "FindCommand.h"
+#include "search/find/FindCommand.h"
 
-#include "Database.h"
-#include "Language.h"
-#include "OemHasher.h"
-#include "PropertyTolerances.h"
-#include "Query.h"
-#include "SearchChoices.h"
-#include "SearchRun.h"
-#include "SearchText.h"
-#include "TextUtil.h"
-#include "Translation.h"
+#include "catalog/Database.h"
+#include "core/Language.h"
+#include "core/OemHasher.h"
+#include "search/PropertyTolerances.h"
+#include "catalog/Query.h"
+#include "search/SearchChoices.h"
+#include "search/SearchRun.h"
+#include "search/SearchText.h"
+#include "core/TextUtil.h"
+#include "core/Translation.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

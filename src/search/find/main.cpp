@@ -1,4 +1,4 @@
-#include "FindCommand.h"
+#include "search/find/FindCommand.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
-#include "Database.h"
-#include "OemHasher.h"
-#include "PropertyTolerances.h"
-#include "Query.h"
-#include "SearchFixture.h"
-#include "SearchRun.h"
+#include "catalog/Database.h"
+#include "core/OemHasher.h"
+#include "search/PropertyTolerances.h"
+#include "catalog/Query.h"
+#include "search/tests/SearchFixture.h"
+#include "search/SearchRun.h"
 
 #include <QFile>
 #include <QJsonArray>

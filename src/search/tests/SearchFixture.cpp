@@ -1,7 +1,7 @@
-#include "SearchFixture.h"
+#include "search/tests/SearchFixture.h"
 
-#include "CatalogBuilder.h"
-#include "Query.h"
+#include "mkcatalog/CatalogBuilder.h"
+#include "catalog/Query.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchStatement.h"
+#include "search/SearchStatement.h"
 
 #include <QJsonArray>
 #include <QString>

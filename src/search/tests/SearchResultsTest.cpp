@@ -1,11 +1,11 @@
-#include "Database.h"
-#include "OemHasher.h"
-#include "PropertyTolerances.h"
-#include "Query.h"
-#include "SearchChoices.h"
-#include "SearchFixture.h"
-#include "SearchRun.h"
-#include "SearchText.h"
+#include "catalog/Database.h"
+#include "core/OemHasher.h"
+#include "search/PropertyTolerances.h"
+#include "catalog/Query.h"
+#include "search/SearchChoices.h"
+#include "search/tests/SearchFixture.h"
+#include "search/SearchRun.h"
+#include "search/SearchText.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>

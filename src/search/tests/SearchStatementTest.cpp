@@ -1,6 +1,6 @@
-#include "SearchStatement.h"
-#include "OemHasher.h"
-#include "SearchChoices.h"
+#include "search/SearchStatement.h"
+#include "core/OemHasher.h"
+#include "search/SearchChoices.h"
 
 #include <gtest/gtest.h>
 

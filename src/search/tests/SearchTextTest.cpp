@@ -1,5 +1,5 @@
-#include "SearchText.h"
-#include "SearchCriteria.h"
+#include "search/SearchText.h"
+#include "search/SearchCriteria.h"
 
 #include <QLocale>
 #include <clocale>

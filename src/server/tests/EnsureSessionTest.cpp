@@ -1,7 +1,7 @@
-#include "AppContext.h"
-#include "KvorInet.h"
-#include "RefServerSandbox.h"
-#include "ServerRequests.h"
+#include "core/AppContext.h"
+#include "server/ServerConnector.h"
+#include "refserver/RefServerSandbox.h"
+#include "server/ServerRequests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The connector against an HTTP server that is not ours: Python's http.server on 127.0.0.1.
-#include "KvorInet.h"
+#include "server/ServerConnector.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "ServerReplies.h"
-#include "FormFields.h"
-#include "KvorInet.h"
-#include "ServerRequests.h"
+#include "server/ServerReplies.h"
+#include "server/FormFields.h"
+#include "server/ServerConnector.h"
+#include "server/ServerRequests.h"
 
 #include <gtest/gtest.h>
 

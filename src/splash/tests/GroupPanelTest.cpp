@@ -1,8 +1,8 @@
-#include "SplashFixture.h"
+#include "splash/tests/SplashFixture.h"
 
-#include "IdComboBox.h"
-#include "PromptRecorder.h"
-#include "Query.h"
+#include "widgets/IdComboBox.h"
+#include "testsupport/PromptRecorder.h"
+#include "catalog/Query.h"
 
 #include <QPushButton>
 

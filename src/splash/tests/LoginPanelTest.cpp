@@ -1,13 +1,13 @@
-#include "LoginPanel.h"
-#include "OnlineContext.h"
-#include "BalloonHint.h"
-#include "IdComboBox.h"
-#include "KvorInet.h"
-#include "PasswordKeeper.h"
-#include "PromptRecorder.h"
-#include "RefServerSandbox.h"
-#include "SplashFixture.h"
-#include "UserDatabase.h"
+#include "splash/LoginPanel.h"
+#include "testsupport/OnlineContext.h"
+#include "widgets/BalloonHint.h"
+#include "widgets/IdComboBox.h"
+#include "server/ServerConnector.h"
+#include "accounts/PasswordKeeper.h"
+#include "testsupport/PromptRecorder.h"
+#include "refserver/RefServerSandbox.h"
+#include "splash/tests/SplashFixture.h"
+#include "accounts/UserDatabase.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AppContext.h"
-#include "Database.h"
-#include "SettingKeys.h"
-#include "Settings.h"
-#include "SplashForm.h"
-#include "SplashPanel.h"
-#include "TempSettings.h"
+#include "core/AppContext.h"
+#include "catalog/Database.h"
+#include "platform/SettingKeys.h"
+#include "platform/Settings.h"
+#include "splash/SplashForm.h"
+#include "splash/SplashPanel.h"
+#include "testsupport/TempSettings.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "SplashFixture.h"
+#include "splash/tests/SplashFixture.h"
 
-#include "HomeMadeButton.h"
-#include "ImageBox.h"
-#include "PictureLoader.h"
-#include "SplashPanel.h"
+#include "widgets/HomeMadeButton.h"
+#include "widgets/ImageBox.h"
+#include "widgets/PictureLoader.h"
+#include "splash/SplashPanel.h"
 
 #include <QMouseEvent>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "ComboQuery.h"
-#include "Database.h"
-#include "IdComboBox.h"
-#include "Query.h"
+#include "widgets/ComboQuery.h"
+#include "catalog/Database.h"
+#include "widgets/IdComboBox.h"
+#include "catalog/Query.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

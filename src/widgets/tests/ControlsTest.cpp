@@ -1,6 +1,6 @@
-#include "BalloonHint.h"
-#include "NumberEdit.h"
-#include "ToolPanel.h"
+#include "widgets/BalloonHint.h"
+#include "widgets/NumberEdit.h"
+#include "widgets/ToolPanel.h"
 
 #include <QLocale>
 #include <QSignalSpy>

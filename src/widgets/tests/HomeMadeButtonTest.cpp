@@ -1,4 +1,4 @@
-#include "HomeMadeButton.h"
+#include "widgets/HomeMadeButton.h"
 
 #include <QEnterEvent>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "IdComboBox.h"
+#include "widgets/IdComboBox.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "PictureLoader.h"
-#include "ImageBox.h"
-#include "PromptRecorder.h"
+#include "widgets/PictureLoader.h"
+#include "widgets/ImageBox.h"
+#include "testsupport/PromptRecorder.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "CatalogBuilder.h"
-#include "OemHasher.h"
-#include "TestDb.h"
+#include "mkcatalog/CatalogBuilder.h"
+#include "core/OemHasher.h"
+#include "mkcatalog/tests/TestDb.h"
 
 #include <QFile>
 #include <QSet>

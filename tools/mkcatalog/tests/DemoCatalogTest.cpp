@@ -1,7 +1,7 @@
-#include "DemoCatalog.h"
-#include "CatalogBuilder.h"
-#include "OemHasher.h"
-#include "TestDb.h"
+#include "mkcatalog/DemoCatalog.h"
+#include "mkcatalog/CatalogBuilder.h"
+#include "core/OemHasher.h"
+#include "mkcatalog/tests/TestDb.h"
 
 #include <QCryptographicHash>
 #include <QDir>

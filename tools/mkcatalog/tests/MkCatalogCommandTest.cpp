@@ -1,4 +1,4 @@
-#include "TestDb.h"
+#include "mkcatalog/tests/TestDb.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "RefServerSandbox.h"
-#include "UsersFile.h"
+#include "refserver/RefServerSandbox.h"
+#include "refserver/UsersFile.h"
 
 #include <httplib.h>
 

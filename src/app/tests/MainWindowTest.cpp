@@ -1,7 +1,7 @@
-#include "AppContext.h"
-#include "MainUnit.h"
-#include "TempSettings.h"
-#include "Translation.h"
+#include "core/AppContext.h"
+#include "app/MainWindow.h"
+#include "testsupport/TempSettings.h"
+#include "core/Translation.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AutoResetEvent.h"
-#include "Exceptions.h"
+#include "server/AutoResetEvent.h"
+#include "core/Exceptions.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "md5.h"
+#include "core/Md5.h"
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QIODevice>
 #include <QtEndian>

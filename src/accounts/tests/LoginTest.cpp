@@ -1,15 +1,15 @@
-#include "LoginUnit.h"
-#include "AppContext.h"
-#include "Database.h"
-#include "KvorInet.h"
-#include "PasswordKeeper.h"
-#include "PromptRecorder.h"
-#include "RefServerSandbox.h"
-#include "UserDatabase.h"
+#include "accounts/Login.h"
+#include "core/AppContext.h"
+#include "catalog/Database.h"
+#include "server/ServerConnector.h"
+#include "accounts/PasswordKeeper.h"
+#include "testsupport/PromptRecorder.h"
+#include "refserver/RefServerSandbox.h"
+#include "accounts/UserDatabase.h"
 
 #include <QTemporaryDir>
 
-#include "OnlineContext.h"
+#include "testsupport/OnlineContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "LoginUnit.h"
+#include "accounts/Login.h"
 
-#include "AppContext.h"
-#include "Exceptions.h"
-#include "FormFields.h"
-#include "KvorInet.h"
-#include "PasswordKeeper.h"
-#include "Prompt.h"
-#include "ServerReplies.h"
-#include "ServerRequests.h"
-#include "Translation.h"
-#include "UserDatabase.h"
+#include "core/AppContext.h"
+#include "core/Exceptions.h"
+#include "server/FormFields.h"
+#include "server/ServerConnector.h"
+#include "accounts/PasswordKeeper.h"
+#include "core/Prompt.h"
+#include "server/ServerReplies.h"
+#include "server/ServerRequests.h"
+#include "core/Translation.h"
+#include "accounts/UserDatabase.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Database.h"
-#include "MainState.h"
-#include "Query.h"
-#include "SearchCriteria.h"
-#include "SplashForm.h"
-#include "SplashHost.h"
+#include "catalog/Database.h"
+#include "core/MainState.h"
+#include "catalog/Query.h"
+#include "search/SearchCriteria.h"
+#include "splash/SplashForm.h"
+#include "splash/SplashHost.h"
 
 #include <chrono>
 

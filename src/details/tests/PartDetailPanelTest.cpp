@@ -1,11 +1,11 @@
-#include "DetInfo.h"
-#include "AppContext.h"
-#include "CatalogBuilder.h"
-#include "Database.h"
-#include "DetailPictures.h"
-#include "ImageBox.h"
-#include "ImageShowUnit.h"
-#include "Query.h"
+#include "details/PartDetailPanel.h"
+#include "core/AppContext.h"
+#include "mkcatalog/CatalogBuilder.h"
+#include "catalog/Database.h"
+#include "details/DetailPictures.h"
+#include "widgets/ImageBox.h"
+#include "details/PictureViewer.h"
+#include "catalog/Query.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
-#include "DetInfo.h"
+#include "details/PartDetailPanel.h"
 
-#include "AppContext.h"
-#include "Database.h"
-#include "DetailPictures.h"
-#include "ImageBox.h"
-#include "ImageShowUnit.h"
-#include "MainState.h"
-#include "Query.h"
-#include "QueryModel.h"
-#include "Translation.h"
+#include "core/AppContext.h"
+#include "catalog/Database.h"
+#include "details/DetailPictures.h"
+#include "widgets/ImageBox.h"
+#include "details/PictureViewer.h"
+#include "core/MainState.h"
+#include "catalog/Query.h"
+#include "catalog/QueryModel.h"
+#include "core/Translation.h"
 
 #include <QAction>
 #include <QApplication>

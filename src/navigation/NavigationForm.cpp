@@ -1,8 +1,8 @@
-#include "NavUnit.h"
+#include "navigation/NavigationForm.h"
 
-#include "IdComboBox.h"
-#include "ToolPanel.h"
-#include "Translation.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ToolPanel.h"
+#include "core/Translation.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,9 +1,9 @@
-#include "KvorInet.h"
-#include "AppContext.h"
-#include "FormFields.h"
-#include "RefServerSandbox.h"
-#include "ServerReplies.h"
-#include "ServerRequests.h"
+#include "server/ServerConnector.h"
+#include "core/AppContext.h"
+#include "server/FormFields.h"
+#include "refserver/RefServerSandbox.h"
+#include "server/ServerReplies.h"
+#include "server/ServerRequests.h"
 
 #include <QBuffer>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "KvorInet.h"
+#include "server/ServerConnector.h"
 
-#include "AppContext.h"
-#include "FormFields.h"
-#include "Translation.h"
+#include "core/AppContext.h"
+#include "server/FormFields.h"
+#include "core/Translation.h"
 
 #include <QCoreApplication>
 #include <QIODevice>

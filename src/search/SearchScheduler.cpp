@@ -1,7 +1,7 @@
-#include "DetResultThread.h"
+#include "search/SearchScheduler.h"
 
-#include "AppContext.h"
-#include "OemHasher.h"
+#include "core/AppContext.h"
+#include "core/OemHasher.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "ImageShowUnit.h"
+#include "details/PictureViewer.h"
 
-#include "ImageBox.h"
+#include "widgets/ImageBox.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PropertyTolerances.h"
-#include "SearchCriteria.h"
+#include "search/PropertyTolerances.h"
+#include "search/SearchCriteria.h"
 
 #include <QList>
 #include <QWidget>

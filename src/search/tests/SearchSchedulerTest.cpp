@@ -1,6 +1,6 @@
-#include "DetResultThread.h"
-#include "Database.h"
-#include "Query.h"
+#include "search/SearchScheduler.h"
+#include "catalog/Database.h"
+#include "catalog/Query.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

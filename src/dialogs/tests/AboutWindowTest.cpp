@@ -1,5 +1,5 @@
-#include "AboutUnit.h"
-#include "BuildNumber.h"
+#include "dialogs/AboutWindow.h"
+#include "dialogs/BuildNumber.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "AboutUnit.h"
+#include "dialogs/AboutWindow.h"
 
-#include "BuildNumber.h"
-#include "ImageBox.h"
-#include "PictureLoader.h"
-#include "Translation.h"
+#include "dialogs/BuildNumber.h"
+#include "widgets/ImageBox.h"
+#include "widgets/PictureLoader.h"
+#include "core/Translation.h"
 
 #include <QApplication>
 #include <QFrame>
