@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= $(BUILD_DIR)/demo
 DEMO_PARTS ?= 1000
 
-.PHONY: deps configure build test run demo bench clean
+.PHONY: deps configure build test run demo bench tidy clean
 
 deps:
 	scripts/install-deps
@@ -32,6 +32,12 @@ run: demo
 
 bench: build
 	bench/run-all $(BUILD_DIR)
+
+# clang-tidy with the checks of .clang-tidy over every source of ours; any finding fails.
+tidy: configure
+	scripts/install-deps tidy
+	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet -warnings-as-errors='*' \
+	  '$(CURDIR)/(src|tools|bench|fuzz)/.*\.cpp$$'
 
 clean:
 	rm -rf $(BUILD_DIR)

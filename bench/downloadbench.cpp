@@ -1,5 +1,5 @@
-// A 100 MiB download from the reference server on loopback: through the connector into a file
-// (progress on, as the data update downloads) against the curl command fetching the same URL.
+// A 100 MiB download from the reference server on loopback: through TKvorInetConnector into a
+// file (progress on, as the data update downloads) against the curl command on the same URL.
 // Both run alternately, best of RUNS each. Usage: downloadbench CURL WORKDIR [RUNS] [MIB]
 #include "server/FormFields.h"
 #include "server/ServerConnector.h"

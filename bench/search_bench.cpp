@@ -157,7 +157,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: searchbench CATALOG_FOLDER [RUNS] [--plan]\n");
         return 2;
     }
-    const QString folder = args.at(1);
+    const QString &folder = args.at(1);
     const int runs
         = args.size() > 2 && args.at(2) != QLatin1String("--plan") ? args.at(2).toInt() : 5;
     const bool plan = args.contains(QStringLiteral("--plan"));

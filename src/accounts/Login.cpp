@@ -1,3 +1,4 @@
+// LoginUser and LogoutUser: server login with the kept password, local profile, logout.
 #include "accounts/Login.h"
 
 #include "core/AppContext.h"

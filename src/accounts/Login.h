@@ -1,3 +1,4 @@
+// LoginUser, LogoutUser: a user logged in at the server or by the local profile, and out again.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// TPasswordKeeper: buffer sizing, password and digest, and the one keeper of the process.
 #include "accounts/PasswordKeeper.h"
 
 #include "platform/SecureMemory.h"

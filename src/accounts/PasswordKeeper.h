@@ -1,3 +1,4 @@
+// TPasswordKeeper: the current user's password in guarded memory, with its MD5 digest.
 #pragma once
 
 #include "core/Exceptions.h"

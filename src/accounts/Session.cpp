@@ -1,3 +1,4 @@
+// EnsureSession(mode): hands the process's connector and keeper to the session check.
 #include "accounts/Session.h"
 
 #include "server/ServerConnector.h"

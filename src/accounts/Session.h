@@ -1,3 +1,4 @@
+// EnsureSession(mode): the session check with the process's connector and password keeper.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// CreateUserDatabase, OpenUserDatabase, PrepareUserDatabase, RememberUser, user look-ups.
 #include "accounts/UserDatabase.h"
 
 #include "core/AppContext.h"

@@ -1,3 +1,5 @@
+// CreateUserDatabase, PrepareUserDatabase, RememberUser, LocalLoginCheck and kin: userdb.sqb,
+// the users who once logged in at the server.
 #pragma once
 
 #include <QString>

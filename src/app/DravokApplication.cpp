@@ -1,3 +1,5 @@
+// TDravokApplication and InstallMessageBoxPrompt: the error box for uncaught errors and the
+// message boxes of the prompts.
 #include "app/DravokApplication.h"
 
 #include "core/Exceptions.h"

@@ -1,3 +1,5 @@
+// TDravokApplication: the application object that catches every error no handler took;
+// InstallMessageBoxPrompt puts real message boxes behind the prompt seam.
 #pragma once
 
 #include <QApplication>

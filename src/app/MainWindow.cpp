@@ -1,3 +1,5 @@
+// TMainForm: creation, window and menus, the panel layout, the start-up sequence with the splash
+// window, the search requests and closing; also AddQueryField.
 #include "app/MainWindow.h"
 
 #include "core/AppContext.h"

@@ -1,3 +1,5 @@
+// TMainForm: the main window, owning the catalogue and user databases and running the start-up
+// sequence; AddQueryField gives a query its fields.
 #pragma once
 
 #include "catalog/Database.h"

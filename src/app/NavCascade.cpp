@@ -1,5 +1,5 @@
-// The category and car cascade of the navigation panels: each choice refills the lists below it
-// from the catalogue and asks for one search at its end.
+// TMainForm's category and car cascade of the navigation panels: each choice refills the lists
+// below it from the catalogue and asks for one search at its end.
 #include "app/MainWindow.h"
 
 #include "core/AppContext.h"

@@ -1,3 +1,4 @@
+// ReadStartupSettings: folders, server address and update rules from the two settings keys.
 #include "app/StartupSettings.h"
 
 #include "platform/SettingKeys.h"

@@ -1,3 +1,5 @@
+// TStartupSettings and ReadStartupSettings: what the main window's creation reads from the
+// machine and user settings keys.
 #pragma once
 
 #include <QString>

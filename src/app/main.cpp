@@ -1,3 +1,4 @@
+// main: creates TDravokApplication, TMainForm, TNF and TAboutForm in order and runs the program.
 #include "dialogs/AboutWindow.h"
 #include "app/DravokApplication.h"
 #include "app/MainWindow.h"

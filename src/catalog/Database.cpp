@@ -1,3 +1,5 @@
+// TDatabase: opening, statements, transactions; ConfigureCatalogDB/UserDB, OpenDatabaseFile,
+// OpenCatalog.
 #include "catalog/Database.h"
 
 #include "core/AppContext.h"

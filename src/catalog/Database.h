@@ -1,3 +1,5 @@
+// TDatabase: one SQLite connection with its settings; EDatabaseError, and OpenDatabaseFile and
+// OpenCatalog for the program's database files.
 #pragma once
 
 #include "core/Exceptions.h"

@@ -1,3 +1,5 @@
+// TQuery: fetch-all statement over the run-time SQLite binding; named text parameters,
+// navigation, locate.
 #include "catalog/Query.h"
 
 #include "catalog/SqliteLibrary.h"

@@ -1,3 +1,4 @@
+// TQuery: read-only fetch-all query on a TDatabase; named text parameters, navigation, locate.
 #pragma once
 
 #include "catalog/Database.h"

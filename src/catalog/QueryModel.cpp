@@ -1,3 +1,4 @@
+// TQueryModel: columns mapped to query fields, reset around the query's opening and closing.
 #include "catalog/QueryModel.h"
 
 #include "catalog/Query.h"

@@ -1,3 +1,4 @@
+// TQueryModel: table model that shows a TQuery's rows in a view.
 #pragma once
 
 #include <QAbstractTableModel>

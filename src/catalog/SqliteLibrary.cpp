@@ -1,3 +1,4 @@
+// TSqliteLibrary: dlopen of the library and dlsym of the entry points we use.
 #include "catalog/SqliteLibrary.h"
 
 #include <QFile>

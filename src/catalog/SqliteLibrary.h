@@ -1,3 +1,4 @@
+// TSqliteLibrary: SQLite bound at run time, the program folder's copy or the system's.
 #pragma once
 
 #include <QString>

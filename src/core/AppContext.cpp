@@ -1,3 +1,4 @@
+// TAppContext: back to start-up values, the language column prefix, and the one instance.
 #include "core/AppContext.h"
 
 namespace {

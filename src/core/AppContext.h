@@ -1,3 +1,4 @@
+// TAppContext: the process-wide values (start mode, session, folders, language) and AppContext().
 #pragma once
 
 #include <QByteArray>

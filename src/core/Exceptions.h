@@ -1,3 +1,4 @@
+// EComCodeException: root of our error classes; DRAVOK_DECLARE_EXCEPTION adds one in a line.
 #pragma once
 
 #include <QByteArray>
@@ -21,12 +22,14 @@ private:
     QByteArray m_utf8;
 };
 
-// Declares a named error class of the family in one line.
+// Declares a named error class of the family in one line. A class name cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define DRAVOK_DECLARE_EXCEPTION(Name, Base)                                                       \
     class Name : public Base                                                                       \
     {                                                                                              \
     public:                                                                                        \
         using Base::Base;                                                                          \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 
 DRAVOK_DECLARE_EXCEPTION(EHashException, EComCodeException)

@@ -1,3 +1,4 @@
+// TAbstractHash family: the digest life cycle, table-driven CRC-32, SHA-1 over OpenSSL's EVP.
 #include "core/HashClasses.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// TAbstractHash and descendants (TCrc32Hash, TSha1Hash via THashClass): CRC-32 and SHA-1
+// digests behind one interface, as the OEM search hash needs them.
 #pragma once
 
 #include "core/Exceptions.h"

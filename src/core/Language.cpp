@@ -1,3 +1,4 @@
+// ChooseLanguage: "en" or "ru" from the translation layer's code, English for anything else.
 #include "core/Language.h"
 
 TLanguageChoice ChooseLanguage(const QString &translationLayerCode)

@@ -1,3 +1,4 @@
+// TLanguageChoice, ChooseLanguage: the interface language settled from the translation layer.
 #pragma once
 
 #include <QString>

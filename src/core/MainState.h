@@ -1,3 +1,5 @@
+// TMainState, TGroupChoice: the main window's navigation and search state; TSearchHoldRaise
+// holds searches back for a scope.
 #pragma once
 
 #include <QString>

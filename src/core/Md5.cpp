@@ -1,3 +1,4 @@
+// MD5Init, MD5Update, MD5Final, MD5Stream, DigestToHex: RFC 1321 MD5 that wipes its context.
 #include "core/Md5.h"
 
 #include "core/Exceptions.h"
@@ -22,17 +23,17 @@ inline quint32 LoadWord(const quint8 *p)
 // The four rounds of RFC 1321, in forms that keep the dependency chain short: F and G are
 // written as selections, and G's two halves are added separately since they are disjoint.
 #define MD5_F(a, b, c, d, x, t, s)                                                                 \
-    a += (d ^ (b & (c ^ d))) + x + t;                                                              \
-    a = std::rotl(a, s) + b;
+    (a) += ((d) ^ ((b) & ((c) ^ (d)))) + (x) + (t);                                                \
+    (a) = std::rotl((a), (s)) + (b);
 #define MD5_G(a, b, c, d, x, t, s)                                                                 \
-    a += (d & b) + x + t + (~d & c);                                                               \
-    a = std::rotl(a, s) + b;
+    (a) += ((d) & (b)) + (x) + (t) + (~(d) & (c));                                                 \
+    (a) = std::rotl((a), (s)) + (b);
 #define MD5_H(a, b, c, d, x, t, s)                                                                 \
-    a += (b ^ c ^ d) + x + t;                                                                      \
-    a = std::rotl(a, s) + b;
+    (a) += ((b) ^ (c) ^ (d)) + (x) + (t);                                                          \
+    (a) = std::rotl((a), (s)) + (b);
 #define MD5_I(a, b, c, d, x, t, s)                                                                 \
-    a += (c ^ (b | ~d)) + x + t;                                                                   \
-    a = std::rotl(a, s) + b;
+    (a) += ((c) ^ ((b) | ~(d))) + (x) + (t);                                                       \
+    (a) = std::rotl((a), (s)) + (b);
 
 // Runs the compression function over `blocks` consecutive 64-byte blocks.
 void ProcessBlocks(quint32 state[4], const quint8 *data, size_t blocks)
@@ -41,7 +42,7 @@ void ProcessBlocks(quint32 state[4], const quint8 *data, size_t blocks)
     for (; blocks > 0; --blocks, data += 64) {
         quint32 x[16];
         for (int i = 0; i < 16; ++i)
-            x[i] = LoadWord(data + 4 * i);
+            x[i] = LoadWord(data + std::ptrdiff_t {4} * i);
         const quint32 aa = a, bb = b, cc = c, dd = d;
 
         MD5_F(a, b, c, d, x[0], 0xd76aa478u, 7)
@@ -185,7 +186,7 @@ void MD5Final(TMD5Digest &digest, TMD5Context &context)
     MD5Update(context, padding, used < 56 ? 56 - used : 120 - used);
     MD5Update(context, length, sizeof length);
     for (int i = 0; i < 4; ++i)
-        qToLittleEndian(context.state[i], digest.data() + 4 * i);
+        qToLittleEndian(context.state[i], digest.data() + std::ptrdiff_t {4} * i);
     OPENSSL_cleanse(&context, sizeof context);
 }
 

@@ -1,3 +1,5 @@
+// TMD5Context, MD5Init/MD5Update/MD5Final and helpers: MD5 for the password digest and for
+// checking downloaded files.
 #pragma once
 
 #include <QByteArrayView>

@@ -1,3 +1,4 @@
+// NormalizeOem and TOemHasher: look-alike folding of OEM words, the SHA-1/CRC-32 search hash.
 #include "core/OemHasher.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// TOemHasher, NormalizeOem, HashOemText: the normalised OEM word and its 32-bit search hash.
 #pragma once
 
 #include "core/HashClasses.h"

@@ -1,3 +1,4 @@
+// ShowMessage, SetPromptHandler: the installed prompt handler, or standard error by default.
 #include "core/Prompt.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// ShowMessage, SetPromptHandler: the prompt seam through which logic below the windows talks
+// to the user.
 #pragma once
 
 #include <QString>

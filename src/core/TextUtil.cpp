@@ -1,3 +1,4 @@
+// IncludeTrailingPathDelimiter, TodayAsYyyymmdd, FormatText, SplitHint: small text helpers.
 #include "core/TextUtil.h"
 
 #include <QDate>

@@ -1,3 +1,4 @@
+// Text helpers: IncludeTrailingPathDelimiter, TodayAsYyyymmdd, FormatText, SplitHint (THintParts).
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// TMoTranslator: the MO catalogue reader; the process's translation layer and the _ look-ups.
 #include "core/Translation.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// TMoTranslator and the translation layer (InitTranslation, UseLanguage, _): gettext MO
+// catalogues for our texts and Qt's own.
 #pragma once
 
 #include <QByteArray>
@@ -47,5 +49,6 @@ QString GetCurrentLanguage();
 TMoTranslator &Translator();
 
 // Translates one source text through the loaded catalogue; the text itself when it has no entry.
-QString _(const char *sourceText);
-QString _(const QString &sourceText);
+// The name is gettext's, the one every translator's tool looks for.
+QString _(const char *sourceText); // NOLINT(bugprone-reserved-identifier)
+QString _(const QString &sourceText); // NOLINT(bugprone-reserved-identifier)

@@ -1,3 +1,5 @@
+// PictureFileName, NoPictureName, LoadPanelPicture and the picture paths of parts and car
+// models, for TDetailFrame's picture boxes.
 #include "details/DetailPictures.h"
 
 #include "widgets/ImageBox.h"
@@ -13,7 +15,7 @@ QString PictureFileName(const QString &columnValue)
     const qsizetype close = columnValue.indexOf(QLatin1Char('"'), open + 1);
     if (close < 0)
         return QString();
-    const QString name = columnValue.mid(open + 1, close - open - 1);
+    QString name = columnValue.mid(open + 1, close - open - 1);
     if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
         || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
         return QString();

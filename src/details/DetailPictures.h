@@ -1,3 +1,5 @@
+// PictureFileName, NoPictureName, LoadPanelPicture and the picture paths: where TDetailFrame
+// finds the pictures of a part or car model, and what it shows without one.
 #pragma once
 
 #include <QString>

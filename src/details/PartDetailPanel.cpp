@@ -1,3 +1,5 @@
+// TDetailFrame: its layout, the delayed load of a part into the loading and loaded states, the
+// compatibility grid or text links, the jumps and the opening of the picture viewer.
 #include "details/PartDetailPanel.h"
 
 #include "core/AppContext.h"

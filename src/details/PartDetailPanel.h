@@ -1,3 +1,5 @@
+// TDetailFrame: the detail panel of the part current in the result list (pictures, OEM numbers,
+// compatibility, description, jumps); TDetailHost is what it asks of the main window.
 #pragma once
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// TImageForm: the viewer's layout and its size for the picture and the screen.
 #include "details/PictureViewer.h"
 
 #include "widgets/ImageBox.h"

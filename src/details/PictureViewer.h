@@ -1,3 +1,4 @@
+// TImageForm: the picture viewer window a click on a picture of the detail panel opens.
 #pragma once
 
 #include <QDialog>

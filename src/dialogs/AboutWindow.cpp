@@ -1,3 +1,5 @@
+// TAboutForm: laying out the banner, the program's name and build, the notice and the library
+// versions.
 #include "dialogs/AboutWindow.h"
 
 #include "dialogs/BuildNumber.h"

@@ -1,3 +1,4 @@
+// TAboutForm: the About window of the Help menu.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,5 @@
+// ReadDateKeyword, BuildNumberFromKeywords and ProgramBuildNumber: reading date keywords and
+// counting the days from the epoch to the last change.
 #include "dialogs/BuildNumber.h"
 
 namespace {

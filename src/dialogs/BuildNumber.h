@@ -1,3 +1,5 @@
+// ReadDateKeyword, BuildNumberFromKeywords and ProgramBuildNumber: the About window's build
+// number, counted in days from the program's epoch.
 #pragma once
 
 #include <QDate>

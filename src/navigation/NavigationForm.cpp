@@ -1,3 +1,4 @@
+// TNF: building the sort, car, text-link and filter panels, and handing the tool panels around.
 #include "navigation/NavigationForm.h"
 
 #include "widgets/IdComboBox.h"

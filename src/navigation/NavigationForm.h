@@ -1,3 +1,5 @@
+// TNF: the hidden navigation form owning the nine tool panels the main window stacks in its
+// navigation area; FormatTolerance writes the tolerance labels.
 #pragma once
 
 #include "search/PropertyTolerances.h"

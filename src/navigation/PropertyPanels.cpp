@@ -1,5 +1,5 @@
-// The five dimension panels of the navigation form: type lists, type drawings, value fields,
-// tolerance columns and reset buttons.
+// TNF, the dimension panels of the navigation form: type lists, type drawings, value fields,
+// tolerance columns and reset buttons; also FormatTolerance for the tolerance labels.
 #include "navigation/NavigationForm.h"
 
 #include "catalog/Database.h"

@@ -1,3 +1,5 @@
+// ExecutableFileName, TempFolder, UserAppDataFolder and kin: the folders on Linux, with
+// argument 0 as the fallback.
 #include "platform/Folders.h"
 
 #include "core/TextUtil.h"

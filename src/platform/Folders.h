@@ -1,3 +1,5 @@
+// ExecutableFileName, ExecutableFolder, TempFolder, UserAppDataFolder, SystemFolder: where the
+// program and its data live.
 #pragma once
 
 #include <QString>

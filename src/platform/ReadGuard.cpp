@@ -1,3 +1,4 @@
+// TReadGuard: open and flock(LOCK_SH) without waiting; release unlocks and closes.
 #include "platform/ReadGuard.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// TReadGuard: a shared advisory lock on the catalogue file while it is being opened.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// TSecureBuffer and SecureZero over libsodium, with wiped ordinary memory as the fallback.
 #include "platform/SecureMemory.h"
 
 #include <sodium.h>

@@ -1,3 +1,4 @@
+// TSecureBuffer, TSecureAccess, SecureZero: guarded memory for secrets and scoped access to it.
 #pragma once
 
 #include <cstddef>

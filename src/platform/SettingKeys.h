@@ -1,3 +1,4 @@
+// Setting::Def table: every settings value with its type, key and default; the tool panels.
 #pragma once
 
 #include <QString>

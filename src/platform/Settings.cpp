@@ -1,3 +1,4 @@
+// TSettingsKey and the settings operations over QSettings INI files in the XDG folders.
 #include "platform/Settings.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// TSettingsKey and the Read/WriteSetting* operations: the machine and per-user settings keys.
 #pragma once
 
 #include <QSettings>

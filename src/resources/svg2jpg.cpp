@@ -21,8 +21,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: dravok-svg2jpg INPUT.svg OUTPUT.jpg [QUALITY]\n");
         return 2;
     }
-    const QString input = args.at(1);
-    const QString output = args.at(2);
+    const QString &input = args.at(1);
+    const QString &output = args.at(2);
     bool ok = true;
     const int quality = args.size() == 4 ? args.at(3).toInt(&ok) : 92;
     if (!ok || quality < 1 || quality > 100) {

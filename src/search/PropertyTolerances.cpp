@@ -1,3 +1,4 @@
+// DimensionCount, PropertyTypeValues, AccuracyStatement, LoadTolerances per TPropertyKind.
 #include "search/PropertyTolerances.h"
 
 #include "catalog/Query.h"

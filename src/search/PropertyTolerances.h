@@ -1,3 +1,4 @@
+// TPropertyKind, LoadTolerances: the part kinds with dimension filters and their tolerances.
 #pragma once
 
 #include "search/SearchCriteria.h"

@@ -1,3 +1,4 @@
+// GroupPanelQuery, DecideGroup, LoadGroupRows and the category kind rules.
 #include "search/SearchChoices.h"
 
 #include "catalog/Query.h"

@@ -1,3 +1,5 @@
+// TGroupRow, TGroupDecision, DecideGroup and the category rules: what choosing a group or a
+// category settles for the search.
 #pragma once
 
 #include "search/SearchCriteria.h"

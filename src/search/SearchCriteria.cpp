@@ -1,3 +1,4 @@
+// AddPropertyKind and the release period IDs (EncodeReleasePeriod, DecodeReleasePeriod).
 #include "search/SearchCriteria.h"
 
 void AddPropertyKind(TKindSet &kinds, qint64 special)

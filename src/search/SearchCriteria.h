@@ -1,3 +1,4 @@
+// SearchCriteria, PropertyFilter, TReleasePeriod: the selections one search reads.
 #pragma once
 
 #include "core/MainState.h"

@@ -1,3 +1,4 @@
+// BuildAndRunSearch and SetSearchStatement: open the result, manage grid and detail panel.
 #include "search/SearchRun.h"
 
 #include "catalog/Query.h"

@@ -1,3 +1,5 @@
+// BuildAndRunSearch, TSearchLayoutHooks: the search statement opened into the result query,
+// with the main window's layout steps around it.
 #pragma once
 
 #include "search/SearchStatement.h"

@@ -1,3 +1,4 @@
+// TDetResultThread: the waiting worker, its quiet period, the steps it hands to the UI thread.
 #include "search/SearchScheduler.h"
 
 #include "core/AppContext.h"

@@ -1,3 +1,5 @@
+// TDetResultThread, TDetResultHost: the search scheduler that turns a burst of requests into
+// one search.
 #pragma once
 
 #include "search/SearchRun.h"

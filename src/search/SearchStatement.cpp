@@ -1,3 +1,5 @@
+// BuildSearchStatement (TBuilder): joins, car or text-link conditions, dimensions, words,
+// order.
 #include "search/SearchStatement.h"
 
 #include "core/OemHasher.h"

@@ -1,3 +1,4 @@
+// TSearchStatement, BuildSearchStatement: the parts search statement and its bound values.
 #pragma once
 
 #include "search/SearchCriteria.h"

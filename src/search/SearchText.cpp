@@ -1,3 +1,5 @@
+// TrimSearchBlanks, FoldSearchText, SplitSearchWords, FormatSqlReal, ParseSqlReal,
+// RoundHalfEven: the search's text and number helpers.
 #include "search/SearchText.h"
 
 #include "core/OemHasher.h"

@@ -1,3 +1,4 @@
+// Search text helpers: word splitting and folding, SQL reals, tolerance bounds; EConvertError.
 #pragma once
 
 #include "core/Exceptions.h"

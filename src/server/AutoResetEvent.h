@@ -1,3 +1,4 @@
+// TAutoResetEvent: the event between TKvorInetConnector's caller and its worker.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// TFormFields (SetText, Wipe, IsWiped) and WipeBytes: secrets overwritten with "#".
 #include "server/FormFields.h"
 
 #include <algorithm>

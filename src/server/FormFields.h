@@ -1,3 +1,4 @@
+// TFormFields, WipeBytes: form post lines that may hold a password, wiped before release.
 #pragma once
 
 #include <QByteArray>

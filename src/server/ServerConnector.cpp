@@ -1,3 +1,5 @@
+// TKvorInetConnector: the libcurl worker, request hand-over, time-outs, progress; the
+// process's connector.
 #include "server/ServerConnector.h"
 
 #include "core/AppContext.h"
@@ -23,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSliceMs = 50;
 // Progress reaches the window at most this often; the cancel flag is checked on every chunk.
 constexpr auto kProgressInterval = std::chrono::milliseconds(20);
-constexpr long kReceiveBufferBytes = 256 * 1024;
+constexpr long kReceiveBufferBytes = 256L * 1024;
 constexpr long kMaxRedirects = 15;
 
 const char *const kTimeoutText

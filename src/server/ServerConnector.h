@@ -1,3 +1,5 @@
+// TKvorInetConnector: HTTP transport to the maker's server on a libcurl worker thread;
+// TTimeoutScope and TProgressScope around its requests.
 #pragma once
 
 #include "server/AutoResetEvent.h"

@@ -1,3 +1,4 @@
+// SplitReplyLines, SessionIdFromQuery, ParseFileParamsReply, ParsePictureList and kin.
 #include "server/ServerReplies.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// Pure readers of server replies: lines, session id, TFileParams, TPictureList.
 #pragma once
 
 #include <QByteArray>

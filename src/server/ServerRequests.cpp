@@ -1,3 +1,5 @@
+// RequestUrl and the page URLs, AddLoginFields, EnsureSession: requests built, session
+// checked and renewed.
 #include "server/ServerRequests.h"
 
 #include "core/AppContext.h"

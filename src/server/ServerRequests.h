@@ -1,3 +1,5 @@
+// TServerRequest, RequestUrl, EnsureSession: the URLs of the program's requests and the
+// session check.
 #pragma once
 
 #include <QByteArray>

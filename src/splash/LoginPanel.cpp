@@ -1,3 +1,5 @@
+// TLoginPanel and InstallLoginPanel: filling the user list, the login on OK or Enter with the
+// password kept out of the field meanwhile, and the registration and recovery links.
 #include "splash/LoginPanel.h"
 
 #include "core/AppContext.h"

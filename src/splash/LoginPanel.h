@@ -1,3 +1,5 @@
+// TLoginPanel: the behaviour of the splash window's login panel (remembered users, password,
+// login, links); InstallLoginPanel plugs it into a TSplashForm.
 #pragma once
 
 #include <QObject>

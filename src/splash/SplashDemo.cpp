@@ -1,5 +1,6 @@
-// dravok-splashdemo: shows the splash window over its picture with a small demo catalogue, to
-// look at it as a user would. Not installed.
+// dravok-splashdemo: shows the splash window (TSplashForm) over its picture with a small demo
+// catalogue, to look at it as a user would; TDemoHost stands in for the main window. Not
+// installed.
 //   dravok-splashdemo [--panel group|login|update] [--catalogue FOLDER]
 // Without a folder a demo catalogue is written to a temporary folder. LANGUAGE=ru shows the
 // Russian texts. OK or Cancel prints the choice and ends.

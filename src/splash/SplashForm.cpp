@@ -1,3 +1,5 @@
+// TSplashForm: building its three panels, the start modes, the vendor and group choice and the
+// update panel with its countdowns; also BuildGroupQuery and VisualThemeActive.
 #include "splash/SplashForm.h"
 
 #include "search/SearchChoices.h"

@@ -1,3 +1,5 @@
+// TSplashForm: the borderless start window where the user logs in, watches updates and picks
+// vendor and group; also its countdown timing (TSplashTiming) and choice values.
 #pragma once
 
 #include "splash/SplashHost.h"

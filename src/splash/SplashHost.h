@@ -1,3 +1,5 @@
+// TSplashHost: what the splash window asks of the main window (choice, catalogue, plugs of
+// accounts and updates), so TSplashForm never needs TMainForm.
 #pragma once
 
 #include "core/MainState.h"

@@ -1,3 +1,4 @@
+// TSplashPanel: painting the picture beneath it as its background, then its outline.
 #include "splash/SplashPanel.h"
 
 #include "widgets/ImageBox.h"

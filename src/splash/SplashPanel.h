@@ -1,3 +1,4 @@
+// TSplashPanel: a rounded panel of the splash window that lets the splash picture show through.
 #pragma once
 
 #include <QColor>

@@ -1,3 +1,4 @@
+// PrepareOnlineContext: the context of an online start with nobody logged in, for tests.
 #pragma once
 
 #include "core/AppContext.h"

@@ -1,3 +1,4 @@
+// TPromptRecorder: installs its handler for its life and puts the previous one back.
 #include "testsupport/PromptRecorder.h"
 
 TPromptRecorder::TPromptRecorder()

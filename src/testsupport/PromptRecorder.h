@@ -1,3 +1,4 @@
+// TPromptRecorder: records what the prompt seam shows in a test and gives preset answers.
 #pragma once
 
 #include "core/Prompt.h"

@@ -1,5 +1,6 @@
+// PrintTo for QString, QByteArray and QVariant: lets GoogleTest print Qt values readably in
+// failure messages; included into every test.
 #pragma once
-// Lets GoogleTest print Qt values readably in failure messages; included into every test.
 #include <QByteArray>
 #include <QString>
 #include <QVariant>

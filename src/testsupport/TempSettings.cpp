@@ -1,3 +1,4 @@
+// TTempSettings: sets and restores the XDG variables; machine values, unwritable user key.
 #include "testsupport/TempSettings.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// TTempSettings: temporary XDG settings and data folders for the life of a test.
 #pragma once
 
 #include <QByteArray>

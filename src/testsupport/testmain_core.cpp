@@ -1,3 +1,4 @@
+// main of the core test programs: GoogleTest under a QCoreApplication, offscreen.
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 

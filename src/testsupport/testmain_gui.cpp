@@ -1,3 +1,4 @@
+// main of the widget test programs: GoogleTest under a QApplication, offscreen.
 #include <QApplication>
 #include <gtest/gtest.h>
 

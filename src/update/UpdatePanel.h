@@ -1,3 +1,4 @@
+// TUpdatePanel, TUpdateButton: the update panel as the update steps see it, free of widgets.
 #pragma once
 
 #include "core/AppContext.h"

@@ -1,3 +1,4 @@
+// TBalloonHint: building, placing and painting the balloon (its outline also cuts the window).
 #include "widgets/BalloonHint.h"
 
 #include "core/Translation.h"

@@ -1,3 +1,5 @@
+// TBalloonHint: a speech-balloon hint that points at a control and closes by itself; the login
+// panel shows its password recovery advice in one.
 #pragma once
 
 #include <QPointer>

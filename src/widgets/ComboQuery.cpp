@@ -1,3 +1,5 @@
+// FirstItemText, FillComboFromQuery and SyncQueryToCombo: filling a TIdComboBox from a query
+// and moving the query after the list's selection.
 #include "widgets/ComboQuery.h"
 
 #include "widgets/IdComboBox.h"

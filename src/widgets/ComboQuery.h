@@ -1,3 +1,5 @@
+// FillComboFromQuery, SyncQueryToCombo and FirstItemText: keep a TIdComboBox and the query
+// behind it in step, so every list of the windows fills and follows its rows the same way.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// THomeMadeButton: its looks, hover and press handling, and the painting of its two outlines.
 #include "widgets/HomeMadeButton.h"
 
 #include <QMouseEvent>

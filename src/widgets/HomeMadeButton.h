@@ -1,3 +1,5 @@
+// THomeMadeButton: the self-drawn button of the splash window's update panel, with its own
+// enabled state and default mark.
 #pragma once
 
 #include <QColor>

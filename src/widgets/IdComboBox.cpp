@@ -1,3 +1,5 @@
+// TIdComboBox and CommitTypedItem: ID items, typed lists (their TTypedLineEdit edit box and
+// completer) and the Enter key that commits the typed text.
 #include "widgets/IdComboBox.h"
 
 #include "widgets/ScopedUpdates.h"

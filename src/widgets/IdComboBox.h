@@ -1,3 +1,5 @@
+// TIdComboBox: the drop-down list of every window, keeping a catalogue ID with each item;
+// CommitTypedItem: the Enter key of typed lists.
 #pragma once
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// TImageBox and ShowPictureInImage: fitting, cached scaling, clicks, and loading into a box.
 #include "widgets/ImageBox.h"
 
 #include "widgets/PictureLoader.h"

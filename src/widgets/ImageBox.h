@@ -1,3 +1,5 @@
+// TImageBox: the picture area of the windows, scaling its picture to fit; ShowPictureInImage
+// loads a named picture into one and shows it.
 #pragma once
 
 #include <QImage>

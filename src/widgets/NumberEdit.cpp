@@ -1,3 +1,5 @@
+// TNumberEdit and its TValidator: what may be typed, and reading and showing values with the
+// user's decimal separator.
 #include "widgets/NumberEdit.h"
 
 #include <QLocale>

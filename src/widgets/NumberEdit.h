@@ -1,3 +1,5 @@
+// TNumberEdit: a number field that takes only numbers of its kind, for the dimension values of
+// the navigation panels.
 #pragma once
 
 #include <QLineEdit>

@@ -1,3 +1,5 @@
+// ParsePictureName and the picture loaders: resource pictures found in any letter case, files
+// decoded strictly by their extension.
 #include "widgets/PictureLoader.h"
 
 #include "core/Translation.h"
@@ -73,7 +75,7 @@ QString FindResourcePicture(const QString &resourceName)
         || resourceName.contains(QLatin1Char('\\')))
         return {};
     for (const QString &candidate : {resourceName, resourceName.toUpper()}) {
-        const QString path = ResourcePicturePath(candidate);
+        QString path = ResourcePicturePath(candidate);
         if (QFile::exists(path))
             return path;
     }

@@ -1,3 +1,5 @@
+// ParsePictureName, LoadResourcePicture, LoadPictureFile and LoadNamedPicture: how a picture
+// name turns into an image, with EPictureError for a file that will not decode.
 #pragma once
 
 #include "core/Exceptions.h"

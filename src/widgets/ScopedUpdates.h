@@ -1,3 +1,4 @@
+// TScopedUpdates: holds a widget's painting while a list is refilled, so it repaints once.
 #pragma once
 
 #include <QPointer>

@@ -1,3 +1,5 @@
+// TToolPanel and its TToolPanelStrip: the caption strip with its gradient, the close button and
+// the panel's frame.
 #include "widgets/ToolPanel.h"
 
 #include "core/Translation.h"

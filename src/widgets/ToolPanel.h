@@ -1,3 +1,5 @@
+// TToolPanel: the captioned panel the navigation area stacks, one per group of navigation
+// controls.
 #pragma once
 
 #include <QColor>

@@ -1,3 +1,5 @@
+// TCatalogBuilder: a new catalogue file written in one transaction, one prepared INSERT per
+// table; also TStatement's constructor, CatalogLookupText, OemHashKey and the picture paths.
 #include "mkcatalog/CatalogBuilder.h"
 
 #include "mkcatalog/CatalogSchema.h"
@@ -291,7 +293,8 @@ int TCatalogBuilder::addMark(const QString &name, int bodyBased, int producer, i
     return id;
 }
 
-int TCatalogBuilder::addModel(int mark, const QString &name, std::optional<QString> photo, int id)
+int TCatalogBuilder::addModel(int mark, const QString &name, const std::optional<QString> &photo,
+                              int id)
 {
     id = d->assignId(TModel, id);
     d->insert(TModel, {qint64(id), name, qint64(mark), SqlValue(photo)});

@@ -1,3 +1,6 @@
+// TCatalogBuilder: writes a new catalogue file, with its rows TPartRow, TPartCompatRow,
+// TTextCompatRow and TTolerance, and ECatalogBuildException; plus the column helpers
+// QuotedPictureName, CatalogLookupText, OemHashKey and the picture paths of a catalogue folder.
 #pragma once
 
 #include "core/Exceptions.h"
@@ -86,7 +89,7 @@ public:
                     std::optional<int> special = std::nullopt, int id = 0);
 
     int addMark(const QString &name, int bodyBased = 0, int producer = 0, int id = 0);
-    int addModel(int mark, const QString &name, std::optional<QString> photo = std::nullopt,
+    int addModel(int mark, const QString &name, const std::optional<QString> &photo = std::nullopt,
                  int id = 0);
     int addBody(int mark, const QString &name, int id = 0);
     void addModelBody(int model, int body);

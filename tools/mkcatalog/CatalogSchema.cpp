@@ -1,3 +1,5 @@
+// CatalogTables, CreateTableStatement, InsertStatement, CatalogIndexStatements: the tables,
+// columns and indexes of the catalogue written out once, and the SQL texts made from them.
 #include "mkcatalog/CatalogSchema.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// TTableDef, TColumnDef: one table of the catalogue and its columns; CatalogTables() lists them
+// for the builder.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// generateCatalog: the demo catalogue; TDemoGenerator draws cars, parts, OEM numbers and
+// pictures from the DemoData tables with one seed and fills a TCatalogBuilder.
 #include "mkcatalog/DemoCatalog.h"
 
 #include "mkcatalog/CatalogBuilder.h"
@@ -440,7 +442,7 @@ QString TDemoGenerator::makeOem(const TBodyInfo &body, const TDemoSubGroup &sg, 
     const std::uint64_t h = mix(std::uint64_t(&body - m_bodies.data()) * 64
                                     + std::uint64_t(&sg - DemoSubGroups().data()),
                                 std::uint64_t(index) + 1);
-    const QString code = QString::fromUtf8(body.def->oemCode);
+    QString code = QString::fromUtf8(body.def->oemCode);
     const auto digits = [](std::uint64_t value, int count) {
         return Padded(qint64(value % std::uint64_t(std::pow(10.0, count))), count);
     };
@@ -688,7 +690,7 @@ void TDemoGenerator::addPart(int partId)
     // Dimensions depend on the car (and engine), not on the vendor: equal parts of different
     // brands are found by the same sizes.
     const std::uint64_t h
-        = mix(std::uint64_t(primary) * 64 + std::uint64_t(kind), std::uint64_t(engineName + 1));
+        = mix(std::uint64_t(primary) * 64 + std::uint64_t(kind), std::uint64_t(engineName) + 1);
     std::vector<double> dims;
     std::vector<std::pair<QString, QString>> schemeDims;
     const auto addScheme = [&](const char *letter, double value) {

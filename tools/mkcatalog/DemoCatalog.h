@@ -1,3 +1,5 @@
+// generateCatalog: writes a demo catalogue folder; TDemoOptions says how big and which seed,
+// TDemoStats counts what was written.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// DemoMarks, DemoSubGroups, DemoGroups, DemoVendors, DemoOffers, DemoKindTexts: the fixed
+// tables of the demo catalogue written out, with the engine bores of DemoEngineBore.
 #include "mkcatalog/DemoData.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// TDemoMark, TDemoSubGroup, TDemoGroup, TDemoVendor, TDemoOffer: the rows of the demo's fixed
+// tables; EPartKind and EOemStyle are the kinds of part and OEM number they speak of.
 #pragma once
 
 #include <vector>

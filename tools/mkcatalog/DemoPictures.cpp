@@ -1,3 +1,5 @@
+// DrawPartPhoto, DrawPartScheme, DrawModelPhoto: the demo's pictures, each kind of part drawn
+// with QPainter from gradients and outlines of our own.
 #include "mkcatalog/DemoPictures.h"
 
 #include <QFont>

@@ -1,3 +1,5 @@
+// TPartPicture, TModelPicture: what DrawPartPhoto, DrawPartScheme and DrawModelPhoto need to
+// draw a part or a car model.
 #pragma once
 
 #include "mkcatalog/DemoData.h"

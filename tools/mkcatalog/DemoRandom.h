@@ -1,3 +1,4 @@
+// TDemoRandom: the generator behind every random choice of the demo catalogue.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// TStatement, TSqliteCloser, TSqlValue: the SQLite handles and bound values of TCatalogBuilder.
 #pragma once
 
 #include <QByteArray>

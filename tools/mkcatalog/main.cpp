@@ -1,3 +1,5 @@
+// dravok-mkcatalog: main() reads OUTDIR and the --parts, --seed and --pictures options and
+// writes a demo catalogue there with generateCatalog.
 #include "mkcatalog/CatalogBuilder.h"
 #include "mkcatalog/DemoCatalog.h"
 
@@ -116,7 +118,7 @@ int main(int argc, char **argv)
         options.modelPictures = options.pictureParts > 0;
     }
 
-    const QString outDir = positional.constFirst();
+    const QString &outDir = positional.constFirst();
     const QFileInfo outInfo(outDir);
     if (outInfo.exists() && !outInfo.isDir())
         return BadArguments(QStringLiteral("\"%1\" is not a folder.").arg(outDir));

@@ -1,3 +1,5 @@
+// TRefServer: the reference server on cpp-httplib; TRefServer::Impl answers each action and
+// keeps sessions and faults, and FileMd5Hex gives the digests of the served files.
 #include "refserver/RefServer.h"
 
 #include <httplib.h>
@@ -18,7 +20,7 @@ namespace {
 const std::string kActionPrefix = "rovaro/rovaro/";
 const char *const kTextType = "text/plain; charset=utf-8";
 const char *const kHtmlType = "text/html; charset=utf-8";
-constexpr size_t kChunkBytes = 256 * 1024;
+constexpr size_t kChunkBytes = size_t {256} * 1024;
 
 // The texts after "ERROR:" that the client's message catalogue carries.
 const char *const kLoginRefused = "ERROR:The username is incorrect or account is locked.";
@@ -444,7 +446,8 @@ void TRefServer::Impl::PictureList(httplib::Response &res)
             // A name with a blank or a line end cannot be written in a list line.
             if (!entry.is_regular_file(ec) || name.find_first_of(" \t\r\n") != std::string::npos)
                 continue;
-            lines.push_back(dir + "/" + name + " " + std::to_string(entry.file_size(ec)));
+            lines.push_back(dir);
+            lines.back().append("/").append(name).append(" ").append(std::to_string(entry.file_size(ec)));
         }
     }
     std::sort(lines.begin(), lines.end());
@@ -522,7 +525,7 @@ void TRefServer::Listen()
         = [impl](const httplib::Request &req, httplib::Response &res) { impl->Handle(req, res); };
     server->Get(".*", handler);
     server->Post(".*", handler);
-    server->set_payload_max_length(1024 * 1024);
+    server->set_payload_max_length(size_t {1024} * 1024);
     if (m_config.log) {
         auto log = m_config.log;
         server->set_logger([log](const httplib::Request &req, const httplib::Response &res) {

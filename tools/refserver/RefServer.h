@@ -1,3 +1,5 @@
+// TRefServer: the maker's web server in small, for tests and the demo; TRefServerConfig sets it
+// up, TRefFault makes it misbehave, TRefRequest and TRefFeedback record what arrived.
 #pragma once
 
 #include "refserver/UsersFile.h"

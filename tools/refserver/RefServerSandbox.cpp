@@ -1,3 +1,5 @@
+// TRefServerSandbox: a TRefServer on a fresh temporary root, optionally over https, removed
+// again with it.
 #include "refserver/RefServerSandbox.h"
 
 #include "refserver/TestCertificate.h"

@@ -1,3 +1,4 @@
+// TRefServerSandbox: a throwaway TRefServer for one test.
 #pragma once
 
 #include "refserver/RefServer.h"

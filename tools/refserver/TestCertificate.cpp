@@ -1,3 +1,4 @@
+// MakeTestCertificate: a self-signed certificate and key for 127.0.0.1, made with OpenSSL.
 #include "refserver/TestCertificate.h"
 
 #include "refserver/UsersFile.h"
@@ -42,7 +43,7 @@ TTestCertificate MakeTestCertificate(const std::string &folder)
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24L * 3600);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME *name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,

@@ -1,3 +1,4 @@
+// TTestCertificate, MakeTestCertificate: the PEM files of an https test server.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// ParseUsersText, LoadUsersFile, HashPassword, VerifyPassword, LowerLogin: the accounts of the
+// reference server read from a users file, passwords hashed and checked with libsodium.
 #include "refserver/UsersFile.h"
 
 #include <sodium.h>
@@ -86,9 +88,7 @@ std::string LowerLogin(const std::string &login)
             continue;
         }
         i = at;
-        if (cp >= 'A' && cp <= 'Z')
-            cp += 32;
-        else if (cp >= 0x0410 && cp <= 0x042F) // А..Я
+        if ((cp >= 'A' && cp <= 'Z') || (cp >= 0x0410 && cp <= 0x042F)) // and А..Я
             cp += 32;
         else if (cp >= 0x0400 && cp <= 0x040F) // Ѐ..Џ, Ё among them
             cp += 80;

@@ -1,3 +1,5 @@
+// TRefUser, LoadUsersFile: the reference server's accounts and its users file; ERefServerError
+// is its failure, HashPassword and VerifyPassword the password hashing.
 #pragma once
 
 #include <stdexcept>

@@ -1,4 +1,5 @@
-// dravok-refserver: the reference server for tests and the online demo.
+// dravok-refserver: the reference server for tests and the online demo. main() runs a
+// TRefServer until SIGINT or SIGTERM, or with --hash-password prints a users file hash.
 #include "refserver/RefServer.h"
 
 #include <sodium.h>

@@ -1,3 +1,4 @@
+// LoginUser and LogoutUser against the reference server and a fresh user database.
 #include "accounts/Login.h"
 #include "core/AppContext.h"
 #include "catalog/Database.h"

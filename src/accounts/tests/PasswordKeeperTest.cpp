@@ -1,3 +1,4 @@
+// TPasswordKeeper: buffer sizes, reuse, the empty digest, UTF-8 text, the process keeper.
 #include "accounts/PasswordKeeper.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// User database routines: schema, version check, offline fall-back, remembered logins.
 #include "accounts/UserDatabase.h"
 #include "core/AppContext.h"
 #include "catalog/Database.h"

@@ -1,3 +1,4 @@
+// TMainForm tests: the language's catalogue columns and offline mode, AddQueryField, closing.
 #include "core/AppContext.h"
 #include "app/MainWindow.h"
 #include "testsupport/TempSettings.h"

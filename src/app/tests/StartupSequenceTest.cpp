@@ -1,3 +1,5 @@
+// TMainForm start-up sequence tests: the splash choice, cancel, a missing catalogue, a change of
+// group, the car cascade and the panel layout.
 #include "core/AppContext.h"
 #include "mkcatalog/CatalogBuilder.h"
 #include "widgets/IdComboBox.h"

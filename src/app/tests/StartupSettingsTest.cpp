@@ -1,3 +1,4 @@
+// ReadStartupSettings tests: no machine key, the machine key's values, and LastUpdate today.
 #include "app/StartupSettings.h"
 #include "platform/Settings.h"
 #include "testsupport/TempSettings.h"

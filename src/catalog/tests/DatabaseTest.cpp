@@ -1,3 +1,5 @@
+// TDatabase, OpenDatabaseFile, OpenCatalog: result codes, library choice, read guard,
+// messages.
 #include "catalog/Database.h"
 #include "testsupport/PromptRecorder.h"
 #include "catalog/Query.h"

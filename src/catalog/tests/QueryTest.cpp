@@ -1,3 +1,4 @@
+// TQuery and TQueryModel: handlers, navigation, bound text, errors, calculated fields, model.
 #include "catalog/Query.h"
 #include "catalog/Database.h"
 #include "catalog/QueryModel.h"

@@ -1,3 +1,6 @@
+// TSha1Hash, TCrc32Hash and the TAbstractHash life cycle against FIPS vectors and zlib;
+// provider failures of TBaseCryptoApiHash.
+
 // Legacy EVP_MD methods let a test make the provider fail at a chosen step.
 #define OPENSSL_SUPPRESS_DEPRECATED
 

@@ -1,3 +1,4 @@
+// ChooseLanguage: which translation layer codes give "en", "ru" or a switch to English.
 #include "core/Language.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// MD5 routines (MD5String, MD5Final, MD5Stream) against RFC 1321 and OpenSSL; context wiping.
 #include "core/Md5.h"
 
 #include "core/Exceptions.h"

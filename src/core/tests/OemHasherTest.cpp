@@ -1,3 +1,4 @@
+// NormalizeOem and TOemHasher: normalised words, known search hashes, refused words.
 #include "core/OemHasher.h"
 
 #include <gtest/gtest.h>

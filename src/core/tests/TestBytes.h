@@ -1,3 +1,4 @@
+// RandomBytes: seeded input shared by the digest tests.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// TMoTranslator and the translation layer: environment order, the Russian catalogue, bad data.
 #include "core/Translation.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// TDetailFrame tests, with PictureFileName and TImageForm: delayed loads, OEM list, pictures,
+// car grid and text-link jumps, hints, sizes, load failures and Russian columns.
 #include "details/PartDetailPanel.h"
 #include "core/AppContext.h"
 #include "mkcatalog/CatalogBuilder.h"
@@ -103,7 +105,7 @@ protected:
         row.name = engName;
         row.engName = engName;
         row.engDescription = QStringLiteral("Description of ") + code;
-        row.photo = photo;
+        row.photo = std::move(photo);
         return builder->addPart(row);
     }
 
@@ -237,6 +239,7 @@ TEST_F(DetailFrameTest, PhotoFallsBackAndOpensNoViewer)
         {std::nullopt, false},
     };
     std::vector<int> parts;
+    parts.reserve(cases.size());
     for (const Case &c : cases)
         parts.push_back(AddPart(QStringLiteral("C"), QStringLiteral("Part"), c.photo));
     for (int id : parts)

@@ -1,3 +1,5 @@
+// BuildNumberFromKeywords and TAboutForm tests: the day count from the epoch and the texts the
+// About window shows.
 #include "dialogs/AboutWindow.h"
 #include "dialogs/BuildNumber.h"
 

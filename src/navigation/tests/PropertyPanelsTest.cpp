@@ -1,3 +1,5 @@
+// TNF dimension panel tests: FormatTolerance, type choices with their tolerances and drawings,
+// values in the filter, resets and a closed catalogue.
 #include "mkcatalog/CatalogBuilder.h"
 #include "catalog/Database.h"
 #include "widgets/IdComboBox.h"

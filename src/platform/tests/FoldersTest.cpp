@@ -1,3 +1,4 @@
+// Folder routines: every folder ends with the delimiter; UserAppDataFolder is created.
 #include "platform/Folders.h"
 #include "testsupport/TempSettings.h"
 

@@ -1,3 +1,4 @@
+// TSecureBuffer and TSecureAccess: bytes survive locking, unlocking and nested access.
 #include "platform/SecureMemory.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// TSettingsKey and the settings operations: opening rules, write-through, wrong types, no key.
 #include "platform/Settings.h"
 #include "platform/SettingKeys.h"
 #include "testsupport/TempSettings.h"

@@ -1,3 +1,4 @@
+// TFindCommand behind RunFindCommand: dravok-find's options, criteria, TSV/JSON output.
 #include "search/find/FindCommand.h"
 
 #include "catalog/Database.h"

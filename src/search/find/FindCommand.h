@@ -1,3 +1,4 @@
+// RunFindCommand: dravok-find, the catalogue search from the command line.
 #pragma once
 
 #include <QStringList>

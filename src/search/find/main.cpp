@@ -1,3 +1,4 @@
+// main of dravok-find: hands the command line to RunFindCommand.
 #include "search/find/FindCommand.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// RunFindCommand (dravok-find as a child process): defaults, criteria, output, exit codes.
 #include "catalog/Database.h"
 #include "core/OemHasher.h"
 #include "search/PropertyTolerances.h"

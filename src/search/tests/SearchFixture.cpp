@@ -1,3 +1,5 @@
+// BuildSearchFixture, QueryRows, Sqlite3Rows: the fixture catalogue, and its rows as read
+// by our query and by the sqlite3 command.
 #include "search/tests/SearchFixture.h"
 
 #include "mkcatalog/CatalogBuilder.h"
@@ -206,7 +208,7 @@ QJsonArray Sqlite3Rows(const QString &file, const TSearchStatement &statement)
     static const char *const columns[]
         = {"Part_ID", "Code", "Vendor", "Name", "OEMList", "SubGroup"};
     QJsonArray rows;
-    for (const QJsonValue &object : doc.array()) {
+    for (const auto &object : doc.array()) {
         QJsonArray values;
         for (const char *column : columns)
             values.append(object.toObject().value(QLatin1String(column)));

@@ -1,3 +1,4 @@
+// BuildSearchFixture and the Fx IDs: the small catalogue of the result tests; row readers.
 #pragma once
 
 #include "search/SearchStatement.h"

@@ -1,3 +1,5 @@
+// BuildSearchStatement and BuildAndRunSearch on the fixture catalogue: rows follow the
+// search rules and match the sqlite3 command.
 #include "catalog/Database.h"
 #include "core/OemHasher.h"
 #include "search/PropertyTolerances.h"
@@ -51,7 +53,7 @@ public:
         const QJsonArray ours = QueryRows(query);
         EXPECT_EQ(ours, Sqlite3Rows(File(), statement)) << statement.Text().toStdString();
         std::vector<TRowKey> keys;
-        for (const QJsonValue &row : ours)
+        for (const auto &row : ours)
             keys.emplace_back(row[0].toInt(), row[5].isNull() ? 0 : row[5].toInt());
         if (rows)
             *rows = ours;

@@ -1,3 +1,4 @@
+// TDetResultThread: quiet period, lost requests, first search at once, failures, shutdown.
 #include "search/SearchScheduler.h"
 #include "catalog/Database.h"
 #include "catalog/Query.h"

@@ -1,3 +1,5 @@
+// BuildSearchStatement line by line (conditions, sort orders, words); DecideGroup and
+// CategoryPropertyKinds.
 #include "search/SearchStatement.h"
 #include "core/OemHasher.h"
 #include "search/SearchChoices.h"

@@ -1,3 +1,4 @@
+// SplitSearchWords, FoldSearchText, FormatSqlReal, ParseSqlReal, RoundHalfEven, periods.
 #include "search/SearchText.h"
 #include "search/SearchCriteria.h"
 

@@ -1,3 +1,4 @@
+// EnsureSession against the reference server: each mode, refused logins, bad session checks.
 #include "core/AppContext.h"
 #include "server/ServerConnector.h"
 #include "refserver/RefServerSandbox.h"

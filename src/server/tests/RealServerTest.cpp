@@ -1,4 +1,4 @@
-// The connector against an HTTP server that is not ours: Python's http.server on 127.0.0.1.
+// TKvorInetConnector against an HTTP server that is not ours: Python's http.server on 127.0.0.1.
 #include "server/ServerConnector.h"
 
 #include <QBuffer>

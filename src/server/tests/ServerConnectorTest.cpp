@@ -1,3 +1,5 @@
+// TKvorInetConnector against the reference server: redirects, wire, time-outs, downloads,
+// errors.
 #include "server/ServerConnector.h"
 #include "core/AppContext.h"
 #include "server/FormFields.h"
@@ -48,7 +50,7 @@ protected:
     {
         sandbox.AddUser("mech", "secret");
         EXPECT_EQ(connector.GetText(Url("index")), "OK");
-        const QByteArray id = SessionIdFromQuery(connector.FinalUrlQuery()).value_or("");
+        QByteArray id = SessionIdFromQuery(connector.FinalUrlQuery()).value_or("");
         TFormFields fields;
         AddLoginFields(fields, "mech", "secret");
         EXPECT_EQ(connector.PostForm(Url("login", id), fields), "LOGGEDIN");
@@ -227,7 +229,7 @@ TEST_F(ConnectorTest, DownloadWritesAtTheStreamPositionAndReportsProgress)
 TEST_F(ConnectorTest, CancelDuringDownloadAbortsWithAnError)
 {
     const QByteArray id = LogIn();
-    const std::string payload = Payload(32 * 1024 * 1024);
+    const std::string payload = Payload(size_t {32} * 1024 * 1024);
     sandbox.WriteFile("database.sqb", payload);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -248,7 +250,7 @@ TEST_F(ConnectorTest, CancelDuringDownloadAbortsWithAnError)
 TEST_F(ConnectorTest, TruncatedBodyIsRaised)
 {
     const QByteArray id = LogIn();
-    sandbox.WriteFile("database.sqb", Payload(2 * 1024 * 1024));
+    sandbox.WriteFile("database.sqb", Payload(size_t {2} * 1024 * 1024));
     sandbox.Server().SetFault(TRefFault::TruncatedBody, "getdatabase");
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -267,11 +269,11 @@ TEST_F(ConnectorTest, RepliesAreBytesAsReceived)
 TEST_F(ConnectorTest, HugeTextReplyIsRefused)
 {
     TKvorInetConfig config = TestConfig();
-    config.maxTextReplyBytes = 1024 * 1024;
+    config.maxTextReplyBytes = qint64 {1024} * 1024;
     TKvorInetConnector small(config);
-    sandbox.Server().SetCannedReply("getimages", 200, std::string(1024 * 1024 + 1, 'x'));
+    sandbox.Server().SetCannedReply("getimages", 200, std::string(size_t {1024} * 1024 + 1, 'x'));
     EXPECT_THROW(small.GetText(Url("getimages")), EKvorInetError);
-    sandbox.Server().SetCannedReply("getimages", 200, std::string(1024 * 1024, 'x'));
+    sandbox.Server().SetCannedReply("getimages", 200, std::string(size_t {1024} * 1024, 'x'));
     EXPECT_EQ(small.GetText(Url("getimages")).size(), 1024 * 1024);
 }
 

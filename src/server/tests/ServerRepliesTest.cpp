@@ -1,3 +1,4 @@
+// RequestUrl, the reply readers, TFormFields wiping, TKvorInetConnector::EncodeForm.
 #include "server/ServerReplies.h"
 #include "server/FormFields.h"
 #include "server/ServerConnector.h"

@@ -1,3 +1,5 @@
+// TSplashForm vendor and group panel tests: BuildGroupQuery, saved choices, compatibility
+// types, a change of group and a missing catalogue.
 #include "splash/tests/SplashFixture.h"
 
 #include "widgets/IdComboBox.h"

@@ -1,3 +1,5 @@
+// TLoginPanel tests against the reference server: user list, password rule, guest, server and
+// local logins, the recovery hint, links and failures.
 #include "splash/LoginPanel.h"
 #include "testsupport/OnlineContext.h"
 #include "widgets/BalloonHint.h"

@@ -1,3 +1,5 @@
+// TTestHost and SplashFixture: a stand-in TSplashHost with a temporary catalogue and settings
+// for the TSplashForm tests.
 #pragma once
 
 #include "core/AppContext.h"

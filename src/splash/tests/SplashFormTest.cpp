@@ -1,3 +1,5 @@
+// TSplashForm tests: update countdowns and button captions, creation and start modes, panels
+// over the picture and a missing picture.
 #include "splash/tests/SplashFixture.h"
 
 #include "widgets/HomeMadeButton.h"

@@ -1,3 +1,5 @@
+// FillComboFromQuery and SyncQueryToCombo tests: first items, IDs, a missing column, and when
+// the query moves.
 #include "widgets/ComboQuery.h"
 #include "catalog/Database.h"
 #include "widgets/IdComboBox.h"

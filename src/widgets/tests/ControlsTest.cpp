@@ -1,3 +1,5 @@
+// TNumberEdit, TToolPanel and TBalloonHint tests: typing rules and values, the caption and
+// close button, and where the balloon opens and when it closes.
 #include "widgets/BalloonHint.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"

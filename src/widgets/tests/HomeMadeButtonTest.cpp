@@ -1,3 +1,4 @@
+// THomeMadeButton tests: every look of its table, the pressed caption, clicks only when enabled.
 #include "widgets/HomeMadeButton.h"
 
 #include <QEnterEvent>

@@ -1,3 +1,5 @@
+// TIdComboBox and CommitTypedItem tests: Enter in typed lists, no handler on program changes,
+// and resetToAll.
 #include "widgets/IdComboBox.h"
 
 #include <QLineEdit>

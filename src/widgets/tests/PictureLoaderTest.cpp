@@ -1,3 +1,5 @@
+// ParsePictureName, LoadNamedPicture and TImageBox tests: picture names, every resource picture
+// at its size, files decoded by extension, ShowPictureInImage and fitting in the box.
 #include "widgets/PictureLoader.h"
 #include "widgets/ImageBox.h"
 #include "testsupport/PromptRecorder.h"

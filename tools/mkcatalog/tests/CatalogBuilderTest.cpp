@@ -1,3 +1,5 @@
+// Tests of TCatalogBuilder: the schema it writes, rows with their NULLs, CatalogLookupText,
+// OemHashKey, and that it never overwrites a file or leaves a half-written one.
 #include "mkcatalog/CatalogBuilder.h"
 #include "core/OemHasher.h"
 #include "mkcatalog/tests/TestDb.h"

@@ -1,3 +1,5 @@
+// Tests of generateCatalog: one seed gives one catalogue, its rows, OEM keys and picture files
+// are what the program expects, and the program's searches run on indexes.
 #include "mkcatalog/DemoCatalog.h"
 #include "mkcatalog/CatalogBuilder.h"
 #include "core/OemHasher.h"
@@ -407,7 +409,8 @@ TEST(DemoCatalogIndexes, SearchesUseIndexesInsteadOfScanningBigTables)
         "OEMRelated ol ON (p.Part_ID = ol.[Part]) INNER JOIN TextCompat pc ON (pc.[Part] = "
         "p.Part_ID) WHERE (p.Vendor = 2) AND (pc.[Group] = 1) AND (pc.TextLink = 'x') ORDER BY "
         "p.Name ASC;",
-        // OEM search
+        // OEM search; each statement spans several literals, the commas are where they end
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "SELECT DISTINCT p.Part_ID FROM [Part] p INNER JOIN OEMRelated ol ON (p.Part_ID = "
         "ol.[Part]) INNER JOIN OemPart op ON (p.Part_ID = op.[Part]) INNER JOIN OEM o ON "
         "(op.[OEM] = o.[OEM]) INNER JOIN TextCompat pc ON (pc.[Part] = p.Part_ID) WHERE (p.Vendor "

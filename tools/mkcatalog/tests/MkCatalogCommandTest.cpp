@@ -1,3 +1,5 @@
+// Tests of the dravok-mkcatalog command: exit status 2 on bad arguments, no catalogue ever
+// overwritten, and a complete catalogue folder written.
 #include "mkcatalog/tests/TestDb.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// TTestDb: the tests' read-only view of a catalogue file, rows as QVariant.
 #pragma once
 
 #include <QFile>

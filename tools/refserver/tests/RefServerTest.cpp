@@ -1,3 +1,5 @@
+// Tests of ParseUsersText and LoadUsersFile, of TRefServer over http through TRefServerSandbox
+// (logins, files, feedback), and of the dravok-refserver command.
 #include "refserver/RefServerSandbox.h"
 #include "refserver/UsersFile.h"
 
