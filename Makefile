@@ -36,8 +36,7 @@ bench: build
 # clang-tidy with the checks of .clang-tidy over every source of ours; any finding fails.
 tidy: configure
 	scripts/install-deps tidy
-	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet -warnings-as-errors='*' \
-	  '$(CURDIR)/(src|tools|bench|fuzz)/.*\.cpp$$'
+	scripts/tidy $(BUILD_DIR) $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)
