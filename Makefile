@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= $(BUILD_DIR)/demo
 DEMO_PARTS ?= 1000
 
-.PHONY: deps configure build test run demo bench tidy clean
+.PHONY: deps configure build test run demo bench tidy clean check-sanitize check-tsan fuzz
 
 deps:
 	scripts/install-deps
@@ -37,6 +37,33 @@ bench: build
 tidy: configure
 	scripts/install-deps tidy
 	scripts/tidy $(BUILD_DIR) $(JOBS)
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, leak detection on, in
+# its own build folder. Any report ends the test that made it, so any report fails the run.
+SAN_DIR ?= build-asan
+SAN_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+export_san = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+check-sanitize: deps
+	cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+	  "-DCMAKE_C_FLAGS=$(SAN_FLAGS) -O1" "-DCMAKE_CXX_FLAGS=$(SAN_FLAGS) -O1" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$(SAN_FLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(SAN_FLAGS)"
+	$(export_san) cmake --build $(SAN_DIR) -j $(JOBS)
+	cd $(SAN_DIR) && $(export_san) ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# ThreadSanitizer over the threaded tests. Qt itself is not instrumented: what it does inside is
+# kept out by scripts/tsan.supp, each entry explained there.
+TSAN_DIR ?= build-tsan
+TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
+TSAN_TESTS ?= SearchScheduler|ServerConnector|EnsureSession|RefServer|RealServer
+check-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+	  "-DCMAKE_C_FLAGS=$(TSAN_FLAGS) -O1" "-DCMAKE_CXX_FLAGS=$(TSAN_FLAGS) -O1" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$(TSAN_FLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(TSAN_FLAGS)"
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900 -R '$(TSAN_TESTS)'
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -888,6 +888,17 @@ void TMainForm::CreateSearchScheduler()
     host.Layout.PropertyKindsChanged = [this] { return State.PropertyKindsChanged; };
     host.Layout.ApplyLayout = [this](int mode, bool force) { ApplyLayout(mode, force); };
     host.Layout.ClearPropertyKindsChanged = [this] { State.PropertyKindsChanged = false; };
+    // A search that fails (a damaged catalogue) says so in the status bar instead of only
+    // emptying the list; the next search that runs takes the message away.
+    host.SearchOutcome = [this, shown = QString()](const QString &problem) mutable {
+        if (!problem.isEmpty()) {
+            shown = _("The search failed: %1").arg(problem);
+            StatusBar1->showMessage(shown);
+        } else if (!shown.isEmpty() && StatusBar1->currentMessage() == shown) {
+            StatusBar1->clearMessage();
+            shown.clear();
+        }
+    };
     m_search = std::make_unique<TDetResultThread>(std::move(host), searchQuietPeriod);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/AppContext.h"
 #include "core/Prompt.h"
+#include "catalog/CatalogSchemaCheck.h"
 #include "catalog/Query.h"
 #include "platform/ReadGuard.h"
 #include "catalog/SqliteLibrary.h"
@@ -16,6 +17,14 @@
 #include <algorithm>
 #include <climits>
 #include <unistd.h>
+
+QString StatementForMessage(const QString &sql)
+{
+    constexpr qsizetype kShown = 4000;
+    if (sql.size() <= kShown)
+        return sql;
+    return sql.left(kShown) + QStringLiteral("\n... (%1 more characters)").arg(sql.size() - kShown);
+}
 
 namespace {
 
@@ -31,13 +40,15 @@ void Exec(const TSqliteLibrary &api, sqlite3 *db, const QString &sql)
         const char *next = nullptr;
         int rc = api.prepare_v2(db, tail, int(end - tail), &stmt, &next);
         if (rc != SQLITE_OK)
-            throw EDatabaseError(QString::fromUtf8(api.errmsg(db)) + QStringLiteral("\n\n") + sql);
+            throw EDatabaseError(QString::fromUtf8(api.errmsg(db)) + QStringLiteral("\n\n")
+                                 + StatementForMessage(sql));
         if (!stmt) // only blanks or a comment were left
             break;
         while ((rc = api.step(stmt)) == SQLITE_ROW) { }
         api.finalize(stmt);
         if (rc != SQLITE_DONE)
-            throw EDatabaseError(QString::fromUtf8(api.errmsg(db)) + QStringLiteral("\n\n") + sql);
+            throw EDatabaseError(QString::fromUtf8(api.errmsg(db)) + QStringLiteral("\n\n")
+                                 + StatementForMessage(sql));
         tail = next;
     }
 }
@@ -349,10 +360,15 @@ uint8_t OpenDatabaseFile(const QString &folder, const QString &fileName, TDataba
 bool OpenCatalog(TDatabase &db, const QString &programFolder,
                  const std::function<void()> &onFailure)
 {
-    const uint8_t result
-        = OpenDatabaseFile(programFolder, kCatalogFileName, &db, {}, programFolder);
-    if (result == kDbOpened)
-        return true;
+    uint8_t result = OpenDatabaseFile(programFolder, kCatalogFileName, &db, {}, programFolder);
+    if (result == kDbOpened) {
+        // A file of another schema, or with a damaged schema, is no catalogue either: better the
+        // missing-or-corrupt message now than raw statement errors and empty lists later.
+        if (CatalogSchemaProblem(db).isEmpty())
+            return true;
+        db.close();
+        result = kDbCannotOpen;
+    }
     const QString path = IncludeTrailingPathDelimiter(programFolder) + kCatalogFileName;
     QString message;
     switch (result) {

@@ -21,6 +21,10 @@ DRAVOK_DECLARE_EXCEPTION(EDatabaseError, EComCodeException)
 // The library could not be loaded, lacks a symbol, or returned no database handle.
 DRAVOK_DECLARE_EXCEPTION(EDatabaseLibraryError, EDatabaseError)
 
+// A statement as error messages show it: long ones (thousands of filter words) cut to their
+// first few thousand characters, so that a message stays readable.
+QString StatementForMessage(const QString &sql);
+
 enum class TTransactionType { None, Deferred, Immediate, Exclusive };
 
 // One SQLite connection with its settings. The library is loaded when the connection opens and

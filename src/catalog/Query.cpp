@@ -2,6 +2,7 @@
 // navigation, locate.
 #include "catalog/Query.h"
 
+#include "catalog/Database.h"
 #include "catalog/SqliteLibrary.h"
 
 #include <limits>
@@ -121,7 +122,7 @@ int TQuery::addField(const QString &name, bool calculated, int size, TFieldKind 
 
 QString TQuery::errorText(const QString &message) const
 {
-    return message + QStringLiteral("\n\n") + m_sql;
+    return message + QStringLiteral("\n\n") + StatementForMessage(m_sql);
 }
 
 void TQuery::open()

@@ -2,6 +2,7 @@
 #include "catalog/QueryModel.h"
 
 #include "catalog/Query.h"
+#include "core/TextUtil.h"
 
 TQueryModel::TQueryModel(TQuery *query, QObject *parent)
     : QAbstractTableModel(parent)
@@ -88,12 +89,24 @@ int TQueryModel::columnCount(const QModelIndex &parent) const
 
 QVariant TQueryModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !m_open || !m_query || role != Qt::DisplayRole)
+    if (!index.isValid() || !m_open || !m_query
+        || (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole))
         return QVariant();
     const int column = sourceColumn(index.column());
     if (column < 0)
         return QVariant();
-    return m_query->text(index.row(), column);
+    const QString text = m_query->text(index.row(), column);
+    // A cell shows the beginning of a huge text; the tool tip shows more and the edit role
+    // (what copying reads) all of it.
+    switch (role) {
+    case Qt::DisplayRole:
+        return ShownText(text);
+    case Qt::ToolTipRole:
+        return text.size() > kShownTextLength ? QVariant(ShownText(text, kTipTextLength))
+                                              : QVariant();
+    default:
+        return text;
+    }
 }
 
 QVariant TQueryModel::headerData(int section, Qt::Orientation orientation, int role) const

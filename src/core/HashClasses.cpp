@@ -242,9 +242,9 @@ TBaseCryptoApiHash::TBaseCryptoApiHash(const EVP_MD *algorithm, int digestSize)
     TBaseCryptoApiHash::InitHash();
 }
 
-TBaseCryptoApiHash::~TBaseCryptoApiHash()
+void TBaseCryptoApiHash::TContextFree::operator()(EVP_MD_CTX *context) const
 {
-    EVP_MD_CTX_free(m_context);
+    EVP_MD_CTX_free(context);
 }
 
 void TBaseCryptoApiHash::InitHash()
@@ -252,12 +252,12 @@ void TBaseCryptoApiHash::InitHash()
     if (m_active)
         return;
     if (!m_context) {
-        m_context = EVP_MD_CTX_new();
+        m_context.reset(EVP_MD_CTX_new());
         if (!m_context)
             RaiseProviderError("CryptoAPI: Unable to create hash object: ");
     }
-    if (EVP_DigestInit_ex(m_context, m_algorithm, nullptr) != 1
-        || EVP_MD_CTX_get_size(m_context) != DigestSize())
+    if (EVP_DigestInit_ex(m_context.get(), m_algorithm, nullptr) != 1
+        || EVP_MD_CTX_get_size(m_context.get()) != DigestSize())
         RaiseProviderError("CryptoAPI: Unable to create hash object: ");
     m_active = true;
 }
@@ -276,7 +276,7 @@ void TBaseCryptoApiHash::Update(const void *data, qsizetype size)
                              + InterruptedText());
     // A handle lost to a failed Reset is made again rather than used as null.
     InitHash();
-    if (size > 0 && EVP_DigestUpdate(m_context, data, size_t(size)) != 1) {
+    if (size > 0 && EVP_DigestUpdate(m_context.get(), data, size_t(size)) != 1) {
         Fail();
         RaiseProviderError("CryptoAPI: Unable to hash data: ");
     }
@@ -294,7 +294,7 @@ void TBaseCryptoApiHash::Finish()
                              + InterruptedText());
     InitHash();
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(m_context, DigestBuffer(), &length) != 1
+    if (EVP_DigestFinal_ex(m_context.get(), DigestBuffer(), &length) != 1
         || int(length) != DigestSize()) {
         Fail();
         RaiseProviderError("CryptoAPI: Unable to get hash value: ");

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 #include <concepts>
+#include <memory>
 #include <openssl/types.h>
 
 class QIODevice;
@@ -111,7 +112,7 @@ public:
 class TBaseCryptoApiHash : public TAbstractHash
 {
 public:
-    ~TBaseCryptoApiHash() override;
+    ~TBaseCryptoApiHash() override = default;
     void InitHash() override;
     void DoneHash() override;
     void Update(const void *data, qsizetype size) override;
@@ -127,8 +128,14 @@ private:
     // no value.
     void Fail();
 
+    struct TContextFree
+    {
+        void operator()(EVP_MD_CTX *context) const;
+    };
+
     const EVP_MD *m_algorithm;
-    EVP_MD_CTX *m_context = nullptr;
+    // Owned by a member, so a constructor that throws after creating it still frees it.
+    std::unique_ptr<EVP_MD_CTX, TContextFree> m_context;
     bool m_active = false;
     bool m_failed = false;
 };

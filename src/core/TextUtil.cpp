@@ -3,6 +3,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 QString IncludeTrailingPathDelimiter(const QString &path)
 {
     if (path.isEmpty() || path.endsWith(PathDelimiter))
@@ -48,4 +50,14 @@ THintParts SplitHint(const QString &hint)
     if (bar < 0)
         return {hint, hint};
     return {hint.left(bar), hint.mid(bar + 1)};
+}
+
+QString ShownText(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype cut = std::max<qsizetype>(0, limit - 1);
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return text.left(cut) + QChar(0x2026);
 }

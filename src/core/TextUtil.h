@@ -1,4 +1,5 @@
-// Text helpers: IncludeTrailingPathDelimiter, TodayAsYyyymmdd, FormatText, SplitHint (THintParts).
+// Text helpers: IncludeTrailingPathDelimiter, TodayAsYyyymmdd, FormatText, SplitHint (THintParts),
+// ShownText.
 #pragma once
 
 #include <QString>
@@ -25,3 +26,13 @@ struct THintParts
     QString longPart;
 };
 THintParts SplitHint(const QString &hint);
+
+// How much of one catalogue text the windows lay out: a cell, a label or a list line holds at
+// most kShownTextLength characters, a description kShownLongTextLength, a tool tip with the
+// longer form kTipTextLength. Laying out a cell of megabytes freezes the window for long.
+inline constexpr qsizetype kShownTextLength = 1000;
+inline constexpr qsizetype kShownLongTextLength = 20000;
+inline constexpr qsizetype kTipTextLength = 10000;
+
+// `text` cut to `limit` characters, with "…" marking the cut; shorter texts as they are.
+QString ShownText(const QString &text, qsizetype limit = kShownTextLength);

@@ -8,6 +8,7 @@
 #include "widgets/ImageBox.h"
 #include "details/PictureViewer.h"
 #include "core/MainState.h"
+#include "core/TextUtil.h"
 #include "catalog/Query.h"
 #include "catalog/QueryModel.h"
 #include "core/Translation.h"
@@ -35,6 +36,9 @@
 #include <algorithm>
 
 namespace {
+
+// More OEM numbers than any part has; the list stops there.
+constexpr qsizetype kShownOemEntries = 5000;
 
 const QColor kBusyColour(221, 221, 221);
 
@@ -499,12 +503,20 @@ void TDetailFrame::loadPartSteps()
     m_detailQuery->setParam(QStringLiteral("Model"), m_modelId);
     m_detailQuery->open();
 
-    const QString title = TitleCase(m_detailQuery->fieldText(QStringLiteral("Name")));
+    // A damaged catalogue's texts can be megabytes long: the labels lay out their beginning,
+    // the tool tips show more.
+    const QString name = m_detailQuery->fieldText(QStringLiteral("Name"));
+    const QString title = TitleCase(ShownText(name));
     m_detailLabel->setText(title);
+    m_detailLabel->setToolTip(name.size() > kShownTextLength ? ShownText(name, kTipTextLength)
+                                                             : QString());
     m_detailLabel->setCursorPosition(0);
     m_nameLine->setFixedWidth(
         std::max(1, QFontMetrics(m_detailLabel->font()).horizontalAdvance(title)));
-    m_codeText->setText(m_detailQuery->fieldText(QStringLiteral("Code")));
+    const QString code = m_detailQuery->fieldText(QStringLiteral("Code"));
+    m_codeText->setText(ShownText(code));
+    m_codeText->setToolTip(code.size() > kShownTextLength ? ShownText(code, kTipTextLength)
+                                                          : QString());
 
     m_pictureFiles.clear();
     m_relatedCode.clear();
@@ -541,7 +553,8 @@ void TDetailFrame::loadPartSteps()
         }
     }
 
-    m_descData->setText(m_detailQuery->fieldText(QStringLiteral("Description")));
+    m_descData->setText(
+        ShownText(m_detailQuery->fieldText(QStringLiteral("Description")), kShownLongTextLength));
     m_detailQuery->close();
 
     std::optional<QString> oemText;
@@ -569,7 +582,7 @@ void TDetailFrame::loadPartSteps()
             QString link = m_compatQuery->text(row, 0);
             link.remove(QLatin1Char('\r'));
             link.remove(QLatin1Char('\n'));
-            m_modelsListBox->addItem(link);
+            m_modelsListBox->addItem(ShownText(link));
         }
         m_modelsListBox->setUpdatesEnabled(true);
         m_compatJumpArmed = false;
@@ -611,12 +624,21 @@ void TDetailFrame::fillOemList(QString text)
     m_oemListBox->setUpdatesEnabled(false);
     text = text.trimmed();
     const QString separator = QStringLiteral(", ");
-    while (!text.isEmpty()) {
-        const qsizetype at = text.indexOf(separator);
-        const QString entry = at < 0 ? text : text.left(at);
-        text.remove(0, at < 0 ? text.size() : at + 1);
-        m_oemListBox->addItem(entry.trimmed());
+    // Walked through by position, never by removing the front (quadratic on a list of
+    // megabytes); a list longer than any real one ends with a last line that says so.
+    QStringList entries;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype at = text.indexOf(separator, from);
+        const qsizetype end = at < 0 ? text.size() : at;
+        if (entries.size() == kShownOemEntries) {
+            entries.append(QString(QChar(0x2026)));
+            break;
+        }
+        entries.append(ShownText(QStringView(text).mid(from, end - from).trimmed().toString()));
+        from = at < 0 ? text.size() : at + 1;
     }
+    m_oemListBox->addItems(entries);
     m_oemListBox->setUpdatesEnabled(true);
 }
 

@@ -4,6 +4,7 @@
 #include "widgets/IdComboBox.h"
 #include "widgets/ToolPanel.h"
 #include "core/Translation.h"
+#include "search/SearchLimits.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -117,8 +119,17 @@ TNF::TNF(QWidget *parent)
         NameEdit->setObjectName(QStringLiteral("NameEdit"));
         OEMEdit = new QLineEdit(body);
         OEMEdit->setObjectName(QStringLiteral("OEMEdit"));
-        for (QLineEdit *edit : {CodeEdit, NameEdit, OEMEdit})
+        for (QLineEdit *edit : {CodeEdit, NameEdit, OEMEdit}) {
             edit->setClearButtonEnabled(true);
+            // What the search takes; a paste beyond it is cut and the field says why.
+            edit->setMaxLength(int(kMaxFilterTextLength));
+            connect(edit, &QLineEdit::inputRejected, edit, [edit] {
+                if (edit->text().size() >= edit->maxLength())
+                    QToolTip::showText(
+                        edit->mapToGlobal(QPoint(0, edit->height())),
+                        _("A filter takes at most %1 characters.").arg(edit->maxLength()), edit);
+            });
+        }
         form->addRow(_("Code:"), CodeEdit);
         form->addRow(_("Name:"), NameEdit);
         form->addRow(_("OEM:"), OEMEdit);

@@ -11,6 +11,7 @@
 #include "core/Prompt.h"
 #include "widgets/ToolPanel.h"
 #include "core/Translation.h"
+#include "search/SearchLimits.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -223,6 +224,7 @@ void TNF::buildPropertyPanels()
             edit->setObjectName(QString::fromLatin1(field.name));
             edit->setDecimals(field.decimals);
             edit->setAllowNegative(!field.notNegative);
+            edit->setMaximum(kMaxDimensionValue);
             connect(edit, &TNumberEdit::valueChanged, this, &TNF::filterChange);
             auto *letter = new QLabel(QString(QChar(u'A' + int(i))) + QLatin1Char(':'), body);
             if (i < def.letterLabelNames.size())

@@ -50,8 +50,16 @@ void TDetResultThread::BuildAndRunSearch()
         return;
     const QString prefix = m_host.LanguageColumnPrefix ? m_host.LanguageColumnPrefix()
                                                        : AppContext().LanguageColumnPrefix();
-    ::BuildAndRunSearch(*m_host.DetListQuery, m_host.Criteria, prefix, *m_hasher, m_words,
-                        m_host.Layout);
+    try {
+        ::BuildAndRunSearch(*m_host.DetListQuery, m_host.Criteria, prefix, *m_hasher, m_words,
+                            m_host.Layout);
+    } catch (const EComCodeException &e) {
+        if (m_host.SearchOutcome)
+            m_host.SearchOutcome(e.message().section(QStringLiteral("\n\n"), 0, 0));
+        throw;
+    }
+    if (m_host.SearchOutcome)
+        m_host.SearchOutcome(QString());
 }
 
 void TDetResultThread::ShowBusy()

@@ -31,6 +31,9 @@ struct TDetResultHost
     std::function<QString()> LanguageColumnPrefix; // empty hook: the process's language
     TQuery *DetListQuery = nullptr;
     TSearchLayoutHooks Layout;
+    // After each search in the user-interface thread: empty when it ran, else what went wrong
+    // (SQLite's text without the statement), so a damaged catalogue does not just show nothing.
+    std::function<void(const QString &problem)> SearchOutcome;
 };
 
 // The search scheduler: turns a burst of requests into one search after a quiet period. Its

@@ -3,6 +3,7 @@
 #include "search/SearchStatement.h"
 
 #include "core/OemHasher.h"
+#include "search/SearchLimits.h"
 #include "search/SearchText.h"
 
 #include <cmath>
@@ -74,6 +75,7 @@ bool AnySet(const PropertyFilter &filter, int dimensions)
 
 TSearchStatement TBuilder::Build(const QString &languagePrefix)
 {
+    CheckSearchLimits(c);
     Line(QStringLiteral("SELECT DISTINCT p.Part_ID, p.Code, v.Name AS Vendor, p.") + languagePrefix
          + QStringLiteral("Name AS Name, ol.OEMList, pc.SubGroup "));
     Line(QStringLiteral("FROM [Part] p"));

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 QString TrimSearchBlanks(const QString &text)
 {
@@ -141,4 +142,21 @@ int64_t RoundHalfEven(double value)
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0))
         whole += 1;
     return int64_t(whole);
+}
+
+int64_t WholeLowerBound(int64_t value, double minus)
+{
+    int64_t bound = 0;
+    if (__builtin_sub_overflow(value, RoundHalfEven(minus), &bound))
+        return minus > 0 ? std::numeric_limits<int64_t>::min()
+                         : std::numeric_limits<int64_t>::max();
+    return bound;
+}
+
+int64_t WholeUpperBound(int64_t value, double plus)
+{
+    int64_t bound = 0;
+    if (__builtin_add_overflow(value, RoundHalfEven(plus), &bound))
+        return plus > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return bound;
 }

@@ -53,11 +53,7 @@ inline double RealUpperBound(double value, double plus)
 }
 
 // Bounds of a whole-number dimension: N − m and N + p with the tolerances rounded halves to even.
-inline int64_t WholeLowerBound(int64_t value, double minus)
-{
-    return value - RoundHalfEven(minus);
-}
-inline int64_t WholeUpperBound(int64_t value, double plus)
-{
-    return value + RoundHalfEven(plus);
-}
+// A tolerance of a damaged catalogue may be anything: the bounds stop at the ends of the range
+// instead of wrapping round.
+int64_t WholeLowerBound(int64_t value, double minus);
+int64_t WholeUpperBound(int64_t value, double plus);

@@ -65,6 +65,13 @@ void TNumberEdit::setAllowNegative(bool allow)
         clear();
 }
 
+void TNumberEdit::setMaximum(double maximum)
+{
+    m_maximum = std::max(0.0, maximum);
+    if (!acceptsText(text()))
+        clear();
+}
+
 bool TNumberEdit::acceptsText(const QString &text) const
 {
     const QString t = text.trimmed();
@@ -86,6 +93,12 @@ bool TNumberEdit::acceptsText(const QString &text) const
         } else {
             return false;
         }
+    }
+    if (m_maximum > 0) {
+        bool ok = false;
+        const double v = QLocale::c().toDouble(Normalised(t), &ok);
+        if (ok && std::fabs(v) > m_maximum)
+            return false;
     }
     return true;
 }

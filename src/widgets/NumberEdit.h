@@ -18,6 +18,9 @@ public:
     void setDecimals(int decimals);
     bool allowsNegative() const { return m_allowNegative; }
     void setAllowNegative(bool allow);
+    // The largest magnitude the field takes; 0: any. Typing beyond it is refused.
+    double maximum() const { return m_maximum; }
+    void setMaximum(double maximum);
 
     double value() const;
     int intValue() const;
@@ -40,4 +43,5 @@ private:
     TValidator *m_validator;
     int m_decimals = 0;
     bool m_allowNegative = true;
+    double m_maximum = 0;
 };

@@ -2,16 +2,19 @@
 // keeps sessions and faults, and FileMd5Hex gives the digests of the served files.
 #include "refserver/RefServer.h"
 
+#include "refserver/GuardedHttp.h"
+
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +24,9 @@ const std::string kActionPrefix = "rovaro/rovaro/";
 const char *const kTextType = "text/plain; charset=utf-8";
 const char *const kHtmlType = "text/html; charset=utf-8";
 constexpr size_t kChunkBytes = size_t {256} * 1024;
+// What the server keeps, bounded: a client that sends requests for ever must not make it grow.
+constexpr size_t kMaxLoggedTarget = 2048;
+constexpr std::chrono::minutes kSessionLifetime {24}; // PHP's default, unused that long
 
 // The texts after "ERROR:" that the client's message catalogue carries.
 const char *const kLoginRefused = "ERROR:The username is incorrect or account is locked.";
@@ -52,6 +58,21 @@ std::string NewSessionId(size_t length = 26)
 std::string ParamOf(const httplib::Request &req, const char *name)
 {
     return req.has_param(name) ? req.get_param_value(name) : std::string();
+}
+
+// Whether `path`, with every link resolved, is a regular file inside the resolved `folder`: a
+// link in the served tree must not lead out of it.
+bool RegularFileInside(const fs::path &path, const fs::path &folder)
+{
+    std::error_code ec;
+    const fs::path base = fs::canonical(folder, ec);
+    if (ec)
+        return false;
+    const fs::path real = fs::canonical(path, ec);
+    if (ec || !fs::is_regular_file(real, ec))
+        return false;
+    const fs::path relative = real.lexically_relative(base);
+    return !relative.empty() && *relative.begin() != ".." && relative.is_relative();
 }
 
 struct DigestEntry
@@ -104,14 +125,19 @@ struct TRefServer::Impl
     std::map<std::string, TRefFault> faults;
     int delayMs = 0;
     std::map<std::string, std::pair<int, std::string>> canned;
-    std::map<std::string, std::string> sessions; // identifier -> login ("" while not logged in)
+    struct TSession
+    {
+        std::string login; // "" while not logged in
+        std::chrono::steady_clock::time_point used;
+    };
+    std::map<std::string, TSession> sessions;
     std::vector<TRefUser> users;
     std::vector<TRefFeedback> feedbacks;
-    std::vector<TRefRequest> requests;
+    std::deque<TRefRequest> requests; // the latest maxLoggedRequests
     std::map<std::string, DigestEntry> digests;
 
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls {nullptr, SSL_CTX_free};
+    std::unique_ptr<TGuardedHttpServer> server;
 
     TRefFault FaultFor(const std::string &action) const
     {
@@ -154,7 +180,30 @@ struct TRefServer::Impl
     std::string LoggedInSession(const std::string &id) const
     {
         auto it = sessions.find(id);
-        return it == sessions.end() ? std::string() : it->second;
+        return it == sessions.end() ? std::string() : it->second.login;
+    }
+
+    // A known session, marked as used now (the caller holds the mutex).
+    bool TouchSession(const std::string &id)
+    {
+        auto it = sessions.find(id);
+        if (it == sessions.end())
+            return false;
+        it->second.used = std::chrono::steady_clock::now();
+        return true;
+    }
+
+    // Room for one more session: the expired ones go, and at the limit the longest unused.
+    void MakeRoomForSession()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = sessions.begin(); it != sessions.end();)
+            it = now - it->second.used > kSessionLifetime ? sessions.erase(it) : std::next(it);
+        if (sessions.size() < std::max<size_t>(1, owner->m_config.maxSessions))
+            return;
+        sessions.erase(std::min_element(sessions.begin(), sessions.end(), [](auto &a, auto &b) {
+            return a.second.used < b.second.used;
+        }));
     }
 
     void Handle(const httplib::Request &req, httplib::Response &res);
@@ -177,7 +226,7 @@ void TRefServer::Impl::Handle(const httplib::Request &req, httplib::Response &re
         TRefRequest seen;
         seen.method = req.method;
         seen.version = req.version;
-        seen.target = req.target;
+        seen.target = req.target.substr(0, kMaxLoggedTarget);
         seen.action = action;
         seen.contentType = req.get_header_value("Content-Type");
         seen.accept = req.get_header_value("Accept");
@@ -185,6 +234,8 @@ void TRefServer::Impl::Handle(const httplib::Request &req, httplib::Response &re
         seen.hasCookie = req.has_header("Cookie");
         seen.hasAuthorization = req.has_header("Authorization");
         requests.push_back(std::move(seen));
+        if (requests.size() > owner->m_config.maxLoggedRequests)
+            requests.pop_front();
         delay = delayMs;
         if (delay > 0) {
             const uint64_t gen = generation;
@@ -248,13 +299,14 @@ void TRefServer::Impl::Handle(const httplib::Request &req, httplib::Response &re
     std::string login;
     {
         std::lock_guard lock(mutex);
+        TouchSession(ParamOf(req, "PHPSESSID"));
         login = LoggedInSession(ParamOf(req, "PHPSESSID"));
     }
     if (action == "logout") {
         std::lock_guard lock(mutex);
         auto it = sessions.find(ParamOf(req, "PHPSESSID"));
         if (it != sessions.end())
-            it->second.clear();
+            it->second.login.clear();
         res.set_content("OK", kTextType);
         return;
     }
@@ -300,6 +352,12 @@ void TRefServer::Impl::Handle(const httplib::Request &req, httplib::Response &re
         res.set_content("Not found", kTextType);
         return;
     }
+    // Links inside the folders are followed only as far as they stay among the pictures.
+    if (!RegularFileInside(root / "images" / dir / name, root / "images")) {
+        res.status = 404;
+        res.set_content("Not found", kTextType);
+        return;
+    }
     SendFile(root / "images" / dir / name, fault, res);
 }
 
@@ -322,7 +380,7 @@ void TRefServer::Impl::SessionCheck(const httplib::Request &req, httplib::Respon
     const std::string id = ParamOf(req, "PHPSESSID");
     {
         std::lock_guard lock(mutex);
-        if (!id.empty() && sessions.count(id)) {
+        if (!id.empty() && TouchSession(id)) {
             res.set_content("OK", kTextType);
             return;
         }
@@ -332,7 +390,8 @@ void TRefServer::Impl::SessionCheck(const httplib::Request &req, httplib::Respon
         std::lock_guard lock(mutex);
         while (sessions.count(fresh))
             fresh = NewSessionId();
-        sessions[fresh] = std::string();
+        MakeRoomForSession();
+        sessions[fresh] = TSession {std::string(), std::chrono::steady_clock::now()};
     }
     // PHP offers the session as a cookie too; the client must not send it back.
     res.set_header("Set-Cookie", "PHPSESSID=" + fresh + "; path=/");
@@ -343,12 +402,17 @@ void TRefServer::Impl::Login(const httplib::Request &req, httplib::Response &res
 {
     const std::string id = ParamOf(req, "PHPSESSID");
     std::unique_lock lock(mutex);
-    if (id.empty() || !sessions.count(id)) {
+    if (id.empty() || !TouchSession(id)) {
         res.set_content("INVALID", kTextType);
         return;
     }
     if (!req.has_param("LoginForm[username]") || !req.has_param("LoginForm[password]")) {
         res.set_content(kWrongFormat, kTextType);
+        return;
+    }
+    // A name that is not strict UTF-8 names nobody (an overlong "A" is no "a").
+    if (!IsValidUtf8(req.get_param_value("LoginForm[username]"))) {
+        res.set_content(kLoginRefused, kTextType);
         return;
     }
     const std::string login = LowerLogin(req.get_param_value("LoginForm[username]"));
@@ -372,7 +436,12 @@ void TRefServer::Impl::Login(const httplib::Request &req, httplib::Response &res
         return;
     }
     lock.lock();
-    sessions[id] = account.login;
+    auto session = sessions.find(id);
+    if (session == sessions.end()) { // expired meanwhile
+        res.set_content("INVALID", kTextType);
+        return;
+    }
+    session->second.login = account.login;
     res.set_content("LOGGEDIN", kTextType);
 }
 
@@ -380,7 +449,7 @@ void TRefServer::Impl::FileParams(const std::string &file, TRefFault fault, http
 {
     const fs::path path = fs::path(owner->m_config.root) / file;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+    if (!RegularFileInside(path, owner->m_config.root)) {
         res.set_content("DISABLED\r\n", kTextType);
         return;
     }
@@ -400,7 +469,7 @@ void TRefServer::Impl::FileParams(const std::string &file, TRefFault fault, http
 void TRefServer::Impl::SendFile(const fs::path &path, TRefFault fault, httplib::Response &res)
 {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+    if (!RegularFileInside(path, owner->m_config.root)) {
         res.status = 404;
         res.set_content("Not found", kTextType);
         return;
@@ -437,14 +506,20 @@ void TRefServer::Impl::PictureList(httplib::Response &res)
         return;
     }
     std::vector<std::string> lines;
+    const fs::path realImages = fs::canonical(images, ec);
     for (const auto &folder : fs::directory_iterator(images, ec)) {
         const std::string dir = folder.path().filename().string();
         if (!folder.is_directory(ec) || !AllDigits(dir))
             continue;
+        // A linked folder counts only when it is another folder among the pictures.
+        const fs::path realFolder = fs::canonical(folder.path(), ec);
+        if (ec || realFolder.parent_path() != realImages)
+            continue;
         for (const auto &entry : fs::directory_iterator(folder.path(), ec)) {
             const std::string name = entry.path().filename().string();
             // A name with a blank or a line end cannot be written in a list line.
-            if (!entry.is_regular_file(ec) || name.find_first_of(" \t\r\n") != std::string::npos)
+            if (!RegularFileInside(entry.path(), images)
+                || name.find_first_of(" \t\r\n") != std::string::npos)
                 continue;
             lines.push_back(dir);
             lines.back().append("/").append(name).append(" ").append(std::to_string(entry.file_size(ec)));
@@ -510,16 +585,21 @@ void TRefServer::Start()
 void TRefServer::Listen()
 {
     const bool tls = !m_config.certFile.empty() && !m_config.keyFile.empty();
-    std::unique_ptr<httplib::Server> server;
-    if (tls) {
-        auto secure = std::make_unique<httplib::SSLServer>(m_config.certFile.c_str(),
-                                                           m_config.keyFile.c_str());
-        if (!secure->is_valid())
+    if (tls && !m_impl->tls) {
+        m_impl->tls.reset(SSL_CTX_new(TLS_server_method()));
+        if (!m_impl->tls
+            || SSL_CTX_use_certificate_chain_file(m_impl->tls.get(), m_config.certFile.c_str()) != 1
+            || SSL_CTX_use_PrivateKey_file(m_impl->tls.get(), m_config.keyFile.c_str(),
+                                           SSL_FILETYPE_PEM)
+                != 1
+            || SSL_CTX_check_private_key(m_impl->tls.get()) != 1) {
+            m_impl->tls.reset();
             throw ERefServerError("The certificate or key file cannot be used.");
-        server = std::move(secure);
-    } else {
-        server = std::make_unique<httplib::Server>();
+        }
     }
+    TConnectionLimits limits;
+    limits.headTime = std::chrono::milliseconds(m_config.headTimeMs);
+    auto server = std::make_unique<TGuardedHttpServer>(limits);
     Impl *impl = m_impl.get();
     auto handler
         = [impl](const httplib::Request &req, httplib::Response &res) { impl->Handle(req, res); };
@@ -533,20 +613,15 @@ void TRefServer::Listen()
             log(req.method + " " + (r.empty() ? req.path : r) + " " + std::to_string(res.status));
         });
     }
-    if (m_port == 0) {
-        const int port = server->bind_to_any_port("127.0.0.1");
-        if (port <= 0)
-            throw ERefServerError("Unable to bind a free port on 127.0.0.1.");
-        m_port = uint16_t(port);
-    } else if (!server->bind_to_port("127.0.0.1", m_port)) {
-        throw ERefServerError("Unable to bind 127.0.0.1:" + std::to_string(m_port) + ".");
+    try {
+        m_port = server->Bind(m_port);
+    } catch (const std::runtime_error &) {
+        throw ERefServerError(m_port == 0 ? std::string("Unable to bind a free port on 127.0.0.1.")
+                                          : "Unable to bind 127.0.0.1:" + std::to_string(m_port)
+                                  + ".");
     }
-    httplib::Server *raw = server.get();
+    server->StartServing(m_impl->tls.get());
     m_impl->server = std::move(server);
-    m_impl->thread = std::thread([raw] { raw->listen_after_bind(); });
-    // Stop() must not come before the loop runs, or the loop would never end.
-    for (int i = 0; i < 5000 && !raw->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TRefServer::Unlisten()
@@ -558,9 +633,7 @@ void TRefServer::Unlisten()
         ++m_impl->generation;
     }
     m_impl->wake.notify_all();
-    m_impl->server->stop();
-    if (m_impl->thread.joinable())
-        m_impl->thread.join();
+    m_impl->server->StopServing();
     m_impl->server.reset();
 }
 
@@ -652,7 +725,7 @@ std::vector<TRefFeedback> TRefServer::Feedbacks() const
 std::vector<TRefRequest> TRefServer::Requests() const
 {
     std::lock_guard lock(m_impl->mutex);
-    return m_impl->requests;
+    return {m_impl->requests.begin(), m_impl->requests.end()};
 }
 
 int TRefServer::RequestCount(const std::string &action) const

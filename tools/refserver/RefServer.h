@@ -39,6 +39,12 @@ struct TRefServerConfig
     std::string keyFile;
     // One line per request (method, action, status), never a session identifier or a field.
     std::function<void(const std::string &)> log;
+    // What the server keeps and waits for (tests make them small): sessions (the longest unused
+    // goes first; any unused for 24 minutes expire), requests remembered for Requests(), and
+    // the time a client has for a request line and its headers.
+    size_t maxSessions = 10000;
+    size_t maxLoggedRequests = 10000;
+    int headTimeMs = 10000;
 };
 
 // A feedback message as the server received it.

@@ -33,7 +33,9 @@ std::vector<std::string> SplitBlanks(const std::string &line)
     return words;
 }
 
-// Decodes one UTF-8 sequence at `i`; -1 for a malformed one.
+// Decodes one UTF-8 sequence at `i` (leaving `i` on its last byte); -1 for a malformed one.
+// Strict: an overlong form ("C1 81" for "A", "C0 80" for NUL), a surrogate or a code point
+// above U+10FFFF would let two different byte strings stand for one login.
 long DecodeUtf8(const std::string &text, size_t &i)
 {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -51,6 +53,9 @@ long DecodeUtf8(const std::string &text, size_t &i)
             return -1;
         cp = (cp << 6) | (d & 0x3F);
     }
+    static const long kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return -1;
     i += size_t(extra);
     return cp;
 }
@@ -75,6 +80,15 @@ void AppendUtf8(std::string &out, long cp)
 }
 
 } // namespace
+
+bool IsValidUtf8(const std::string &text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (DecodeUtf8(text, i) < 0)
+            return false;
+    }
+    return true;
+}
 
 std::string LowerLogin(const std::string &login)
 {
@@ -111,6 +125,8 @@ std::vector<TRefUser> ParseUsersText(const std::string &text, const std::string 
         if (words.empty() || words.front().front() == '#')
             continue;
         const std::string where = fileName + ", line " + std::to_string(number) + ": ";
+        if (!IsValidUtf8(line))
+            throw ERefServerError(where + "the line is not valid UTF-8 text.");
         if (words.size() < 2)
             throw ERefServerError(where + "the account \"" + words.front()
                                   + "\" has no password hash.");

@@ -41,6 +41,10 @@ std::string UsersFileLine(const std::string &login, const std::string &password,
                           const std::vector<std::string> &flags = {},
                           THashCost cost = THashCost::Interactive);
 
+// Whether `text` is UTF-8 in its shortest form, without surrogates or code points above
+// U+10FFFF.
+bool IsValidUtf8(const std::string &text);
+
 // Lower case for ASCII letters and the Cyrillic letters of UTF-8 text (logins are compared in
-// lower case, as the client stores them).
+// lower case, as the client stores them). Bytes that are not valid UTF-8 are kept as they are.
 std::string LowerLogin(const std::string &login);

@@ -1,6 +1,7 @@
 // TDatabase, OpenDatabaseFile, OpenCatalog: result codes, library choice, read guard,
 // messages.
 #include "catalog/Database.h"
+#include "mkcatalog/CatalogBuilder.h"
 #include "testsupport/PromptRecorder.h"
 #include "catalog/Query.h"
 #include "catalog/SqliteLibrary.h"
@@ -39,6 +40,14 @@ QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A catalogue with every table of the program, one vendor in it.
+void MakeCatalog(const QString &path)
+{
+    TCatalogBuilder builder(path);
+    builder.addVendor(QStringLiteral("Dravok"));
+    builder.finish();
 }
 
 int OpenDescriptors()
@@ -203,6 +212,28 @@ TEST(CatalogDB, ReadOnlyAndNoDescriptorLeftAfterRepeatedOpening)
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
+TEST(Query, ErrorMessagesCutLongStatements)
+{
+    Folder f;
+    MakeDatabase(f.file("database.sqb"));
+    TDatabase db;
+    ConfigureCatalogDB(db);
+    ASSERT_EQ(OpenDatabaseFile(f.path(), kCatalogFileName, &db, {}, f.path()), kDbOpened);
+    TQuery q(&db);
+    q.setSQL(QStringLiteral("SELECT Name FROM NoSuchTable WHERE Name IN (")
+             + QStringLiteral("'x', ").repeated(20000) + QStringLiteral("'y');"));
+    try {
+        q.open();
+        FAIL() << "the statement names no table of the file";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("no such table: NoSuchTable\n\nSELECT")))
+            << e.message().left(200).toStdString();
+        EXPECT_LT(e.message().size(), 5000);
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("more characters)")));
+    }
+    EXPECT_EQ(StatementForMessage(QStringLiteral("SELECT 1;")), QStringLiteral("SELECT 1;"));
+}
+
 TEST(CatalogDB, ReadGuardHoldsTheFileOnlyWhileOpening)
 {
     Folder f;
@@ -242,6 +273,19 @@ TEST(OpenCatalog, ReportsEachFailureWithItsMessage)
                         "corrupt.")
              .arg(path)},
         {"library", QStringLiteral("Error while loading db library.")},
+        // Files that open as SQLite but are not (or no longer) a catalogue.
+        {"other schema",
+         QStringLiteral("Error while opening dabatase file \"%1\". This file is missing or "
+                        "corrupt.")
+             .arg(path)},
+        {"no part table",
+         QStringLiteral("Error while opening dabatase file \"%1\". This file is missing or "
+                        "corrupt.")
+             .arg(path)},
+        {"column missing",
+         QStringLiteral("Error while opening dabatase file \"%1\". This file is missing or "
+                        "corrupt.")
+             .arg(path)},
     };
     for (const Case &c : cases) {
         QFile::remove(path);
@@ -249,8 +293,21 @@ TEST(OpenCatalog, ReportsEachFailureWithItsMessage)
         if (qstrcmp(c.setup, "text") == 0)
             WriteFile(path, "plain text");
         if (qstrcmp(c.setup, "library") == 0) {
-            MakeDatabase(path);
+            MakeCatalog(path);
             WriteFile(f.file("libsqlite3.so"), "not a library");
+        }
+        if (qstrcmp(c.setup, "other schema") == 0)
+            MakeDatabase(path);
+        if (qstrcmp(c.setup, "no part table") == 0 || qstrcmp(c.setup, "column missing") == 0) {
+            MakeCatalog(path);
+            TDatabase edit;
+            ConfigureUserDB(edit);
+            edit.database = path;
+            edit.open();
+            edit.execSQL(qstrcmp(c.setup, "no part table") == 0
+                             ? QStringLiteral("DROP TABLE [Part];")
+                             : QStringLiteral("ALTER TABLE OEMRelated DROP COLUMN OEMList;"));
+            edit.close();
         }
         TPromptRecorder prompts;
         int failures = 0;
@@ -261,8 +318,11 @@ TEST(OpenCatalog, ReportsEachFailureWithItsMessage)
         ASSERT_EQ(prompts.count(), 1) << c.setup;
         EXPECT_EQ(prompts.shown().first().kind, TPromptKind::Error);
         EXPECT_EQ(prompts.lastText(), c.expected);
+        EXPECT_FALSE(db.isOpen()) << c.setup;
     }
     QFile::remove(f.file("libsqlite3.so"));
+    QFile::remove(path);
+    MakeCatalog(path);
     TPromptRecorder prompts;
     TDatabase db;
     ConfigureCatalogDB(db);

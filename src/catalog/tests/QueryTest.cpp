@@ -1,5 +1,6 @@
 // TQuery and TQueryModel: handlers, navigation, bound text, errors, calculated fields, model.
 #include "catalog/Query.h"
+#include "core/TextUtil.h"
 #include "catalog/Database.h"
 #include "catalog/QueryModel.h"
 
@@ -152,4 +153,20 @@ TEST_F(QueryTest, ModelFollowsTheQuery)
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Mark"));
     q.close();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(QueryTest, ModelCellsShowTheBeginningOfHugeTexts)
+{
+    db.execSQL(QStringLiteral("INSERT INTO Mark VALUES (5, printf('%.*c', 3000000, 'x'), 0);"));
+    TQuery q(&db);
+    TQueryModel model(&q);
+    q.setSQL(QStringLiteral("SELECT Name FROM Mark WHERE Mark_ID IN (1, 5) ORDER BY Mark_ID;"));
+    q.open();
+    const QModelIndex plain = model.index(0, 0);
+    const QModelIndex huge = model.index(1, 0);
+    EXPECT_EQ(model.data(plain).toString(), QStringLiteral("VAZ"));
+    EXPECT_FALSE(model.data(plain, Qt::ToolTipRole).isValid()) << "no tip for a text shown whole";
+    EXPECT_EQ(model.data(huge).toString(), QString(kShownTextLength - 1, u'x') + QChar(0x2026));
+    EXPECT_EQ(model.data(huge, Qt::ToolTipRole).toString().size(), kTipTextLength);
+    EXPECT_EQ(model.data(huge, Qt::EditRole).toString().size(), 3000000) << "copying reads all";
 }

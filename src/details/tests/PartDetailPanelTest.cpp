@@ -1,6 +1,7 @@
 // TDetailFrame tests, with PictureFileName and TImageForm: delayed loads, OEM list, pictures,
 // car grid and text-link jumps, hints, sizes, load failures and Russian columns.
 #include "details/PartDetailPanel.h"
+#include "core/TextUtil.h"
 #include "core/AppContext.h"
 #include "mkcatalog/CatalogBuilder.h"
 #include "catalog/Database.h"
@@ -14,6 +15,8 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QTableView>
@@ -222,6 +225,43 @@ TEST_F(DetailFrameTest, OemTextOfTheResultRowIsSplitAtCommaAndSpace)
         ShowAndWait(part, -1, -1);
         EXPECT_EQ(frame->OemEntries(), c.entries) << c.text;
     }
+}
+
+TEST_F(DetailFrameTest, HugeTextsAreShownCutWithTheirBeginningInTheToolTip)
+{
+    // A damaged catalogue: a name and a code of megabytes, a description as long, and an OEM
+    // list of more numbers than any part has.
+    TPartRow row;
+    row.vendor = vendor;
+    row.code = QString(1 << 20, u'C');
+    row.name = row.engName = QString(2 << 20, u'n');
+    row.engDescription = QString(1 << 20, u'd');
+    const int part = builder->addPart(row);
+    QStringList oems;
+    for (int i = 0; i < 20000; ++i)
+        oems.append(QString::number(100000 + i));
+    oems.insert(1, QString(5000, u'7'));
+    builder->addOEMRelated(part, oems.join(QStringLiteral(", ")));
+    Open(false);
+    ShowAndWait(part, -1, -1);
+
+    auto *title = frame->findChild<QLineEdit *>(QStringLiteral("DetailLabel"));
+    auto *code = frame->findChild<QLineEdit *>(QStringLiteral("CodeText"));
+    auto *description = frame->findChild<QLabel *>(QStringLiteral("DescData"));
+    ASSERT_TRUE(title && code && description);
+    EXPECT_EQ(title->text().size(), kShownTextLength);
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(title->toolTip().size(), kTipTextLength);
+    EXPECT_EQ(code->text(), QString(kShownTextLength - 1, u'C') + QChar(0x2026));
+    EXPECT_EQ(code->toolTip().size(), kTipTextLength);
+    EXPECT_EQ(description->text().size(), kShownLongTextLength);
+
+    const QStringList entries = frame->OemEntries();
+    ASSERT_EQ(entries.size(), 5001);
+    EXPECT_EQ(entries.at(0), QStringLiteral("100000"));
+    EXPECT_EQ(entries.at(1).size(), kShownTextLength);
+    EXPECT_EQ(entries.at(2), QStringLiteral("100001"));
+    EXPECT_EQ(entries.last(), QString(QChar(0x2026)));
 }
 
 TEST_F(DetailFrameTest, PhotoFallsBackAndOpensNoViewer)

@@ -6,13 +6,16 @@
 #include "widgets/ImageBox.h"
 #include "navigation/NavigationForm.h"
 #include "widgets/NumberEdit.h"
+#include "search/SearchLimits.h"
 #include "testsupport/PromptRecorder.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +84,23 @@ TEST(FormatTolerance, WritesBothSidesOrOne)
     QLocale::setDefault(QLocale(QLocale::German));
     EXPECT_EQ(FormatTolerance(0.05, 0.05), QStringLiteral("±0,05"));
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(PropertyPanels, FieldsTakeOnlyWhatTheSearchTakes)
+{
+    // Every dimension field stops at the search's limit; typing past it is refused.
+    const QList<TNumberEdit *> edits = nf.findChildren<TNumberEdit *>();
+    ASSERT_GE(edits.size(), 19);
+    for (TNumberEdit *edit : edits)
+        EXPECT_EQ(edit->maximum(), kMaxDimensionValue) << edit->objectName().toStdString();
+    QTest::keyClicks(nf.CylinderPistonAEdit, QStringLiteral("123456"));
+    EXPECT_EQ(nf.CylinderPistonAEdit->text(), QStringLiteral("1234"));
+    // A pasted filter longer than the search takes is cut at the limit.
+    for (QLineEdit *edit : {nf.CodeEdit, nf.NameEdit, nf.OEMEdit}) {
+        edit->setText(QString(5000, u'7'));
+        EXPECT_EQ(edit->text().size(), kMaxFilterTextLength) << edit->objectName().toStdString();
+        edit->clear();
+    }
 }
 
 TEST_F(PropertyPanels, StartsWithoutTypesAndDisabledFields)

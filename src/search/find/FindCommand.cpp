@@ -1,12 +1,14 @@
 // TFindCommand behind RunFindCommand: dravok-find's options, criteria, TSV/JSON output.
 #include "search/find/FindCommand.h"
 
+#include "catalog/CatalogSchemaCheck.h"
 #include "catalog/Database.h"
 #include "core/Language.h"
 #include "core/OemHasher.h"
 #include "search/PropertyTolerances.h"
 #include "catalog/Query.h"
 #include "search/SearchChoices.h"
+#include "search/SearchLimits.h"
 #include "search/SearchRun.h"
 #include "search/SearchText.h"
 #include "core/TextUtil.h"
@@ -55,7 +57,8 @@ Criteria (IDs of 0 or less restrict nothing):
   --brakepad A,B,C          brake pad dimensions
   --kinds LIST              active property kinds, comma-separated; empty: none
                             (default: the category's kind, else the kinds of the groups)
-  Dimensions are numbers with "." as decimal separator; an empty or 0 value is not set.
+  Dimensions are numbers with "." as decimal separator, at most 9999; an empty or 0 value
+  is not set. A filter text (--code, --name, --oem) takes at most 1000 characters.
   Tolerances are those the catalogue holds for the chosen type.
 
 Output:
@@ -105,6 +108,10 @@ double ParseDimension(const QString &text, const QString &option)
         throw TUsageError {QStringLiteral("--%1: dimensions cannot be negative (leave one empty or "
                                           "0 to leave it unset)")
                                .arg(option)};
+    if (!DimensionWithinLimit(value))
+        throw TUsageError {QStringLiteral("--%1: \"%2\" is larger than any part (at most %3)")
+                               .arg(option, text.trimmed())
+                               .arg(kMaxDimensionValue)};
     return value;
 }
 
@@ -220,6 +227,11 @@ int TFindCommand::Run(const QStringList &arguments)
                                .arg(m_catalogPath, e.message())};
     }
     NoteIneffective(criteria);
+    try {
+        CheckSearchLimits(criteria);
+    } catch (const ESearchLimitError &e) {
+        throw TUsageError {e.message()};
+    }
 
     TOemHasher hasher;
     QStringList words;
@@ -260,8 +272,13 @@ void TFindCommand::OpenCatalogue()
     } catch (const EDatabaseError &) {
     }
     switch (result) {
-    case kDbOpened:
-        return;
+    case kDbOpened: {
+        const QString problem = CatalogSchemaProblem(m_db);
+        if (problem.isEmpty())
+            return;
+        throw TUsageError {
+            QStringLiteral("\"%1\" is no catalogue database: %2").arg(m_catalogPath, problem)};
+    }
     case kDbFileNotFound:
         throw TUsageError {
             QStringLiteral("the catalogue file \"%1\" does not exist").arg(m_catalogPath)};

@@ -5,12 +5,15 @@
 #include "search/PropertyTolerances.h"
 #include "catalog/Query.h"
 #include "search/SearchChoices.h"
+#include "search/SearchLimits.h"
 #include "search/tests/SearchFixture.h"
 #include "search/SearchRun.h"
 #include "search/SearchText.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace Fx;
 
@@ -503,6 +506,95 @@ TEST_F(SearchResults, FailedOpeningLeavesTheQueryClosedAndTheGridAttached)
         EDatabaseError);
     EXPECT_FALSE(query.active());
     EXPECT_EQ(steps, (std::vector<std::string> {"detach", "attach"}));
+}
+
+TEST_F(SearchResults, DimensionsBeyondTheLimitAreRefusedNotWrapped)
+{
+    // Each dimension that reaches a whole-number bound or a BETWEEN, set far beyond any part.
+    const struct
+    {
+        int kind;
+        PropertyFilter SearchCriteria::*filter;
+        int type;
+        int dimension;
+    } cases[] = {
+        {kKindCvJoint, &SearchCriteria::CvJoint, 0, 0},
+        {kKindCvJoint, &SearchCriteria::CvJoint, 0, 2},
+        {kKindArmBush, &SearchCriteria::ArmBush, 245, 0},
+        {kKindBearing, &SearchCriteria::Bearing, 222, 0},
+        {kKindPistonAndBrakePad, &SearchCriteria::CylinderPiston, -1, 4},
+        {kKindPistonAndBrakePad, &SearchCriteria::BrakePad, -1, 1},
+    };
+    TOemHasher hasher;
+    for (const auto &c : cases) {
+        for (const double value :
+             {1e300, kMaxDimensionValue + 0.01, std::numeric_limits<double>::infinity()}) {
+            SearchCriteria criteria;
+            criteria.PropertyKinds.set(size_t(c.kind));
+            (criteria.*c.filter).Type = c.type;
+            (criteria.*c.filter).Value[size_t(c.dimension)] = value;
+            try {
+                BuildSearchStatement(criteria, QStringLiteral("Eng"), hasher);
+                ADD_FAILURE() << "kind " << c.kind << " dimension " << c.dimension << " " << value;
+            } catch (const ESearchLimitError &e) {
+                EXPECT_EQ(e.message(),
+                          QStringLiteral("Dimensions above 9999 cannot be searched for."));
+            }
+        }
+        // The limit itself is a value like any other, and its bounds are plain numbers.
+        SearchCriteria criteria;
+        criteria.PropertyKinds.set(size_t(c.kind));
+        (criteria.*c.filter).Type = c.type;
+        (criteria.*c.filter).Value[size_t(c.dimension)] = kMaxDimensionValue;
+        const QString text = BuildSearchStatement(criteria, QStringLiteral("Eng"), hasher).Text();
+        EXPECT_TRUE(text.contains(QLatin1String("9999"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("e+"))) << text.toStdString();
+    }
+}
+
+TEST_F(SearchResults, LongestFilterTextsRunAndLongerOnesAreRefused)
+{
+    // As many distinct words as the longest text holds, in all three fields at once: the engine
+    // must take the statement (it refuses expressions deeper than 1000 and long LIKE patterns).
+    QStringList words;
+    for (int i = 0; words.join(u' ').size() + 4 <= kMaxFilterTextLength; ++i)
+        words.append(QString::number(100 + i));
+    const QString longest = words.join(u' ');
+    ASSERT_LE(longest.size(), kMaxFilterTextLength);
+    ASSERT_GT(words.size(), 240);
+    SearchCriteria c;
+    c.TrueModelMode = true;
+    c.CodeText = longest;
+    c.NameText = longest;
+    c.OemText = longest;
+    TOemHasher hasher;
+    QStringList scratch;
+    TQuery query(db);
+    EXPECT_NO_THROW(BuildAndRunSearch(
+        query, [&] { return c; }, QStringLiteral("Eng"), hasher, scratch));
+    EXPECT_TRUE(query.active());
+
+    // One word of the whole length, too.
+    c.CodeText = c.NameText = c.OemText = QString(kMaxFilterTextLength, u'Ж');
+    EXPECT_NO_THROW(BuildAndRunSearch(
+        query, [&] { return c; }, QStringLiteral("Eng"), hasher, scratch));
+
+    const std::pair<QString SearchCriteria::*, const char *> fields[]
+        = {{&SearchCriteria::CodeText, "Code:"},
+           {&SearchCriteria::NameText, "Name:"},
+           {&SearchCriteria::OemText, "OEM:"}};
+    for (const auto &[field, caption] : fields) {
+        SearchCriteria tooLong;
+        tooLong.*field = longest + QStringLiteral(" 0123456789");
+        try {
+            BuildSearchStatement(tooLong, QStringLiteral("Eng"), hasher);
+            ADD_FAILURE() << caption;
+        } catch (const ESearchLimitError &e) {
+            EXPECT_EQ(e.message(),
+                      QLatin1String(caption)
+                          + QStringLiteral(" the search takes at most 1000 characters."));
+        }
+    }
 }
 
 TEST_F(SearchResults, LayoutStepsFollowTheResult)

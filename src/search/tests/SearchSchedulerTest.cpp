@@ -72,6 +72,7 @@ protected:
         };
         host.LanguageColumnPrefix = [] { return QStringLiteral("Eng"); };
         host.DetListQuery = &detList;
+        host.SearchOutcome = [this](const QString &problem) { outcomes.push_back(problem); };
         return std::make_unique<TDetResultThread>(std::move(host), quiet);
     }
 
@@ -109,6 +110,7 @@ protected:
     bool closing = false;
     std::function<void()> duringSearch;
     std::vector<std::pair<std::string, TClock::time_point>> events;
+    std::vector<QString> outcomes;
 };
 
 } // namespace
@@ -204,6 +206,25 @@ TEST_F(Scheduler, FailedSearchEndsTheCycleSilentlyAndTheNextOneRuns)
     ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 1; }));
     EXPECT_EQ(Count("search"), 2);
     EXPECT_TRUE(detList.active());
+}
+
+TEST_F(Scheduler, OutcomeTellsWhatMadeASearchFailOnceAndThatTheNextOneRan)
+{
+    auto scheduler = Make();
+    duringSearch = [] {
+        throw EDatabaseError(QStringLiteral("database disk image is malformed\n\nSELECT 1;"));
+    };
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("search") == 1; }));
+    PumpFor(kQuiet);
+    EXPECT_EQ(outcomes, (std::vector<QString> {QStringLiteral("database disk image is malformed")}))
+        << "SQLite's text, without the statement, once";
+
+    duringSearch = nullptr;
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 1; }));
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_TRUE(outcomes.back().isEmpty());
 }
 
 TEST_F(Scheduler, DestructionEndsItWithoutASearchAndWithoutDeadlock)

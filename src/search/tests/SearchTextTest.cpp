@@ -6,6 +6,8 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct WordCase
@@ -118,6 +120,14 @@ TEST(SearchText, RoundsTolerancesHalvesToEven)
     EXPECT_EQ(WholeLowerBound(22, 0.5), 22);
     EXPECT_EQ(WholeUpperBound(22, 1.5), 24);
     EXPECT_EQ(WholeLowerBound(22, 1.5), 20);
+    // A damaged catalogue's tolerance must not wrap the bounds round.
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t highest = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(WholeLowerBound(lowest + 3, 1e300), lowest);
+    EXPECT_EQ(WholeUpperBound(highest - 3, 1e300), highest);
+    EXPECT_EQ(WholeLowerBound(highest - 3, -1e300), highest);
+    EXPECT_EQ(WholeUpperBound(lowest + 3, -1e300), lowest);
+    EXPECT_EQ(WholeUpperBound(22, std::numeric_limits<double>::quiet_NaN()), 22);
 }
 
 TEST(SearchText, EncodesAndDecodesReleasePeriods)

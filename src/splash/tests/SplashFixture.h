@@ -4,6 +4,7 @@
 
 #include "core/AppContext.h"
 #include "catalog/Database.h"
+#include "mkcatalog/CatalogBuilder.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "splash/SplashForm.h"
@@ -83,14 +84,12 @@ protected:
     // told by text links); groups of kinds 1, NULL, 3 and one out of range.
     void MakeCatalogue(bool withVendors = true)
     {
+        TCatalogBuilder(dir.filePath(QStringLiteral("database.sqb"))).finish(); // the tables
         TDatabase writer;
         ConfigureUserDB(writer);
         writer.database = dir.filePath(QStringLiteral("database.sqb"));
         writer.open();
         writer.execSQL(QStringLiteral(
-            "CREATE TABLE Vendor (Vendor_ID INTEGER PRIMARY KEY, Name TEXT);"
-            "CREATE TABLE [Group] (Group_ID INTEGER PRIMARY KEY, Name TEXT, Special INTEGER);"
-            "CREATE TABLE VG (Vendor INTEGER, [Group] INTEGER, CompatType INTEGER);"
             "INSERT INTO [Group] VALUES (11, 'CV joints', 1), (12, 'Filters', NULL),"
             " (13, 'Bearings', 3), (14, 'Odd kind', 300);"
             "INSERT INTO VG VALUES (7, 11, 1), (7, 12, 0), (7, 13, 2), (7, 14, 1), (9, 11, 0);"));

@@ -39,6 +39,31 @@ TEST(NumberEdit, AcceptsOnlyNumbersOfItsKind)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST(NumberEdit, RefusesValuesBeyondItsMaximum)
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    TNumberEdit edit;
+    edit.setDecimals(2);
+    edit.setMaximum(9999);
+    for (const auto &[typed, accepted] :
+         std::vector<std::pair<const char *, bool>> {{"9999", true},
+                                                     {"9999,00", true},
+                                                     {"9999,01", false},
+                                                     {"10000", false},
+                                                     {"-9999", true},
+                                                     {"-10000", false},
+                                                     {"0009999", true},
+                                                     {"", true},
+                                                     {",", true}})
+        EXPECT_EQ(edit.acceptsText(QString::fromLatin1(typed)), accepted) << typed;
+    // Typing goes through the same rule: the digit that would pass the maximum is refused.
+    edit.show();
+    QTest::keyClicks(&edit, QStringLiteral("123456"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1234"));
+    EXPECT_DOUBLE_EQ(edit.value(), 1234);
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(NumberEdit, ZeroShowsEmptyAndEmptyCountsAsZero)
 {
     QLocale::setDefault(QLocale(QLocale::German));

@@ -12,6 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
 namespace {
 
 TEST(UsersFileTest, LinesCommentsAndFlags)
@@ -28,6 +37,28 @@ TEST(UsersFileTest, LinesCommentsAndFlags)
     EXPECT_TRUE(users[1].unregistered);
     EXPECT_TRUE(VerifyPassword(users[0].passwordHash, "pw"));
     EXPECT_FALSE(VerifyPassword(users[0].passwordHash, "PW"));
+}
+
+TEST(UsersFileTest, DecodesUtf8Strictly)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"admin", true},
+        {"\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", true}, // Иван
+        {"\xf0\x9f\x94\xa7", true}, // U+1F527
+        {"\xc1\x81\x64min", false}, // an overlong "A"
+        {"a\xc0\x80\x62", false}, // an overlong NUL
+        {"\xe0\x80\xaf", false}, // an overlong "/"
+        {"\xed\xa0\x80", false}, // a surrogate
+        {"\xf4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xd0", false}, // cut short
+        {"\x80", false},
+    };
+    for (const auto &[text, valid] : cases)
+        EXPECT_EQ(IsValidUtf8(text), valid) << text;
+    // The overlong form is no other spelling of the name: it stays as it is.
+    EXPECT_EQ(LowerLogin("\xc1\x81\x44MIN"), "\xc1\x81\x64min");
+    const std::string hash = HashPassword("pw", THashCost::Minimal);
+    EXPECT_THROW(ParseUsersText("\xc1\x81\x64min " + hash + "\n", "users"), ERefServerError);
 }
 
 TEST(UsersFileTest, BadLinesNameTheLine)
@@ -170,6 +201,194 @@ TEST_F(RefServerHttpTest, FeedbackAndPages)
     EXPECT_NE(Get("r=site/remember", &status).find("Password recovery"), std::string::npos);
     Get("r=rovaro/rovaro/nosuchaction", &status);
     EXPECT_EQ(status, 404);
+}
+
+TEST_F(RefServerHttpTest, LinksNeverLeadOutOfThePictures)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = sandbox.Root();
+    fs::create_directories(root / "images" / "999");
+    fs::create_symlink(root / "secret.txt", root / "images" / "999" / "link.jpg");
+    fs::create_directory_symlink("..", root / "images" / "998");
+    fs::create_directory_symlink("12", root / "images" / "997"); // a folder among the pictures
+    fs::create_symlink("/etc/hostname", root / "libsqlite3.so");
+    const std::string sid = NewSession();
+    ASSERT_EQ(Login(sid, "mech", "secret"), "LOGGEDIN");
+    EXPECT_EQ(Get("r=rovaro/rovaro/getimages&PHPSESSID=" + sid),
+              "12/a.jpg 4\r\n12/b.jpg 5\r\n997/a.jpg 4\r\n997/b.jpg 5\r\n");
+    int status = 0;
+    for (const char *bad : {"&dir=999&name=link.jpg", "&dir=998&name=secret.txt",
+                            "&dir=998&name=database.sqb"}) {
+        Get("r=rovaro/rovaro/getimage&PHPSESSID=" + sid + bad, &status);
+        EXPECT_EQ(status, 404) << bad;
+    }
+    EXPECT_EQ(Get("r=rovaro/rovaro/getimage&PHPSESSID=" + sid + "&dir=997&name=a.jpg"), "jpeg");
+    EXPECT_EQ(Get("r=rovaro/rovaro/getlibsqliteparams&PHPSESSID=" + sid), "DISABLED\r\n");
+    Get("r=rovaro/rovaro/getlibsqlite&PHPSESSID=" + sid, &status);
+    EXPECT_EQ(status, 404);
+}
+
+TEST_F(RefServerHttpTest, OverlongUtf8NamesNobody)
+{
+    sandbox.AddUser("admin", "secret");
+    const std::string sid = NewSession();
+    EXPECT_EQ(Login(sid, "\xc1\x81\x44MIN", "secret"),
+              "ERROR:The username is incorrect or account is locked.");
+    EXPECT_EQ(Login(sid, "adm\xc0\x80in", "secret"),
+              "ERROR:The username is incorrect or account is locked.");
+    EXPECT_EQ(Login(sid, "ADMIN", "secret"), "LOGGEDIN");
+}
+
+// A raw connection to the server: what a hostile or slow client sends.
+class TRawClient
+{
+public:
+    explicit TRawClient(uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~TRawClient() { ::close(m_fd); }
+    bool connected() const { return m_connected; }
+    // False once the server has closed the connection.
+    bool Send(const std::string &bytes)
+    {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += size_t(n);
+        }
+        return true;
+    }
+    // Everything until the server closes the connection or `ms` pass.
+    std::string ReadAll(int ms)
+    {
+        std::string text;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            pollfd p {m_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
+                return text;
+            char buffer[4096];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                m_closed = true;
+                return text;
+            }
+            text.append(buffer, size_t(n));
+        }
+    }
+    bool closed() const { return m_closed; }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    bool m_closed = false;
+};
+
+class RefServerLimitsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        config.root = dir.path().toStdString();
+        config.maxSessions = 20;
+        config.maxLoggedRequests = 30;
+        config.headTimeMs = 400;
+        server = std::make_unique<TRefServer>(config);
+        server->Start();
+    }
+
+    QTemporaryDir dir;
+    TRefServerConfig config;
+    std::unique_ptr<TRefServer> server;
+};
+
+TEST_F(RefServerLimitsTest, SessionsAndTheRequestLogStayBounded)
+{
+    httplib::Client client("127.0.0.1", server->Port());
+    const std::string longQuery(6000, 'x');
+    std::string first;
+    for (int i = 0; i < 60; ++i) {
+        auto res = client.Get(("/index.php?r=rovaro/rovaro/index&pad=" + longQuery).c_str());
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 302);
+        if (i == 0) {
+            const std::string location = res->get_header_value("Location");
+            first = location.substr(location.find("PHPSESSID=") + 10);
+        }
+    }
+    EXPECT_EQ(server->SessionCount(), 20u);
+    EXPECT_EQ(server->Requests().size(), 30u);
+    EXPECT_LE(server->Requests().back().target.size(), 2048u);
+    // The longest unused session went first; a session in use stays.
+    auto res = client.Get("/index.php?r=rovaro/rovaro/index&PHPSESSID=" + first);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 302) << "the first session is gone";
+}
+
+TEST_F(RefServerLimitsTest, EndlessHeadersAndBodiesLoseTheirConnection)
+{
+    // More header lines than any client sends.
+    TRawClient headers(server->Port());
+    ASSERT_TRUE(headers.connected());
+    std::string head = "GET /index.php?r=site/register HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; i < 1000; ++i)
+        head += "X-Filler-" + std::to_string(i) + ": 1\r\n";
+    headers.Send(head + "\r\n");
+    const std::string answer = headers.ReadAll(5000);
+    EXPECT_EQ(answer.find("200 OK"), std::string::npos) << answer.substr(0, 200);
+    EXPECT_TRUE(headers.closed());
+
+    // A chunked body beyond the payload limit.
+    TRawClient chunked(server->Port());
+    ASSERT_TRUE(chunked.connected());
+    chunked.Send("POST /index.php?r=rovaro/rovaro/detfeedback&sid=x HTTP/1.1\r\nHost: 127.0.0.1"
+                 "\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string chunk(64 * 1024, 'a');
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    bool open = true;
+    for (int i = 0; i < 64 && open; ++i) // 4 MiB
+        open = chunked.Send(size + chunk + "\r\n");
+    if (open)
+        chunked.Send("0\r\n\r\n");
+    const std::string reply = chunked.ReadAll(5000);
+    EXPECT_EQ(reply.find("200 OK"), std::string::npos) << reply.substr(0, 200);
+
+    // The server still answers.
+    httplib::Client client("127.0.0.1", server->Port());
+    auto res = client.Get("/index.php?r=site/register");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
+TEST_F(RefServerLimitsTest, SlowClientsLoseTheirConnectionAndStarveNobody)
+{
+    std::vector<std::unique_ptr<TRawClient>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<TRawClient>(server->Port()));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->Send("GET /index.php?r=site/register HTTP/1.1\r\nX-Slow: 1\r\n");
+    }
+    // While they all hold their connections, a normal request is answered.
+    httplib::Client client("127.0.0.1", server->Port());
+    auto res = client.Get("/index.php?r=site/register");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    // A head that never ends loses its connection once its time is up.
+    for (size_t i = 0; i < slow.size(); ++i) {
+        const std::string rest = slow[i]->ReadAll(5000);
+        EXPECT_TRUE(slow[i]->closed()) << i << ": " << rest;
+    }
 }
 
 TEST(RefServerCommandTest, StartsWithAUsersFileAndRefusesABadOne)
