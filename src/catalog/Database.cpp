@@ -102,6 +102,7 @@ void TDatabase::open()
         return;
     const QString path = WithDefaultExtension(database, defaultExtension);
     m_openedPath = path;
+    m_absolutePath = QFileInfo(path).absoluteFilePath();
 
     struct AttemptEnd // whatever happens, the before-connect step's holdings are given back
     {
@@ -162,6 +163,13 @@ void TDatabase::open()
         releaseHandle();
         throw;
     }
+    ++m_openings;
+}
+
+void TDatabase::interrupt() const
+{
+    if (m_db && m_library)
+        m_library->interrupt(m_db);
 }
 
 void TDatabase::releaseHandle()
