@@ -1,6 +1,7 @@
-// BuildAndRunSearch (build the statement, open it, fetch every row) against the sqlite3 command
-// running the same statement with the same values on the same file, for five typical searches,
-// best of RUNS each, in one run; then the OEM hash per word. bench/run-search drives it.
+// A look from inside at BuildAndRunSearch (build the statement, open it, fetch every row on one
+// warm connection) next to the sqlite3 command, for five searches; then the OEM hash per word.
+// Not a paired benchmark: in-process against a whole process is no fair comparison, so no
+// script pairs it any more (bench/run-search compares dravok-find with the sqlite3 command).
 //
 // Usage: searchbench CATALOG_FOLDER [RUNS] [--plan] [--case N]
 

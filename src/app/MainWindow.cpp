@@ -871,10 +871,8 @@ void TMainForm::CreateSearchScheduler()
     host.Closing = [this] { return State.Closing; };
     host.ShowBusy = [this] { SetResultPanelsBusy(true); };
     host.ShowIdle = [this] { SetResultPanelsBusy(false); };
-    host.Criteria = [this] {
-        ++m_searchesRun;
-        return CurrentSearchCriteria();
-    };
+    host.Criteria = [this] { return CurrentSearchCriteria(); };
+    host.SearchEnded = [this] { ++m_searchesRun; };
     host.LanguageColumnPrefix = [] { return AppContext().LanguageColumnPrefix(); };
     host.DetListQuery = &DetListQuery;
     host.Layout.DetachGrid = [this] { DetListGrid->setUpdatesEnabled(false); };
@@ -952,6 +950,8 @@ void TMainForm::FormPreClose()
     DetailFrame1->CloseQueries(); // G.2 and the detail panel's own queries
     for (TQuery *q : {&SubGroupQuery, &MarkQuery, &FakeModelQuery})
         q->close();
+    if (m_search)
+        m_search->CancelSearch(); // a search still running reads a catalogue about to close
     CatalogDB.close();
     m_preClosed = true;
     m_closingTrace << QStringLiteral("FormPreClose");

@@ -139,7 +139,8 @@ public:
     QAction *FilterBrakePadAction = nullptr;
     QAction *VisResetAction = nullptr;
 
-    // How many times a search was asked for (RequestSearch) and how many ran.
+    // How many times a search was asked for (RequestSearch) and how many ran (rows shown, or
+    // failed).
     int searchRequests() const { return m_searchRequests; }
     int searchesRun() const { return m_searchesRun; }
     // The quiet period of the search scheduler; set before FormCreate (tests shorten it).

@@ -113,6 +113,7 @@ void TDatabase::open()
         return;
     const QString path = WithDefaultExtension(database, defaultExtension);
     m_openedPath = path;
+    m_absolutePath = QFileInfo(path).absoluteFilePath();
 
     struct AttemptEnd // whatever happens, the before-connect step's holdings are given back
     {
@@ -173,6 +174,13 @@ void TDatabase::open()
         releaseHandle();
         throw;
     }
+    ++m_openings;
+}
+
+void TDatabase::interrupt() const
+{
+    if (m_db && m_library)
+        m_library->interrupt(m_db);
 }
 
 void TDatabase::releaseHandle()
@@ -258,8 +266,11 @@ void ConfigureCatalogDB(TDatabase &db)
     db.defensive = true;
     db.busyTimeout = 0;
     db.transactionType = TTransactionType::None;
-    db.pragmas = {QStringLiteral("pragma default_temp_store=MEMORY"),
-                  QStringLiteral("pragma temp_store=MEMORY")};
+    // The temporary tables of DISTINCT and ORDER BY stay in SQLite's page cache and spill to a
+    // file only beyond it: kept wholly in memory they cost about 14 MB more on the largest
+    // searches of a million-part catalogue, and no time.
+    db.pragmas = {QStringLiteral("pragma default_temp_store=FILE"),
+                  QStringLiteral("pragma temp_store=FILE")};
 
     // The read guard: while the catalogue is being opened no other process may open it for
     // writing; once it is open the guard is gone.

@@ -67,6 +67,15 @@ public:
 
     // The path that the last open handed to SQLite (with the default extension applied).
     QString openedPath() const { return m_openedPath; }
+    // The same file as an absolute path, for a second connection to it.
+    QString absolutePath() const { return m_absolutePath; }
+    // Counts the successful openings, so that work prepared on one opening can tell that the
+    // connection was closed and opened again meanwhile.
+    quint64 openingNumber() const { return m_openings; }
+
+    // Makes the statement running on this connection fail soon with SQLITE_INTERRUPT. The only
+    // call that another thread may make, and only while the connection is open.
+    void interrupt() const;
 
     // Runs statements that return no rows; text values are never formatted into them.
     void execSQL(const QString &sql);
@@ -94,6 +103,8 @@ private:
     std::shared_ptr<TSqliteLibrary> m_library;
     sqlite3 *m_db = nullptr;
     QString m_openedPath;
+    QString m_absolutePath;
+    quint64 m_openings = 0;
     std::vector<TQuery *> m_queries;
 };
 

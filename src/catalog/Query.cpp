@@ -133,7 +133,7 @@ void TQuery::open()
         throw EDatabaseError(errorText(QStringLiteral("Database is not open.")));
     fetchAll();
     m_active = true;
-    setPosition(m_rowCount ? 0 : -1, false);
+    setPosition(m_store.rowCount() ? 0 : -1, false);
     emit afterOpen();
     emit afterScroll();
 }
@@ -200,53 +200,53 @@ void TQuery::fetchAll()
         }
     }
 
-    const size_t width = m_columns.size();
+    const int width = int(m_columns.size());
+    QStringList names;
+    for (const Column &column : m_columns)
+        names.append(column.name);
+    m_store.reset(width, names);
     int rc;
-    while ((rc = api.step(raw)) == SQLITE_ROW) {
-        const size_t base = m_cells.size();
-        m_cells.resize(base + width);
-        for (size_t c = 0; c < width; ++c) {
-            const int source = m_columns[c].source;
-            if (source < 0)
-                continue;
-            Cell &cell = m_cells[base + c];
-            switch (api.column_type(raw, source)) {
-            case SQLITE_INTEGER:
-                cell.type = CellInteger;
-                cell.i = api.column_int64(raw, source);
-                break;
-            case SQLITE_FLOAT:
-                cell.type = CellFloat;
-                cell.d = api.column_double(raw, source);
-                break;
-            case SQLITE_NULL:
-                break;
-            default: { // text and blobs are kept as their bytes
-                const auto *text = reinterpret_cast<const char *>(api.column_text(raw, source));
-                const int bytes = api.column_bytes(raw, source);
-                if (m_text.size() + size_t(bytes) > std::numeric_limits<uint32_t>::max())
-                    throw EDatabaseError(errorText(QStringLiteral("The result is too large.")));
-                cell.type = CellText;
-                cell.t.offset = uint32_t(m_text.size());
-                cell.t.length = uint32_t(bytes);
-                if (bytes > 0)
-                    m_text.append(text, size_t(bytes));
-                break;
-            }
+    try {
+        while ((rc = api.step(raw)) == SQLITE_ROW) {
+            const size_t row = m_store.addRow();
+            for (int c = 0; c < width; ++c) {
+                const int source = m_columns[size_t(c)].source;
+                if (source < 0)
+                    continue;
+                switch (api.column_type(raw, source)) {
+                case SQLITE_INTEGER:
+                    m_store.setInteger(row, c, api.column_int64(raw, source));
+                    break;
+                case SQLITE_FLOAT:
+                    m_store.setFloat(row, c, api.column_double(raw, source));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default: { // text and blobs are kept as their bytes
+                    const auto *text = reinterpret_cast<const char *>(api.column_text(raw, source));
+                    const int bytes = api.column_bytes(raw, source);
+                    m_store.setText(row, c, text, size_t(std::max(bytes, 0)));
+                    break;
+                }
+                }
             }
         }
-        ++m_rowCount;
+    } catch (const std::length_error &) {
+        resetData();
+        throw EDatabaseError(errorText(QStringLiteral("The result is too large.")));
+    } catch (const std::bad_alloc &) {
+        resetData();
+        throw EDatabaseError(errorText(QStringLiteral("Out of memory for the result.")));
     }
     if (rc != SQLITE_DONE) {
         const QString message = QString::fromUtf8(api.errmsg(db));
         resetData();
         throw EDatabaseError(errorText(message));
     }
-
     if (onCalcFields) {
         m_inCalc = true;
         try {
-            for (size_t r = 0; r < m_rowCount; ++r) {
+            for (size_t r = 0; r < m_store.rowCount(); ++r) {
                 m_row = int(r);
                 onCalcFields(*this);
             }
@@ -257,16 +257,47 @@ void TQuery::fetchAll()
         }
         m_inCalc = false;
     }
+    m_store.finish();
+}
+
+void TQuery::adopt(const QString &sql, TResultStore &&rows)
+{
+    setSQL(sql); // closes first
+    resetData();
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        Column column;
+        column.name = rows.columnNames().value(c);
+        column.source = c;
+        m_columns.push_back(column);
+    }
+    for (const Column &field : m_fields) {
+        if (field.calculated || fieldIndex(field.name) < 0) {
+            const QString message = field.calculated
+                ? QStringLiteral("Field '%1' is calculated; fetched rows have none")
+                : QStringLiteral("Field '%1' not found");
+            m_columns.clear();
+            throw EDatabaseError(errorText(message.arg(field.name)));
+        }
+    }
+    m_store = std::move(rows);
+    m_active = true;
+    setPosition(m_store.rowCount() ? 0 : -1, false);
+    emit afterOpen();
+    emit afterScroll();
+}
+
+TResultStore TQuery::takeRows()
+{
+    TResultStore rows = std::move(m_store);
+    m_store = TResultStore();
+    close();
+    return rows;
 }
 
 void TQuery::resetData()
 {
     m_columns.clear();
-    m_cells.clear();
-    m_cells.shrink_to_fit();
-    m_text.clear();
-    m_text.shrink_to_fit();
-    m_rowCount = 0;
+    m_store.reset(0);
     m_row = -1;
     m_eof = true;
     m_bof = true;
@@ -294,15 +325,15 @@ void TQuery::first()
     if (!m_active)
         return;
     m_bof = true;
-    m_eof = m_rowCount == 0;
-    setPosition(m_rowCount ? 0 : -1, true);
+    m_eof = m_store.rowCount() == 0;
+    setPosition(m_store.rowCount() ? 0 : -1, true);
 }
 
 void TQuery::next()
 {
     if (!m_active)
         return;
-    if (m_row + 1 < int(m_rowCount)) {
+    if (m_row + 1 < recordCount()) {
         m_bof = false;
         m_eof = false;
         setPosition(m_row + 1, true);
@@ -329,13 +360,13 @@ void TQuery::last()
     if (!m_active)
         return;
     m_eof = true;
-    m_bof = m_rowCount == 0;
-    setPosition(m_rowCount ? int(m_rowCount) - 1 : -1, true);
+    m_bof = m_store.rowCount() == 0;
+    setPosition(m_store.rowCount() ? recordCount() - 1 : -1, true);
 }
 
 bool TQuery::moveTo(int row)
 {
-    if (!m_active || row < 0 || row >= int(m_rowCount))
+    if (!m_active || row < 0 || row >= recordCount())
         return false;
     m_bof = false;
     m_eof = false;
@@ -350,7 +381,7 @@ bool TQuery::locate(const QString &field, const QVariant &value)
     if (!m_active || column < 0)
         return false;
     const bool asNumber = value.typeId() != QMetaType::QString;
-    for (int r = 0; r < int(m_rowCount); ++r) {
+    for (int r = 0; r < recordCount(); ++r) {
         const bool match = asNumber
             ? (!isNull(r, column) && integer(r, column) == value.toLongLong())
             : text(r, column) == value.toString();
@@ -382,29 +413,31 @@ int TQuery::requireField(const QString &name) const
     return index;
 }
 
-const TQuery::Cell &TQuery::cell(int row, int column) const
+bool TQuery::validCell(int row, int column) const
 {
-    static const Cell empty;
-    if (row < 0 || row >= int(m_rowCount) || column < 0 || column >= int(m_columns.size()))
-        return empty;
-    return m_cells[size_t(row) * m_columns.size() + size_t(column)];
+    return row >= 0 && row < recordCount() && column >= 0 && column < int(m_columns.size());
 }
 
-TQuery::Cell &TQuery::cellRef(int row, int column)
+namespace {
+
+QString Utf8(std::string_view bytes)
 {
-    return m_cells[size_t(row) * m_columns.size() + size_t(column)];
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
+
+} // namespace
 
 QVariant TQuery::value(int row, int column) const
 {
-    const Cell &c = cell(row, column);
-    switch (c.type) {
-    case CellInteger:
-        return QVariant::fromValue<qlonglong>(c.i);
-    case CellFloat:
-        return QVariant(c.d);
-    case CellText:
-        return QVariant(QString::fromUtf8(m_text.data() + c.t.offset, qsizetype(c.t.length)));
+    if (!validCell(row, column))
+        return QVariant();
+    switch (m_store.type(size_t(row), column)) {
+    case TResultStore::CellInteger:
+        return QVariant::fromValue<qlonglong>(m_store.integer(size_t(row), column));
+    case TResultStore::CellFloat:
+        return QVariant(m_store.real(size_t(row), column));
+    case TResultStore::CellText:
+        return QVariant(Utf8(m_store.text(size_t(row), column)));
     default:
         return QVariant();
     }
@@ -412,19 +445,20 @@ QVariant TQuery::value(int row, int column) const
 
 bool TQuery::isNull(int row, int column) const
 {
-    return cell(row, column).type == CellNull;
+    return !validCell(row, column) || m_store.type(size_t(row), column) == TResultStore::CellNull;
 }
 
 QString TQuery::text(int row, int column) const
 {
-    const Cell &c = cell(row, column);
-    switch (c.type) {
-    case CellInteger:
-        return QString::number(c.i);
-    case CellFloat:
-        return QString::number(c.d, 'g', 15);
-    case CellText:
-        return QString::fromUtf8(m_text.data() + c.t.offset, qsizetype(c.t.length));
+    if (!validCell(row, column))
+        return QString();
+    switch (m_store.type(size_t(row), column)) {
+    case TResultStore::CellInteger:
+        return QString::number(m_store.integer(size_t(row), column));
+    case TResultStore::CellFloat:
+        return QString::number(m_store.real(size_t(row), column), 'g', 15);
+    case TResultStore::CellText:
+        return Utf8(m_store.text(size_t(row), column));
     default:
         return QString();
     }
@@ -432,17 +466,18 @@ QString TQuery::text(int row, int column) const
 
 qint64 TQuery::integer(int row, int column) const
 {
-    const Cell &c = cell(row, column);
-    switch (c.type) {
-    case CellInteger:
-        return c.i;
-    case CellFloat:
-        return qint64(c.d);
-    case CellText: {
+    if (!validCell(row, column))
+        return 0;
+    switch (m_store.type(size_t(row), column)) {
+    case TResultStore::CellInteger:
+        return m_store.integer(size_t(row), column);
+    case TResultStore::CellFloat:
+        return qint64(m_store.real(size_t(row), column));
+    case TResultStore::CellText: {
+        const std::string_view bytes = m_store.text(size_t(row), column);
         bool ok = false;
-        const qint64 v = QByteArray(m_text.data() + c.t.offset, qsizetype(c.t.length))
-                             .trimmed()
-                             .toLongLong(&ok);
+        const qint64 v
+            = QByteArray(bytes.data(), qsizetype(bytes.size())).trimmed().toLongLong(&ok);
         return ok ? v : 0;
     }
     default:
@@ -467,14 +502,18 @@ qint64 TQuery::fieldInt(const QString &name) const
 
 double TQuery::fieldReal(const QString &name) const
 {
-    const Cell &c = cell(m_row, fieldIndex(name));
-    switch (c.type) {
-    case CellInteger:
-        return double(c.i);
-    case CellFloat:
-        return c.d;
-    case CellText:
-        return QByteArray(m_text.data() + c.t.offset, qsizetype(c.t.length)).trimmed().toDouble();
+    const int column = fieldIndex(name);
+    if (!validCell(m_row, column))
+        return 0.0;
+    switch (m_store.type(size_t(m_row), column)) {
+    case TResultStore::CellInteger:
+        return double(m_store.integer(size_t(m_row), column));
+    case TResultStore::CellFloat:
+        return m_store.real(size_t(m_row), column);
+    case TResultStore::CellText: {
+        const std::string_view bytes = m_store.text(size_t(m_row), column);
+        return QByteArray(bytes.data(), qsizetype(bytes.size())).trimmed().toDouble();
+    }
     default:
         return 0.0;
     }
@@ -490,33 +529,27 @@ void TQuery::setCalcValue(const QString &name, const QVariant &value)
     const int column = fieldIndex(name);
     if (!m_inCalc || column < 0 || !m_columns[size_t(column)].calculated || m_row < 0)
         return;
-    Cell &c = cellRef(m_row, column);
-    c = Cell();
-    if (value.isNull())
+    const auto row = size_t(m_row);
+    if (value.isNull()) {
+        m_store.setNull(row, column);
         return;
+    }
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        c.type = CellInteger;
-        c.i = value.toLongLong();
+        m_store.setInteger(row, column, value.toLongLong());
         break;
     case QMetaType::Double:
-        c.type = CellFloat;
-        c.d = value.toDouble();
+        m_store.setFloat(row, column, value.toDouble());
         break;
     default: {
         QByteArray bytes = value.toString().toUtf8();
         const int limit = m_columns[size_t(column)].size;
-        if (limit > 0 && m_columns[size_t(column)].kind == TFieldKind::String) {
-            const QString cut = value.toString().left(limit);
-            bytes = cut.toUtf8();
-        }
-        c.type = CellText;
-        c.t.offset = uint32_t(m_text.size());
-        c.t.length = uint32_t(bytes.size());
-        m_text.append(bytes.constData(), size_t(bytes.size()));
+        if (limit > 0 && m_columns[size_t(column)].kind == TFieldKind::String)
+            bytes = value.toString().left(limit).toUtf8();
+        m_store.setText(row, column, bytes.constData(), size_t(bytes.size()));
         break;
     }
     }

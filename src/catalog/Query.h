@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog/Database.h"
+#include "catalog/ResultStore.h"
 
 #include <QHash>
 #include <QObject>
@@ -50,12 +51,21 @@ public:
     void close();
     bool active() const { return m_active; }
 
+    // Opens the query on rows fetched elsewhere (another connection, another thread) in one
+    // step: the text becomes `sql`, the rows are taken over as they are, and the query moves
+    // to the first row with the handlers of an opening. Fields given before must be plain ones
+    // that the rows have; throws EDatabaseError otherwise and stays closed.
+    void adopt(const QString &sql, TResultStore &&rows);
+    // Hands the rows of an open query over, with its column names, and closes it.
+    TResultStore takeRows();
+    const TResultStore &rows() const { return m_store; }
+
     // Navigation over the fetched rows.
-    int recordCount() const { return int(m_rowCount); }
+    int recordCount() const { return int(m_store.rowCount()); }
     int recNo() const { return m_row; } // 0-based; -1 when empty or closed
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
-    bool isEmpty() const { return m_rowCount == 0; }
+    bool isEmpty() const { return m_store.rowCount() == 0; }
     void first();
     void next();
     void prior();
@@ -94,24 +104,6 @@ signals:
 
 private:
     friend class TDatabase;
-    enum CellType : uint8_t { CellNull = 0, CellInteger, CellFloat, CellText };
-    struct Cell
-    {
-        uint8_t type = 0; // a CellType
-        union {
-            qint64 i;
-            double d;
-            struct
-            {
-                uint32_t offset;
-                uint32_t length;
-            } t;
-        };
-        Cell()
-            : i(0)
-        {
-        }
-    };
     struct Column
     {
         QString name;
@@ -121,8 +113,7 @@ private:
         int source = -1; // statement column, -1 for calculated fields
     };
 
-    const Cell &cell(int row, int column) const;
-    Cell &cellRef(int row, int column);
+    bool validCell(int row, int column) const;
     void setPosition(int row, bool scrolled);
     void fetchAll();
     void resetData();
@@ -134,9 +125,7 @@ private:
     QHash<QString, QVariant> m_params; // key: name without colon
     std::vector<Column> m_fields; // fields given before opening
     std::vector<Column> m_columns; // fields of the open query
-    std::vector<Cell> m_cells; // row-major
-    std::string m_text; // text values of all cells, UTF-8
-    size_t m_rowCount = 0;
+    TResultStore m_store; // the rows; texts as UTF-8
     int m_row = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -52,6 +52,7 @@ public:
     decltype(&::sqlite3_changes) changes = nullptr;
     decltype(&::sqlite3_last_insert_rowid) last_insert_rowid = nullptr;
     decltype(&::sqlite3_get_autocommit) get_autocommit = nullptr;
+    decltype(&::sqlite3_interrupt) interrupt = nullptr;
 
 private:
     TSqliteLibrary() = default;

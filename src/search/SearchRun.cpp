@@ -1,4 +1,5 @@
-// BuildAndRunSearch and SetSearchStatement: open the result, manage grid and detail panel.
+// BuildAndRunSearch, FetchSearchRows, AdoptSearchRows, SetSearchStatement: open the result,
+// manage grid and detail panel.
 #include "search/SearchRun.h"
 
 #include "catalog/Query.h"
@@ -10,6 +11,35 @@ void SetSearchStatement(TQuery &query, const TSearchStatement &statement)
     for (const TSearchParam &param : statement.Params)
         query.setParamText(param.Name, param.Value);
 }
+
+namespace {
+
+// Steps 5 to 8 once the result query is open: the detail panel, the grid, the layout.
+void AfterOpening(TQuery &detListQuery, const TSearchLayoutHooks &hooks)
+{
+    if (hooks.LayoutMode && hooks.LayoutMode() == 1) {
+        const bool hasPart = detListQuery.active() && detListQuery.recordCount() > 0
+            && detListQuery.fieldInt(QStringLiteral("Part_ID")) > 0;
+        if (hasPart) {
+            if (hooks.ShowDetailPanel)
+                hooks.ShowDetailPanel();
+        } else if (hooks.ClearDetailPanel) {
+            hooks.ClearDetailPanel();
+        }
+    }
+}
+
+void Finish(const TSearchLayoutHooks &hooks)
+{
+    if (hooks.AttachGrid)
+        hooks.AttachGrid();
+    if (hooks.ApplyLayout)
+        hooks.ApplyLayout(1, hooks.PropertyKindsChanged && hooks.PropertyKindsChanged());
+    if (hooks.ClearPropertyKindsChanged)
+        hooks.ClearPropertyKindsChanged();
+}
+
+} // namespace
 
 TSearchStatement BuildAndRunSearch(TQuery &detListQuery,
                                    const std::function<SearchCriteria()> &criteria,
@@ -26,16 +56,7 @@ TSearchStatement BuildAndRunSearch(TQuery &detListQuery,
         SetSearchStatement(detListQuery, statement);
         detListQuery.open();
         opened = true;
-        if (hooks.LayoutMode && hooks.LayoutMode() == 1) {
-            const bool hasPart = detListQuery.active() && detListQuery.recordCount() > 0
-                && detListQuery.fieldInt(QStringLiteral("Part_ID")) > 0;
-            if (hasPart) {
-                if (hooks.ShowDetailPanel)
-                    hooks.ShowDetailPanel();
-            } else if (hooks.ClearDetailPanel) {
-                hooks.ClearDetailPanel();
-            }
-        }
+        AfterOpening(detListQuery, hooks);
     } catch (...) {
         if (!opened)
             detListQuery.close(); // a half-done opening must not leave rows behind
@@ -44,11 +65,44 @@ TSearchStatement BuildAndRunSearch(TQuery &detListQuery,
             hooks.AttachGrid();
         throw;
     }
+    Finish(hooks);
+    return statement;
+}
+
+TResultStore FetchSearchRows(TDatabase &db, const TSearchStatement &statement)
+{
+    TQuery query(&db, QStringLiteral("DetListQuery"));
+    SetSearchStatement(query, statement);
+    query.open();
+    return query.takeRows();
+}
+
+void AdoptSearchRows(TQuery &detListQuery, const TSearchStatement &statement, TResultStore &&rows,
+                     const TSearchLayoutHooks &hooks)
+{
+    if (hooks.DetachGrid)
+        hooks.DetachGrid();
+    bool opened = false;
+    try {
+        SetSearchStatement(detListQuery, statement);
+        detListQuery.adopt(statement.Text(), std::move(rows));
+        opened = true;
+        AfterOpening(detListQuery, hooks);
+    } catch (...) {
+        if (!opened)
+            detListQuery.close();
+        if (hooks.AttachGrid)
+            hooks.AttachGrid();
+        throw;
+    }
+    Finish(hooks);
+}
+
+void DropSearchRows(TQuery &detListQuery, const TSearchLayoutHooks &hooks)
+{
+    if (hooks.DetachGrid)
+        hooks.DetachGrid();
+    detListQuery.close();
     if (hooks.AttachGrid)
         hooks.AttachGrid();
-    if (hooks.ApplyLayout)
-        hooks.ApplyLayout(1, hooks.PropertyKindsChanged && hooks.PropertyKindsChanged());
-    if (hooks.ClearPropertyKindsChanged)
-        hooks.ClearPropertyKindsChanged();
-    return statement;
 }

@@ -1,11 +1,14 @@
-// BuildAndRunSearch, TSearchLayoutHooks: the search statement opened into the result query,
-// with the main window's layout steps around it.
+// BuildAndRunSearch, FetchSearchRows, AdoptSearchRows, TSearchLayoutHooks: the search statement
+// opened into the result query, at once or fetched elsewhere, with the main window's layout
+// steps around it.
 #pragma once
 
+#include "catalog/ResultStore.h"
 #include "search/SearchStatement.h"
 
 #include <functional>
 
+class TDatabase;
 class TQuery;
 class TOemHasher;
 
@@ -31,6 +34,17 @@ TSearchStatement BuildAndRunSearch(TQuery &detListQuery,
                                    const std::function<SearchCriteria()> &criteria,
                                    const QString &languagePrefix, TOemHasher &hasher,
                                    QStringList &words, const TSearchLayoutHooks &hooks = {});
+
+// The same search in two halves, for a statement that runs on another connection: the rows of
+// `statement` fetched on `db` (any thread; database errors go on to the caller) ...
+TResultStore FetchSearchRows(TDatabase &db, const TSearchStatement &statement);
+// ... and taken over by the result query in one step, with the grid and layout steps of
+// BuildAndRunSearch around it (user-interface thread).
+void AdoptSearchRows(TQuery &detListQuery, const TSearchStatement &statement, TResultStore &&rows,
+                     const TSearchLayoutHooks &hooks = {});
+// A search that failed on the way: the result query is closed, the grid follows it again, the
+// layout is not applied.
+void DropSearchRows(TQuery &detListQuery, const TSearchLayoutHooks &hooks = {});
 
 // Sets a statement and its bound values on a query (closing it first).
 void SetSearchStatement(TQuery &query, const TSearchStatement &statement);

@@ -1,6 +1,8 @@
-// TDetResultThread: the waiting worker, its quiet period, the steps it hands to the UI thread.
+// TDetResultThread: the worker, its quiet period, the steps it hands to the UI thread, and the
+// statement it runs on its own connection.
 #include "search/SearchScheduler.h"
 
+#include "catalog/Query.h"
 #include "core/AppContext.h"
 #include "core/OemHasher.h"
 
@@ -26,6 +28,11 @@ TDetResultThread::~TDetResultThread()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_running)
+            m_running->interrupt();
+    }
     m_wake.notify_all();
     // The worker may be blocked on a step it handed to this thread: serve our own calls while
     // waiting (they see the stop flag and return at once), or the two threads lock each other.
@@ -40,8 +47,19 @@ void TDetResultThread::Signal()
     {
         std::lock_guard lock(m_mutex);
         m_pending = true;
+        // The rows of the running statement answer criteria that are no longer wanted.
+        if (m_running)
+            m_running->interrupt();
     }
     m_wake.notify_one();
+}
+
+void TDetResultThread::CancelSearch()
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelled = true;
+    if (m_running)
+        m_running->interrupt();
 }
 
 void TDetResultThread::BuildAndRunSearch()
@@ -60,6 +78,125 @@ void TDetResultThread::BuildAndRunSearch()
     }
     if (m_host.SearchOutcome)
         m_host.SearchOutcome(QString());
+}
+
+void TDetResultThread::PrepareSearch()
+{
+    m_prepared = TPreparedSearch();
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = false;
+    }
+    if (!m_host.DetListQuery || !m_host.Criteria)
+        throw EDatabaseError(QStringLiteral("The search has no result query."));
+    TQuery &detList = *m_host.DetListQuery;
+    try {
+        const QString prefix = m_host.LanguageColumnPrefix ? m_host.LanguageColumnPrefix()
+                                                           : AppContext().LanguageColumnPrefix();
+        m_prepared.Statement = BuildSearchStatement(m_host.Criteria(), prefix, *m_hasher, m_words);
+        const TDatabase *db = detList.database();
+        if (!db || !db->isOpen())
+            throw EDatabaseError(QStringLiteral("Database is not open.\n\n")
+                                 + m_prepared.Statement.Text());
+        m_prepared.CatalogPath = db->absolutePath();
+        m_prepared.LibraryFile = db->libraryFile;
+        m_prepared.Opening = db->openingNumber();
+    } catch (...) {
+        DropSearchRows(detList, m_host.Layout);
+        ReportOutcome(std::current_exception());
+        if (m_host.SearchEnded)
+            m_host.SearchEnded();
+        throw;
+    }
+}
+
+void TDetResultThread::ReportOutcome(const std::exception_ptr &error)
+{
+    if (!m_host.SearchOutcome)
+        return;
+    if (!error) {
+        m_host.SearchOutcome(QString());
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const EComCodeException &e) {
+        m_host.SearchOutcome(e.message().section(QStringLiteral("\n\n"), 0, 0));
+    } catch (const std::exception &e) {
+        m_host.SearchOutcome(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        m_host.SearchOutcome(QStringLiteral("Unknown error."));
+    }
+}
+
+bool TDetResultThread::RunPreparedSearch()
+{
+    // A connection for this statement only: it never outlives the catalogue it was opened on,
+    // whatever the windows do with theirs meanwhile.
+    TDatabase db(QStringLiteral("SearchDB"));
+    ConfigureCatalogDB(db);
+    db.libraryFile = m_prepared.LibraryFile;
+    db.database = m_prepared.CatalogPath;
+    try {
+        db.open();
+    } catch (...) {
+        m_prepared.Error = std::current_exception();
+        return true;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pending || m_cancelled || m_stop)
+            return false;
+        m_running = &db;
+    }
+    try {
+        m_prepared.Rows = FetchSearchRows(db, m_prepared.Statement);
+    } catch (...) {
+        m_prepared.Error = std::current_exception();
+    }
+    std::lock_guard lock(m_mutex);
+    m_running = nullptr;
+    if (m_pending || m_cancelled || m_stop) {
+        m_prepared.Rows = TResultStore();
+        return false;
+    }
+    return true;
+}
+
+void TDetResultThread::AdoptSearch()
+{
+    TQuery &detList = *m_host.DetListQuery;
+    const TDatabase *db = detList.database();
+    struct Ended
+    {
+        const std::function<void()> &hook;
+        ~Ended()
+        {
+            if (hook)
+                hook();
+        }
+    } ended {m_host.SearchEnded};
+    // Rows of a catalogue that was closed (and maybe replaced) meanwhile are not shown.
+    if (!db || !db->isOpen() || db->openingNumber() != m_prepared.Opening) {
+        m_prepared.Rows = TResultStore();
+        throw EDatabaseError(QStringLiteral("The catalogue was closed during the search."));
+    }
+    try {
+        AdoptSearchRows(detList, m_prepared.Statement, std::move(m_prepared.Rows), m_host.Layout);
+    } catch (...) {
+        ReportOutcome(std::current_exception());
+        throw;
+    }
+    ReportOutcome(nullptr);
+}
+
+void TDetResultThread::DropSearch()
+{
+    DropSearchRows(*m_host.DetListQuery, m_host.Layout);
+    ReportOutcome(m_prepared.Error);
+    if (m_host.SearchEnded)
+        m_host.SearchEnded();
+    std::rethrow_exception(m_prepared.Error);
 }
 
 void TDetResultThread::ShowBusy()
@@ -106,9 +243,11 @@ void TDetResultThread::run()
             m_pending = false;
         }
         try {
+            // The first search after start-up (hold negative) has no quiet period, but its rows
+            // now arrive after the window is up: it greys the panels as well.
+            if (!Dispatch(&TDetResultThread::ShowBusy))
+                return;
             if (hold.load() >= 0) {
-                if (!Dispatch(&TDetResultThread::ShowBusy))
-                    return;
                 // Every request of the quiet period starts it again.
                 std::unique_lock lock(m_mutex);
                 for (;;) {
@@ -121,20 +260,37 @@ void TDetResultThread::run()
                     m_pending = false;
                 }
             }
-            if (!Dispatch(&TDetResultThread::BuildAndRunSearch))
+            if (!Dispatch(&TDetResultThread::PrepareSearch))
                 return;
             {
                 // The search read the controls as they were when it started: requests made
-                // while it was built are answered by it.
+                // while its statement was built are answered by it.
                 std::lock_guard lock(m_mutex);
                 m_pending = false;
             }
-            if (hold.load() >= 0) {
-                if (!Dispatch(&TDetResultThread::ShowIdle))
+            if (!RunPreparedSearch()) {
+                // Superseded: a newer request starts the next cycle at once; a cancel waits
+                // for one.
+                if (Stopping())
                     return;
-            } else {
-                hold.store(0);
+                continue;
             }
+            if (m_prepared.Error) {
+                Dispatch(&TDetResultThread::DropSearch); // rethrows the error here
+                continue;
+            }
+            if (!Dispatch(&TDetResultThread::AdoptSearch))
+                return;
+            {
+                // Requests made by the adoption itself (the layout, the detail panel) are
+                // answered by it too.
+                std::lock_guard lock(m_mutex);
+                m_pending = false;
+            }
+            if (!Dispatch(&TDetResultThread::ShowIdle))
+                return;
+            if (hold.load() < 0)
+                hold.store(0);
         } catch (...) {
             // A failed background search is dropped; the panels keep the busy colours until a
             // later cycle completes.

@@ -173,8 +173,12 @@ const QStringList &CatalogIndexStatements()
         // Car conditions: from the part (joins, compatibility grid) or from the group and car
         // (release periods, searches narrowed by mark and model).
         QStringLiteral("CREATE INDEX [PartCompat_Part] ON [PartCompat] ([Part], [Group])"),
-        QStringLiteral(
-            "CREATE INDEX [PartCompat_Car] ON [PartCompat] ([Group], [Mark], [Model], [Body])"),
+        // Both also cover the release periods of a model or a body, whose list is read while
+        // the user waits.
+        QStringLiteral("CREATE INDEX [PartCompat_Car] ON [PartCompat] ([Group], [Mark], [Model], "
+                       "[Body], [Begin], [End], [Part])"),
+        QStringLiteral("CREATE INDEX [PartCompat_Period] ON [PartCompat] ([Group], [Mark], "
+                       "[Body], [Model], [Begin], [End], [Part])"),
         // Text links: the vendor's list, the part's list and the search by one text link.
         QStringLiteral(
             "CREATE INDEX [TextCompat_Vendor] ON [TextCompat] ([Vendor], [TextLink], [Model])"),

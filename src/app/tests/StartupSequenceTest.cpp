@@ -1,16 +1,17 @@
 // TMainForm start-up sequence tests: the splash choice, cancel, a missing catalogue, a change of
 // group, the car cascade and the panel layout.
+#include "app/MainWindow.h"
 #include "core/AppContext.h"
 #include "mkcatalog/CatalogBuilder.h"
-#include "widgets/IdComboBox.h"
-#include "app/MainWindow.h"
 #include "navigation/NavigationForm.h"
-#include "testsupport/PromptRecorder.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
+#include "search/SearchScheduler.h"
 #include "splash/SplashForm.h"
 #include "splash/SplashPanel.h"
+#include "testsupport/PromptRecorder.h"
 #include "testsupport/TempSettings.h"
+#include "widgets/IdComboBox.h"
 
 #include "widgets/ToolPanel.h"
 #include "details/PartDetailPanel.h"
@@ -25,8 +26,9 @@
 namespace {
 
 // Vendor 1 "Dravok" with group 11 told by car tables and group 12 by text links; vendor 2
-// without groups.
-void MakeCatalogue(const QString &folder)
+// without groups. `slowTextLinks`: the filter's 20,000 text links and OEM rows, all alike, make
+// the search of group 12 walk 400 million joined rows, far longer than any test waits.
+void MakeCatalogue(const QString &folder, bool slowTextLinks = false)
 {
     TCatalogBuilder b(folder + QStringLiteral("/database.sqb"));
     b.addVendor(QStringLiteral("Dravok"), 1);
@@ -53,6 +55,10 @@ void MakeCatalogue(const QString &folder)
     link.textLink = QStringLiteral("VAZ 2108-21099 1.5i");
     b.addTextCompat(link);
     b.addOEMRelated(link.part, QStringLiteral("2108-1012005"));
+    for (int i = 0; slowTextLinks && i < 20000; ++i) {
+        b.addTextCompat(link);
+        b.addOEMRelated(link.part, QStringLiteral("2108-1012005"));
+    }
     b.finish();
 }
 
@@ -150,6 +156,24 @@ TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
     EXPECT_EQ(form->State.SearchHold.load(), -1)
         << "the guarded section ends with -1 however it ends";
     EXPECT_TRUE(form->resourcesReleased());
+}
+
+TEST_F(StartupSequence, WindowStaysLiveDuringTheFirstSearchAndClosesWithoutWaitingForIt)
+{
+    MakeCatalogue(program.path(), true);
+    form->onSplashShown = Choose(1, 12);
+    form->NavigationFormCreate(&nf);
+    ASSERT_TRUE(form->mainWindowToBeShown());
+    form->show();
+    // These waits serve the window's events while the statement runs on the worker.
+    QTRY_VERIFY_WITH_TIMEOUT(form->searchScheduler()->StatementRunning(), 5000);
+    QTest::qWait(50);
+    EXPECT_TRUE(form->searchScheduler()->StatementRunning());
+    EXPECT_TRUE(form->close()) << "closing interrupts the statement instead of waiting for it";
+    EXPECT_TRUE(form->resourcesReleased());
+    EXPECT_EQ(form->searchScheduler(), nullptr);
+    EXPECT_EQ(form->searchesRun(), 0) << "the interrupted rows are never shown";
+    EXPECT_FALSE(form->DetListQuery.active());
 }
 
 TEST_F(StartupSequence, MissingCatalogueIsReportedAndEndsTheProgram)

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QVariant>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -486,6 +487,32 @@ void TFindCommand::PrintStatement(const TSearchStatement &statement)
     Write(m_out, text);
 }
 
+// A text's bytes as a TSV field, straight from the result's arena.
+void AppendTsvText(QByteArray &chunk, std::string_view bytes)
+{
+    for (;;) {
+        const size_t special = bytes.find_first_of("\\\t\n\r");
+        chunk.append(bytes.data(), qsizetype(std::min(special, bytes.size())));
+        if (special == std::string_view::npos)
+            return;
+        switch (bytes[special]) {
+        case '\\':
+            chunk += "\\\\";
+            break;
+        case '\t':
+            chunk += "\\t";
+            break;
+        case '\n':
+            chunk += "\\n";
+            break;
+        default:
+            chunk += "\\r";
+            break;
+        }
+        bytes.remove_prefix(special + 1);
+    }
+}
+
 QByteArray TsvField(const QVariant &value)
 {
     if (value.isNull())
@@ -595,11 +622,29 @@ void TFindCommand::PrintRows(TQuery &query, bool json)
         for (int col = 0; col < columns; ++col)
             chunk += (col > 0 ? "\t" : "") + query.fieldName(col).toUtf8();
         chunk += '\n';
-        for (int row = 0; row < query.recordCount(); ++row) {
+        // Integers and texts go out as their bytes; only reals take the QVariant way.
+        const TResultStore &rows = query.rows();
+        char number[24];
+        for (size_t row = 0; row < rows.rowCount(); ++row) {
             for (int col = 0; col < columns; ++col) {
                 if (col > 0)
                     chunk += '\t';
-                chunk += TsvField(query.value(row, col));
+                switch (rows.type(row, col)) {
+                case TResultStore::CellInteger: {
+                    const auto end
+                        = std::to_chars(number, number + sizeof number, rows.integer(row, col));
+                    chunk.append(number, qsizetype(end.ptr - number));
+                    break;
+                }
+                case TResultStore::CellText:
+                    AppendTsvText(chunk, rows.text(row, col));
+                    break;
+                case TResultStore::CellFloat:
+                    chunk += TsvField(query.value(int(row), col));
+                    break;
+                default:
+                    break;
+                }
             }
             chunk += '\n';
             flush(false);

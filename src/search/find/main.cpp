@@ -1,11 +1,17 @@
 // main of dravok-find: hands the command line to RunFindCommand.
 #include "search/find/FindCommand.h"
 
-#include <QCoreApplication>
+#include <QStringList>
+#include <openssl/crypto.h>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("dravok-find"));
-    return RunFindCommand(app.arguments().mid(1), stdout, stderr);
+    // A look-up from a script pays every millisecond of start-up: the OEM hash needs no setting
+    // of the system's OpenSSL configuration file, and the command no application object (it
+    // has no events, plug-ins or translations, and reads its text as UTF-8).
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return RunFindCommand(arguments, stdout, stderr);
 }

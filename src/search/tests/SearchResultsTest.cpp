@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <limits>
 
@@ -54,7 +55,21 @@ public:
         const TSearchStatement statement = BuildAndRunSearch(
             query, [&] { return c; }, prefix, hasher, words);
         const QJsonArray ours = QueryRows(query);
-        EXPECT_EQ(ours, Sqlite3Rows(File(), statement)) << statement.Text().toStdString();
+        const QJsonArray oracle = Sqlite3Rows(File(), statement);
+        EXPECT_EQ(ours, oracle) << statement.Text().toStdString();
+
+        // The scheduler's way: fetched on another thread's connection, adopted here.
+        TResultStore fetched;
+        std::thread([&] {
+            TDatabase second(QStringLiteral("SearchDB"));
+            ConfigureCatalogDB(second);
+            second.database = File();
+            second.open();
+            fetched = FetchSearchRows(second, statement);
+        }).join();
+        TQuery adopted(db, QStringLiteral("DetListQuery"));
+        AdoptSearchRows(adopted, statement, std::move(fetched));
+        EXPECT_EQ(QueryRows(adopted), oracle) << "adopted: " << statement.Text().toStdString();
         std::vector<TRowKey> keys;
         for (const auto &row : ours)
             keys.emplace_back(row[0].toInt(), row[5].isNull() ? 0 : row[5].toInt());

@@ -68,8 +68,9 @@ protected:
             Record("search");
             if (duringSearch)
                 duringSearch();
-            return SearchCriteria {};
+            return criteria;
         };
+        host.SearchEnded = [this] { Record("ended"); };
         host.LanguageColumnPrefix = [] { return QStringLiteral("Eng"); };
         host.DetListQuery = &detList;
         host.SearchOutcome = [this](const QString &problem) { outcomes.push_back(problem); };
@@ -95,12 +96,30 @@ protected:
         }
         return {};
     }
+    // What the scheduler did, without the ends of the searches.
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
         for (const auto &e : events)
-            names.push_back(e.first);
+            if (e.first != "ended")
+                names.push_back(e.first);
         return names;
+    }
+
+    // Vendor 1's part gets 20,000 OEM rows and 20,000 text links that all read alike: its
+    // statement walks 400 million joined rows for one distinct row, far longer than any test
+    // may wait, so only an interrupt ends it soon. Vendor 2 has one quick part.
+    void AddSlowVendorAndQuickVendor()
+    {
+        db.execSQL(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO OEMRelated SELECT 7, '1, 2' FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO TextCompat SELECT 7, 1, 1, NULL, 'car', NULL FROM n;"
+            "INSERT INTO Vendor VALUES (2, 'W');"
+            "INSERT INTO Part VALUES (8, 'C8', 'n', 'N8', 2, 'N', 'D');"
+            "INSERT INTO OEMRelated VALUES (8, '3');"
+            "INSERT INTO TextCompat VALUES (8, 2, 1, NULL, 'car', NULL);"));
     }
 
     QTemporaryDir dir;
@@ -109,6 +128,7 @@ protected:
     std::atomic<int> hold {0};
     bool closing = false;
     std::function<void()> duringSearch;
+    SearchCriteria criteria;
     std::vector<std::pair<std::string, TClock::time_point>> events;
     std::vector<QString> outcomes;
 };
@@ -170,11 +190,12 @@ TEST_F(Scheduler, FirstSearchAfterStartUpRunsAtOnceAndLeavesHoldAtZero)
     ASSERT_TRUE(PumpUntil([&] { return Count("search") == 1 && hold == 0; }, 4s));
     EXPECT_LT(When("search") - asked, quiet);
     PumpFor(50ms);
-    EXPECT_EQ(Names(), (std::vector<std::string> {"search"})) << "no busy or idle colours";
+    // Its rows arrive after the window is up, so it greys the panels while its statement runs.
+    EXPECT_EQ(Names(), (std::vector<std::string> {"busy", "search", "idle"}));
     EXPECT_EQ(hold.load(), 0);
 
     scheduler->Signal(); // later searches go through the quiet period again
-    ASSERT_TRUE(PumpUntil([&] { return Count("busy") == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Count("busy") == 2; }));
     EXPECT_EQ(Count("search"), 1);
 }
 
@@ -255,4 +276,74 @@ TEST_F(Scheduler, DestructionEndsItWithoutASearchAndWithoutDeadlock)
     PumpFor(50ms);
     EXPECT_EQ(Count("search"), 0);
     EXPECT_EQ(Count("idle"), 0);
+}
+
+TEST_F(Scheduler, RequestDuringTheStatementInterruptsItAndTheLaterCriteriaAreShown)
+{
+    AddSlowVendorAndQuickVendor();
+    auto scheduler = Make(50ms);
+    criteria.VendorID = 1;
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return scheduler->StatementRunning(); }));
+    criteria.VendorID = 2;
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 1; }))
+        << "the slow statement was not interrupted";
+    EXPECT_EQ(Count("search"), 2);
+    EXPECT_EQ(Count("ended"), 1) << "the interrupted rows are never adopted";
+    ASSERT_TRUE(detList.active());
+    ASSERT_EQ(detList.recordCount(), 1);
+    EXPECT_EQ(detList.fieldText(QStringLiteral("Code")), QStringLiteral("C8"));
+    EXPECT_EQ(Names(), (std::vector<std::string> {"busy", "search", "busy", "search", "idle"}));
+
+    // A cancel (the window closes its catalogue) drops the running statement's rows and waits
+    // for the next request.
+    criteria.VendorID = 1;
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return scheduler->StatementRunning(); }));
+    scheduler->CancelSearch();
+    ASSERT_TRUE(PumpUntil([&] { return !scheduler->StatementRunning(); }));
+    PumpFor(100ms);
+    EXPECT_EQ(Count("search"), 3);
+    EXPECT_EQ(Count("ended"), 1);
+    EXPECT_EQ(detList.fieldText(QStringLiteral("Code")), QStringLiteral("C8"));
+    criteria.VendorID = 2;
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 2; }));
+}
+
+TEST_F(Scheduler, FailingStatementClosesTheListAndKeepsThePanelsGrey)
+{
+    auto scheduler = Make(50ms);
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 1; }));
+    ASSERT_TRUE(detList.active());
+
+    // The OEM search reads tables this catalogue does not have: the statement fails on the
+    // worker's connection.
+    criteria.OemText = QStringLiteral("2108");
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("ended") == 2; }));
+    PumpFor(100ms);
+    EXPECT_EQ(Names(), (std::vector<std::string> {"busy", "search", "idle", "busy", "search"}));
+    EXPECT_FALSE(detList.active()) << "the failed search leaves the result list closed";
+
+    criteria.OemText.clear();
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 2; }));
+    EXPECT_TRUE(detList.active());
+}
+
+TEST_F(Scheduler, DestroyedDuringTheStatementEndsItWithoutAdoptingItsRows)
+{
+    AddSlowVendorAndQuickVendor();
+    criteria.VendorID = 1;
+    auto scheduler = Make(50ms);
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return scheduler->StatementRunning(); }));
+    scheduler.reset(); // interrupts the statement and serves the dispatches while it waits
+    PumpFor(50ms);
+    EXPECT_EQ(Count("ended"), 0);
+    EXPECT_EQ(Count("idle"), 0);
+    EXPECT_FALSE(detList.active());
 }

@@ -1,0 +1,100 @@
+// TResultStore: cells across its blocks, texts of every length, trimming, hand-over to a query.
+#include "catalog/ResultStore.h"
+#include "catalog/Query.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// Row r: an integer, a text whose length cycles through the edges of the length prefix, a
+// float every third row (NULL otherwise).
+std::string TextOf(size_t row)
+{
+    static const size_t lengths[] = {0, 1, 127, 128, 300, 16383, 16384};
+    return std::string(lengths[row % 7], char('a' + row % 26));
+}
+
+void Fill(TResultStore &store, size_t rows)
+{
+    store.reset(3, {QStringLiteral("Id"), QStringLiteral("Text"), QStringLiteral("Real")});
+    for (size_t r = 0; r < rows; ++r) {
+        const size_t row = store.addRow();
+        store.setInteger(row, 0, -qint64(r) * 1000003);
+        const std::string text = TextOf(r);
+        store.setText(row, 1, text.data(), text.size());
+        if (r % 3 == 0)
+            store.setFloat(row, 2, double(r) / 8);
+    }
+    store.finish();
+}
+
+} // namespace
+
+TEST(ResultStore, CellsSurviveEveryBlockAndChunkBoundary)
+{
+    TResultStore store;
+    const size_t rows = 40000; // past the growing blocks into the fixed ones
+    Fill(store, rows);
+    ASSERT_EQ(store.rowCount(), rows);
+    for (size_t r = 0; r < rows; ++r) {
+        ASSERT_EQ(store.type(r, 0), TResultStore::CellInteger) << r;
+        ASSERT_EQ(store.integer(r, 0), -qint64(r) * 1000003) << r;
+        ASSERT_EQ(store.text(r, 1), TextOf(r)) << r;
+        if (r % 3 == 0) {
+            ASSERT_EQ(store.type(r, 2), TResultStore::CellFloat) << r;
+            ASSERT_EQ(store.real(r, 2), double(r) / 8) << r;
+        } else {
+            ASSERT_EQ(store.type(r, 2), TResultStore::CellNull) << r;
+        }
+    }
+    EXPECT_EQ(store.type(rows, 0), TResultStore::CellNull) << "past the last row";
+    EXPECT_EQ(store.type(0, 3), TResultStore::CellNull) << "past the last column";
+}
+
+TEST(ResultStore, HoldsLittleMoreThanItsCellsAndTexts)
+{
+    for (const size_t rows : {size_t(1), size_t(33), size_t(5000), size_t(40000)}) {
+        TResultStore store;
+        Fill(store, rows);
+        size_t texts = 0;
+        for (size_t r = 0; r < rows; ++r)
+            texts += TextOf(r).size() + (TextOf(r).size() < 128 ? 1 : 2);
+        const size_t cells = rows * 3 * 9; // a type byte and an 8-byte value each
+        EXPECT_GE(store.memoryBytes(), cells + texts) << rows;
+        // Texts of up to 16 KB leave chunk ends unused; real results have short ones.
+        EXPECT_LE(store.memoryBytes(), cells + texts + texts / 10 + 1024)
+            << rows << " rows: trimmed at the end";
+    }
+}
+
+TEST(ResultStore, QueryAdoptsTheRowsInOneStep)
+{
+    TResultStore store;
+    Fill(store, 100);
+    TQuery query;
+    int opened = 0;
+    QObject::connect(&query, &TQuery::afterOpen, [&] { ++opened; });
+    query.adopt(QStringLiteral("SELECT 1"), std::move(store));
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(query.active());
+    EXPECT_EQ(query.recordCount(), 100);
+    EXPECT_EQ(query.recNo(), 0);
+    EXPECT_EQ(query.sql(), QStringLiteral("SELECT 1"));
+    EXPECT_EQ(query.fieldName(1), QStringLiteral("Text"));
+    ASSERT_TRUE(query.moveTo(4));
+    EXPECT_EQ(query.fieldText(QStringLiteral("Text")).size(), 300);
+    EXPECT_TRUE(query.fieldIsNull(QStringLiteral("Real")));
+
+    const TResultStore back = query.takeRows();
+    EXPECT_FALSE(query.active());
+    EXPECT_EQ(back.rowCount(), 100u);
+
+    // A query that needs a calculated field cannot take rows fetched without it.
+    TQuery calculated;
+    calculated.addField(QStringLiteral("Extra"), true, 0, TFieldKind::String);
+    TResultStore other;
+    Fill(other, 2);
+    EXPECT_THROW(calculated.adopt(QStringLiteral("SELECT 1"), std::move(other)), EDatabaseError);
+    EXPECT_FALSE(calculated.active());
+}
