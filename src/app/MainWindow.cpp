@@ -644,6 +644,7 @@ void TMainForm::BuildWindow()
     };
     DetailFrame1 = new TDetailFrame(CatalogDB, std::move(detailHost), {}, BoundingPanel);
     DetailFrame1->setObjectName(QStringLiteral("DetailFrame1"));
+    DetailFrame1->SetFeedbackAction(DetErrorAction);
     boundingLayout->addWidget(DetailFrame1);
     DetailFrame1->hide(); // until a part is shown
     WSScrollBox->setWidget(BoundingPanel);
@@ -692,6 +693,15 @@ void TMainForm::BuildMenus()
     AboutAction = help->addAction(_("&About..."));
     AboutAction->setObjectName(QStringLiteral("AboutAction"));
     SetHint(AboutAction, _("|Program information"));
+
+    DetErrorAction = new QAction(_("Error in desctiption"), this);
+    DetErrorAction->setObjectName(QStringLiteral("DetErrorAction"));
+    DetErrorAction->setVisible(false);
+    DetErrorAction->setEnabled(false);
+    connect(DetErrorAction, &QAction::triggered, this, [this] {
+        if (m_feedback)
+            m_feedback->exec();
+    });
 }
 
 void TMainForm::SetAboutForm(QDialog *about)
@@ -704,10 +714,30 @@ void TMainForm::SetAboutForm(QDialog *about)
     });
 }
 
+void TMainForm::SetFeedbackForm(QDialog *feedback)
+{
+    m_feedback = feedback;
+}
+
+TFeedbackSource TMainForm::FeedbackSource() const
+{
+    TFeedbackSource source;
+    source.Loaded = [this] { return DetailFrame1 && DetailFrame1->Loaded(); };
+    source.Code = [this] { return DetailFrame1->CodeText(); };
+    source.Name = [this] { return DetailFrame1->TitleText(); };
+    source.VendorName = [this] { return State.SelectedVendorName; };
+    return source;
+}
+
 void TMainForm::UpdateActions()
 {
     if (ChangeUserAction)
         ChangeUserAction->setEnabled(!AppContext().OfflineMode);
+    // The feedback command stays switched off: hidden every time, never enabled.
+    if (DetErrorAction) {
+        DetErrorAction->setVisible(false);
+        DetErrorAction->setEnabled(false);
+    }
 }
 
 bool TMainForm::OpenCatalog()
@@ -834,6 +864,7 @@ void TMainForm::FormPostCreate(TCaller caller)
     }
     // D.8, D.9
     ClearFiltersAndSearch();
+    UpdateActions();
     m_showMainWindow = true;
 }
 

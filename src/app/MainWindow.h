@@ -5,6 +5,7 @@
 #include "catalog/Database.h"
 #include "core/MainState.h"
 #include "catalog/Query.h"
+#include "dialogs/FeedbackDialog.h"
 #include "search/SearchCriteria.h"
 #include "splash/SplashForm.h"
 #include "splash/SplashHost.h"
@@ -53,6 +54,10 @@ public:
 
     // The About window, created by the entry point after the first start-up sequence.
     void SetAboutForm(QDialog *about);
+    // The feedback dialog, created after the About window; DetErrorAction opens it.
+    void SetFeedbackForm(QDialog *feedback);
+    // What the feedback dialog reads: the detail panel's part and the chosen vendor.
+    TFeedbackSource FeedbackSource() const;
 
     // Arranges the navigation area for a layout mode: stacks the allowed tool panels that the
     // user has not hidden, and shows the navigation area when one of them is visible.
@@ -128,6 +133,9 @@ public:
     QAction *ChangeUserAction = nullptr;
     QAction *ExitAction = nullptr;
     QAction *AboutAction = nullptr;
+    // The feedback command of the detail panel's button: never offered (hidden by every
+    // update, in no menu), so the dialog is kept for a later release.
+    QAction *DetErrorAction = nullptr;
     QAction *SortPanelAction = nullptr;
     QAction *CarNavFakeAction = nullptr;
     QAction *CarNavPaneAction = nullptr;
@@ -189,6 +197,7 @@ private:
 
     TQueryModel *m_detListModel = nullptr;
     QDialog *m_about = nullptr;
+    QDialog *m_feedback = nullptr;
     int m_searchRequests = 0;
     int m_searchesRun = 0;
     std::unique_ptr<TDetResultThread> m_search;

@@ -3,6 +3,7 @@
 #include "app/DravokApplication.h"
 #include "app/MainWindow.h"
 #include "navigation/NavigationForm.h"
+#include "dialogs/FeedbackDialog.h"
 #include "core/Translation.h"
 
 #include <QGuiApplication>
@@ -31,6 +32,8 @@ int main(int argc, char **argv)
         return 1;
     TAboutForm aboutForm(mainForm.windowTitle(), mainForm.CatalogDB.libraryVersion(), &mainForm);
     mainForm.SetAboutForm(&aboutForm);
+    TDetFeedBackForm feedbackForm(mainForm.FeedbackSource(), &mainForm);
+    mainForm.SetFeedbackForm(&feedbackForm);
     // Without a window manager (a kiosk, a virtual screen) "maximized" means nothing: take the
     // screen's free area first.
     if (QScreen *screen = QGuiApplication::primaryScreen())
