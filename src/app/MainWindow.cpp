@@ -12,6 +12,7 @@
 #include "splash/LoginPanel.h"
 #include "accounts/Login.h"
 #include "core/Language.h"
+#include "core/Prompt.h"
 #include "navigation/NavigationForm.h"
 #include "accounts/PasswordKeeper.h"
 #include "catalog/QueryModel.h"
@@ -39,6 +40,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 int AddQueryField(const QString &name, TQuery &query, bool calculated, int size, TFieldKind kind)
@@ -369,10 +371,13 @@ void TMainForm::ApplyLayout(int mode, bool forced)
     last = StackToolPanel(ActiveCarPanel(), last, true);
     last = StackToolPanel(NF->FilterNavPaneToolPanel, last, true);
     last = StackToolPanel(NF->OptJointNavToolPanel, last, kinds.test(1));
-    last = StackToolPanel(NF->OptArmBushNavToolPanel, last, kinds.test(2));
-    last = StackToolPanel(NF->OptBearingNavToolPanel, last, kinds.test(3));
-    last = StackToolPanel(NF->OptCylinderPistonNavToolPanel, last, kinds.test(4));
-    last = StackToolPanel(NF->OptBrakePadNavToolPanel, last, kinds.test(4));
+    // The search reads the sizes of kinds 2 to 4 in text-link mode only: in car-table mode
+    // their panels would take values that change nothing.
+    const bool textLinks = !State.TrueModelMode;
+    last = StackToolPanel(NF->OptArmBushNavToolPanel, last, textLinks && kinds.test(2));
+    last = StackToolPanel(NF->OptBearingNavToolPanel, last, textLinks && kinds.test(3));
+    last = StackToolPanel(NF->OptCylinderPistonNavToolPanel, last, textLinks && kinds.test(4));
+    last = StackToolPanel(NF->OptBrakePadNavToolPanel, last, textLinks && kinds.test(4));
     // Step 6: the current part of the result list is shown.
     const bool partShown = CurrentPartId() >= 1;
     if (partShown) {
@@ -582,6 +587,15 @@ void TMainForm::BuildWindow()
     connect(&DetListQuery, &TQuery::afterOpen, this, [this] {
         if (DetListQuery.recordCount() > 0)
             DetListGrid->setCurrentIndex(m_detListModel->index(0, 0));
+        if (const QString code = std::exchange(m_relatedJumpCode, QString()); !code.isEmpty()
+            && DetListQuery.recordCount() == 0)
+            // After the search has finished, not inside it.
+            QTimer::singleShot(0, this, [code] {
+                ShowMessage(TPromptKind::Information,
+                            FormatText(_("The related part %s is not listed in the chosen vendor "
+                                         "and group."),
+                                       {code}));
+            });
     });
     connect(&DetListQuery, &TQuery::afterScroll, this, &TMainForm::DetListQueryAfterScroll);
 
@@ -608,7 +622,7 @@ void TMainForm::BuildWindow()
         return DetListQuery.fieldText(QStringLiteral("OEMList"));
     };
     detailHost.ResetNavigation = [this] { ResetNavigation(); };
-    detailHost.SetCodeFilter = [this](const QString &text) { NF->CodeEdit->setText(text); };
+    detailHost.SetCodeFilter = [this](const QString &text) { JumpToRelatedCode(text); };
     detailHost.SetOemFilter = [this](const QString &text) { NF->OEMEdit->setText(text); };
     detailHost.SelectTextLink = [this](const QString &text) {
         TIdComboBox *list = NF->FakeModelComboBox;
@@ -712,6 +726,38 @@ void TMainForm::SetAboutForm(QDialog *about)
         if (m_about)
             m_about->exec();
     });
+}
+
+void TMainForm::JumpToRelatedCode(const QString &code)
+{
+    // The related part (a joint's boot) is of another category than the joint: with the
+    // category at "All" the group's CV joint condition would hide it, so its own category is
+    // chosen when the chosen vendor and group list it in one.
+    try {
+        TQuery category(&CatalogDB);
+        category.setSQL(State.TrueModelMode
+                            ? QStringLiteral("SELECT pc.SubGroup FROM PartCompat pc INNER JOIN "
+                                             "[Part] p ON (p.Part_ID = pc.Part) WHERE p.Code = "
+                                             ":Code AND p.Vendor = :Vendor AND pc.[Group] = "
+                                             ":Group AND pc.SubGroup IS NOT NULL LIMIT 1;")
+                            : QStringLiteral("SELECT pc.SubGroup FROM TextCompat pc INNER JOIN "
+                                             "[Part] p ON (p.Part_ID = pc.[Part]) WHERE p.Code = "
+                                             ":Code AND p.Vendor = :Vendor AND pc.[Group] = "
+                                             ":Group AND pc.SubGroup IS NOT NULL LIMIT 1;"));
+        category.setParamText(QStringLiteral(":Code"), code);
+        category.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
+        category.setParam(QStringLiteral(":Group"), State.SelectedGroupID);
+        category.open();
+        TIdComboBox *list = State.TrueModelMode ? NF->SubGroupComboBox : NF->FakeSubGroupComboBox;
+        if (!category.isEmpty() && list->findId(int(category.fieldInt(QStringLiteral("SubGroup")))) > 0) {
+            list->selectIdOrFirst(int(category.fieldInt(QStringLiteral("SubGroup"))));
+            list->runSelectionHandler();
+        }
+    } catch (const EComCodeException &) {
+        // Without the category the code alone is searched.
+    }
+    m_relatedJumpCode = code; // the search it starts says so when it finds nothing
+    NF->CodeEdit->setText(code);
 }
 
 void TMainForm::SetFeedbackForm(QDialog *feedback)
@@ -835,6 +881,7 @@ void TMainForm::FormPostCreate(TCaller caller)
 
         ResetNavigationLists();
         NF->ResetTypeLists();
+        NF->ResetForNewGroup();
 
         if (onSplashShown)
             onSplashShown(*m_splash);
@@ -862,7 +909,8 @@ void TMainForm::FormPostCreate(TCaller caller)
         SubGroupQuery.open();
         DetailFrame1->OpenSpecialQuery();
     }
-    // D.8, D.9
+    // D.8, D.9 (a tip of the panels before the change no longer applies)
+    StatusBar1->clearMessage();
     ClearFiltersAndSearch();
     UpdateActions();
     m_showMainWindow = true;
@@ -950,8 +998,10 @@ SearchCriteria TMainForm::CurrentSearchCriteria() const
             = DecodeReleasePeriod(std::max(0, NF->DateComboBox->currentId()));
         c.PeriodBegin = period.Begin;
         c.PeriodEnd = period.End;
-        if (!State.TrueModelMode && NF->FakeModelComboBox->currentIndex() >= 0)
-            c.TextLink = NF->FakeModelComboBox->currentText();
+        // The chosen link as stored, not what may have been typed over it since.
+        if (const int link = NF->FakeModelComboBox->currentIndex();
+            !State.TrueModelMode && link >= 0)
+            c.TextLink = NF->FakeModelComboBox->itemText(link);
         c.SortOrder = std::max(0, NF->SortComboBox->currentId());
         c.CodeText = NF->CodeEdit->text();
         c.NameText = NF->NameEdit->text();

@@ -70,6 +70,10 @@ public:
     void TogglePanel(QWidget *panel);
     void VisResetActionExecute();
 
+    // The related-part jump's code filter; a search that then lists nothing says that the part
+    // is not in the chosen vendor and group.
+    void JumpToRelatedCode(const QString &code);
+
     // Asks the detail panel to show a part (-1: clear it), then lays the window out for it.
     void ShowPartDetails(int partId, int subGroupId, int modelId);
 
@@ -198,6 +202,7 @@ private:
     TQueryModel *m_detListModel = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_feedback = nullptr;
+    QString m_relatedJumpCode; // code set by the related-part jump, until its search has run
     int m_searchRequests = 0;
     int m_searchesRun = 0;
     std::unique_ptr<TDetResultThread> m_search;
