@@ -38,6 +38,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -52,6 +53,26 @@ int AddQueryField(const QString &name, TQuery &query, bool calculated, int size,
 }
 
 namespace {
+
+// Runs a function whenever the watched widget is resized.
+class TResizeWatcher : public QObject
+{
+public:
+    TResizeWatcher(QObject *parent, std::function<void()> resized)
+        : QObject(parent)
+        , m_resized(std::move(resized))
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_resized();
+        return false;
+    }
+
+private:
+    std::function<void()> m_resized;
+};
 
 void SetHint(QAction *action, const QString &hint)
 {
@@ -646,16 +667,8 @@ void TMainForm::BuildWindow()
         return MarkQuery.active() && MarkQuery.fieldInt(QStringLiteral("BodyBased")) != 0;
     };
     detailHost.RequestSearch = [this] { RequestSearch(); };
-    detailHost.SetBusyLook = [this](bool busy) {
-        QPalette palette = WSPanel->palette();
-        palette.setColor(QPalette::Window, busy ? QColor::fromRgb(kSearchBusyRgb) : QColor(Qt::white));
-        WSPanel->setPalette(palette);
-        WSPanel->setAutoFillBackground(true);
-    };
-    detailHost.PartLoaded = [this] {
-        if (State.LayoutMode == 1)
-            DetailFrame1->FitContent(WSPanel->width(), WSPanel->height(), BoundingPanel);
-    };
+    detailHost.SetBusyLook = [this](bool busy) { SetInformationBusy(busy); };
+    detailHost.PartLoaded = [this] { FitDetailPanel(); };
     DetailFrame1 = new TDetailFrame(CatalogDB, std::move(detailHost), {}, BoundingPanel);
     DetailFrame1->setObjectName(QStringLiteral("DetailFrame1"));
     DetailFrame1->SetFeedbackAction(DetErrorAction);
@@ -674,6 +687,37 @@ void TMainForm::BuildWindow()
 
     // B.15: the bounding panel as wide as the workspace panel and at least 500 high.
     BoundingPanel->resize(WSPanel->width(), std::max(WSPanel->height(), 500));
+    // A resize of the workspace (the window, a splitter) refits the part shown.
+    WSPanel->installEventFilter(new TResizeWatcher(WSPanel, [this] { FitDetailPanel(); }));
+}
+
+void TMainForm::FitDetailPanel()
+{
+    if (State.LayoutMode != 1 || !DetailFrame1)
+        return;
+    const QSize area = WSScrollBox->maximumViewportSize();
+    DetailFrame1->FitContent(area.width(), area.height(), BoundingPanel);
+    // Taller than the area: the vertical scroll bar takes its width from the visible part,
+    // which must not then scroll sideways by that much.
+    if (BoundingPanel->height() > area.height())
+        DetailFrame1->FitContent(
+            area.width() - WSScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+            area.height(), BoundingPanel);
+}
+
+void TMainForm::SetInformationBusy(bool busy)
+{
+    // The "Information" caption and the workspace behind the detail panel.
+    const QColor grey = QColor::fromRgb(kSearchBusyRgb);
+    auto *info = static_cast<TToolPanel *>(ViewSpace);
+    if (busy)
+        info->setGradient(grey, grey);
+    else
+        info->resetGradient();
+    QPalette palette = WSPanel->palette();
+    palette.setColor(QPalette::Window, busy ? grey : QColor(Qt::white));
+    WSPanel->setPalette(palette);
+    WSPanel->setAutoFillBackground(true);
 }
 
 void TMainForm::BuildMenus()
@@ -978,6 +1022,17 @@ void TMainForm::SetResultPanelsBusy(bool busy)
                              : QApplication::palette(DetListGrid).color(QPalette::Base);
     palette.setColor(QPalette::Base, base);
     DetListGrid->setPalette(palette);
+    auto *list = static_cast<TToolPanel *>(DetailPaneToolPanel);
+    if (busy)
+        list->setGradient(base, base);
+    else
+        list->resetGradient();
+    // The information page stays grey after the search: the detail panel's load restores it.
+    if (busy)
+        SetInformationBusy(true);
+    DetailFrame1->SetBusyLook(busy);
+    if (busy)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 SearchCriteria TMainForm::CurrentSearchCriteria() const

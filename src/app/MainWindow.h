@@ -208,6 +208,9 @@ private:
     std::unique_ptr<TDetResultThread> m_search;
     void CreateSearchScheduler();
     void SetResultPanelsBusy(bool busy);
+    void SetInformationBusy(bool busy);
+    // Sizes the detail panel's content to the visible workspace (after a load or a resize).
+    void FitDetailPanel();
     bool m_preClosed = false;
     bool m_released = false;
     std::unique_ptr<TSplashForm> m_splash;

@@ -18,6 +18,8 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -309,4 +311,75 @@ TEST_F(DemoWindow, StatusTipOfATypeListGoesWhenATypeIsChosen)
     form->StatusBar1->showMessage(tip);
     ChangeGroup(1, 3);
     EXPECT_EQ(form->StatusBar1->currentMessage(), QString());
+}
+
+TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
+{
+    Start(1, 1);
+    form->resize(1000, 700);
+    form->show();
+    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    auto *list = static_cast<TToolPanel *>(form->DetailPaneToolPanel);
+    auto *info = static_cast<TToolPanel *>(form->ViewSpace);
+    const QColor grey(221, 221, 221);
+    EXPECT_EQ(info->gradientTop(), TToolPanel::kDefaultTop) << "a loaded part: no grey";
+    auto title = form->DetailFrame1->findChild<QLineEdit *>(QStringLiteral("DetailLabel"));
+    auto code = form->DetailFrame1->findChild<QLineEdit *>(QStringLiteral("CodeText"));
+
+    nf.SortComboBox->setCurrentIndex(1); // asks for a search: grey until it has run
+    QTRY_COMPARE_WITH_TIMEOUT(list->gradientTop(), grey, 2000);
+    EXPECT_EQ(list->gradientBottom(), grey);
+    EXPECT_EQ(info->gradientTop(), grey);
+    EXPECT_EQ(info->gradientBottom(), grey);
+    EXPECT_EQ(form->WSPanel->palette().color(QPalette::Window), grey);
+    EXPECT_EQ(title->palette().color(QPalette::Base), grey);
+    EXPECT_EQ(code->palette().color(QPalette::Base), grey);
+
+    WaitForSearch();
+    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    EXPECT_EQ(list->gradientTop(), TToolPanel::kDefaultTop);
+    EXPECT_EQ(info->gradientTop(), TToolPanel::kDefaultTop) << "the load restores the page";
+    EXPECT_EQ(form->WSPanel->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(title->palette().color(QPalette::Base), QColor(Qt::white));
+
+    // The loading state shows "Loading..." in the title row.
+    form->DetailFrame1->ShowPart(form->DetailFrame1->RequestedPartID(), -1, -1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->DetailFrame1->Loaded());
+    EXPECT_LT(title->geometry().top(), 20);
+}
+
+TEST_F(DemoWindow, DetailPanelFollowsTheWorkspaceAndNothingOverlaps)
+{
+    Start(1, 1); // CV joints: their categories carry the size-search hint
+    form->resize(1400, 900);
+    form->show();
+    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    ASSERT_TRUE(form->DetailFrame1->SearchHintVisible());
+    QTest::qWait(50);
+    auto viewportWidth = [this] { return form->WSScrollBox->viewport()->width(); };
+    auto fits = [&] {
+        return form->BoundingPanel->width()
+            == std::max({viewportWidth(), 570, form->DetailFrame1->PicturesRight()});
+    };
+    EXPECT_TRUE(fits());
+    for (const QSize size : {QSize(1100, 800), QSize(1600, 1000), QSize(650, 450)}) {
+        form->resize(size);
+        QTest::qWait(50);
+        EXPECT_TRUE(fits()) << size.width() << "x" << size.height() << ": "
+                            << form->BoundingPanel->width() << " for " << viewportWidth();
+        // The rows never lie over each other.
+        QWidget *pictures = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("ImagePanel"));
+        QWidget *hint = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("SearchInfoPanel"));
+        QWidget *compat = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("CompatPanel"));
+        QWidget *label = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("SearchInfoLabel"));
+        EXPECT_LE(pictures->geometry().bottom(), hint->geometry().top()) << size.width();
+        EXPECT_LE(hint->geometry().bottom(), compat->geometry().top()) << size.width();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << "the wrapped hint is not cut";
+    }
+    // A wide enough workspace shows no sideways scroll bar.
+    form->resize(1600, 1000);
+    QTest::qWait(50);
+    EXPECT_FALSE(form->WSScrollBox->horizontalScrollBar()->isVisible());
 }
