@@ -28,6 +28,42 @@ void TPasswordKeeper::WipeDigest()
     m_digest.clear();
 }
 
+namespace {
+QString SystemMessage(int code)
+{
+    return QStringLiteral("(%1) %2").arg(code).arg(QString::fromLocal8Bit(std::strerror(code)));
+}
+} // namespace
+
+void TPasswordKeeper::FailProtection(int code) const
+{
+    // No clear text may stay readable: the block goes (wiped as it is freed), the keeper is empty.
+    m_buffer.reset();
+    m_capacity = 0;
+    m_length = 0;
+    const_cast<TPasswordKeeper *>(this)->WipeDigest();
+    throw EPasswordKeeperError(SystemMessage(code ? code : EFAULT));
+}
+
+unsigned char *TPasswordKeeper::OpenBuffer() const
+{
+    unsigned char *data = m_buffer->unlock();
+    if (!data)
+        FailProtection(errno);
+    return data;
+}
+
+void TPasswordKeeper::CloseBuffer() const
+{
+    if (!m_buffer->lock()) {
+        const int code = errno;
+        // Still readable: wipe what it holds before it goes.
+        if (unsigned char *data = m_buffer->unlock())
+            std::memset(data, 0, m_capacity);
+        FailProtection(code);
+    }
+}
+
 void TPasswordKeeper::SetPassword(QByteArrayView password)
 {
     const auto n = uint32_t(password.size());
@@ -41,19 +77,19 @@ void TPasswordKeeper::SetPassword(QByteArrayView password)
         } catch (const std::bad_alloc &) {
             m_length = 0;
             WipeDigest();
-            throw EPasswordKeeperError(QStringLiteral("(%1) %2").arg(ENOMEM).arg(
-                QString::fromLocal8Bit(std::strerror(ENOMEM))));
+            throw EPasswordKeeperError(SystemMessage(ENOMEM));
         }
         m_capacity = needed;
         m_method = m_buffer->isProtected() ? kSodium : kNoProtection;
     }
     m_length = n;
     {
-        TSecureAccess access(*m_buffer);
+        unsigned char *data = OpenBuffer();
         // The password, then zeros up to the capacity (over what a longer one left behind).
-        std::memset(access.data(), 0, m_capacity);
+        std::memset(data, 0, m_capacity);
         if (n > 0)
-            std::memcpy(access.data(), password.data(), n);
+            std::memcpy(data, password.data(), n);
+        CloseBuffer();
     }
     WipeDigest();
     m_digest = DigestToHex(MD5String(password)).toLatin1();
@@ -70,8 +106,14 @@ QByteArray TPasswordKeeper::GetPassword() const
 {
     QByteArray result(qsizetype(m_length), Qt::Uninitialized);
     if (m_length > 0) {
-        TSecureAccess access(*m_buffer);
-        std::memcpy(result.data(), access.data(), m_length);
+        const unsigned char *data = OpenBuffer();
+        std::memcpy(result.data(), data, m_length);
+        try {
+            CloseBuffer();
+        } catch (...) {
+            SecureZero(result.data(), size_t(result.size()));
+            throw;
+        }
     }
     return result;
 }

@@ -47,11 +47,16 @@ public:
 
 private:
     void WipeDigest();
+    // Access to the guarded block; a failed protection call empties the keeper and raises
+    // "(code) message".
+    unsigned char *OpenBuffer() const;
+    void CloseBuffer() const;
+    [[noreturn]] void FailProtection(int code) const;
 
     uint8_t m_method = kNoProtection;
-    std::unique_ptr<TSecureBuffer> m_buffer;
-    uint32_t m_capacity = 0;
-    uint32_t m_length = 0;
+    mutable std::unique_ptr<TSecureBuffer> m_buffer;
+    mutable uint32_t m_capacity = 0;
+    mutable uint32_t m_length = 0;
     QByteArray m_digest;
 };
 

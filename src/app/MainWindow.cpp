@@ -12,6 +12,7 @@
 #include "splash/LoginPanel.h"
 #include "accounts/Login.h"
 #include "core/Language.h"
+#include "core/Prompt.h"
 #include "navigation/NavigationForm.h"
 #include "accounts/PasswordKeeper.h"
 #include "catalog/QueryModel.h"
@@ -37,8 +38,10 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 int AddQueryField(const QString &name, TQuery &query, bool calculated, int size, TFieldKind kind)
@@ -50,6 +53,26 @@ int AddQueryField(const QString &name, TQuery &query, bool calculated, int size,
 }
 
 namespace {
+
+// Runs a function whenever the watched widget is resized.
+class TResizeWatcher : public QObject
+{
+public:
+    TResizeWatcher(QObject *parent, std::function<void()> resized)
+        : QObject(parent)
+        , m_resized(std::move(resized))
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_resized();
+        return false;
+    }
+
+private:
+    std::function<void()> m_resized;
+};
 
 void SetHint(QAction *action, const QString &hint)
 {
@@ -369,10 +392,13 @@ void TMainForm::ApplyLayout(int mode, bool forced)
     last = StackToolPanel(ActiveCarPanel(), last, true);
     last = StackToolPanel(NF->FilterNavPaneToolPanel, last, true);
     last = StackToolPanel(NF->OptJointNavToolPanel, last, kinds.test(1));
-    last = StackToolPanel(NF->OptArmBushNavToolPanel, last, kinds.test(2));
-    last = StackToolPanel(NF->OptBearingNavToolPanel, last, kinds.test(3));
-    last = StackToolPanel(NF->OptCylinderPistonNavToolPanel, last, kinds.test(4));
-    last = StackToolPanel(NF->OptBrakePadNavToolPanel, last, kinds.test(4));
+    // The search reads the sizes of kinds 2 to 4 in text-link mode only: in car-table mode
+    // their panels would take values that change nothing.
+    const bool textLinks = !State.TrueModelMode;
+    last = StackToolPanel(NF->OptArmBushNavToolPanel, last, textLinks && kinds.test(2));
+    last = StackToolPanel(NF->OptBearingNavToolPanel, last, textLinks && kinds.test(3));
+    last = StackToolPanel(NF->OptCylinderPistonNavToolPanel, last, textLinks && kinds.test(4));
+    last = StackToolPanel(NF->OptBrakePadNavToolPanel, last, textLinks && kinds.test(4));
     // Step 6: the current part of the result list is shown.
     const bool partShown = CurrentPartId() >= 1;
     if (partShown) {
@@ -582,6 +608,15 @@ void TMainForm::BuildWindow()
     connect(&DetListQuery, &TQuery::afterOpen, this, [this] {
         if (DetListQuery.recordCount() > 0)
             DetListGrid->setCurrentIndex(m_detListModel->index(0, 0));
+        if (const QString code = std::exchange(m_relatedJumpCode, QString()); !code.isEmpty()
+            && DetListQuery.recordCount() == 0)
+            // After the search has finished, not inside it.
+            QTimer::singleShot(0, this, [code] {
+                ShowMessage(TPromptKind::Information,
+                            FormatText(_("The related part %s is not listed in the chosen vendor "
+                                         "and group."),
+                                       {code}));
+            });
     });
     connect(&DetListQuery, &TQuery::afterScroll, this, &TMainForm::DetListQueryAfterScroll);
 
@@ -608,7 +643,7 @@ void TMainForm::BuildWindow()
         return DetListQuery.fieldText(QStringLiteral("OEMList"));
     };
     detailHost.ResetNavigation = [this] { ResetNavigation(); };
-    detailHost.SetCodeFilter = [this](const QString &text) { NF->CodeEdit->setText(text); };
+    detailHost.SetCodeFilter = [this](const QString &text) { JumpToRelatedCode(text); };
     detailHost.SetOemFilter = [this](const QString &text) { NF->OEMEdit->setText(text); };
     detailHost.SelectTextLink = [this](const QString &text) {
         TIdComboBox *list = NF->FakeModelComboBox;
@@ -632,18 +667,11 @@ void TMainForm::BuildWindow()
         return MarkQuery.active() && MarkQuery.fieldInt(QStringLiteral("BodyBased")) != 0;
     };
     detailHost.RequestSearch = [this] { RequestSearch(); };
-    detailHost.SetBusyLook = [this](bool busy) {
-        QPalette palette = WSPanel->palette();
-        palette.setColor(QPalette::Window, busy ? QColor::fromRgb(kSearchBusyRgb) : QColor(Qt::white));
-        WSPanel->setPalette(palette);
-        WSPanel->setAutoFillBackground(true);
-    };
-    detailHost.PartLoaded = [this] {
-        if (State.LayoutMode == 1)
-            DetailFrame1->FitContent(WSPanel->width(), WSPanel->height(), BoundingPanel);
-    };
+    detailHost.SetBusyLook = [this](bool busy) { SetInformationBusy(busy); };
+    detailHost.PartLoaded = [this] { FitDetailPanel(); };
     DetailFrame1 = new TDetailFrame(CatalogDB, std::move(detailHost), {}, BoundingPanel);
     DetailFrame1->setObjectName(QStringLiteral("DetailFrame1"));
+    DetailFrame1->SetFeedbackAction(DetErrorAction);
     boundingLayout->addWidget(DetailFrame1);
     DetailFrame1->hide(); // until a part is shown
     WSScrollBox->setWidget(BoundingPanel);
@@ -659,6 +687,37 @@ void TMainForm::BuildWindow()
 
     // B.15: the bounding panel as wide as the workspace panel and at least 500 high.
     BoundingPanel->resize(WSPanel->width(), std::max(WSPanel->height(), 500));
+    // A resize of the workspace (the window, a splitter) refits the part shown.
+    WSPanel->installEventFilter(new TResizeWatcher(WSPanel, [this] { FitDetailPanel(); }));
+}
+
+void TMainForm::FitDetailPanel()
+{
+    if (State.LayoutMode != 1 || !DetailFrame1)
+        return;
+    const QSize area = WSScrollBox->maximumViewportSize();
+    DetailFrame1->FitContent(area.width(), area.height(), BoundingPanel);
+    // Taller than the area: the vertical scroll bar takes its width from the visible part,
+    // which must not then scroll sideways by that much.
+    if (BoundingPanel->height() > area.height())
+        DetailFrame1->FitContent(
+            area.width() - WSScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+            area.height(), BoundingPanel);
+}
+
+void TMainForm::SetInformationBusy(bool busy)
+{
+    // The "Information" caption and the workspace behind the detail panel.
+    const QColor grey = QColor::fromRgb(kSearchBusyRgb);
+    auto *info = static_cast<TToolPanel *>(ViewSpace);
+    if (busy)
+        info->setGradient(grey, grey);
+    else
+        info->resetGradient();
+    QPalette palette = WSPanel->palette();
+    palette.setColor(QPalette::Window, busy ? grey : QColor(Qt::white));
+    WSPanel->setPalette(palette);
+    WSPanel->setAutoFillBackground(true);
 }
 
 void TMainForm::BuildMenus()
@@ -692,6 +751,15 @@ void TMainForm::BuildMenus()
     AboutAction = help->addAction(_("&About..."));
     AboutAction->setObjectName(QStringLiteral("AboutAction"));
     SetHint(AboutAction, _("|Program information"));
+
+    DetErrorAction = new QAction(_("Error in desctiption"), this);
+    DetErrorAction->setObjectName(QStringLiteral("DetErrorAction"));
+    DetErrorAction->setVisible(false);
+    DetErrorAction->setEnabled(false);
+    connect(DetErrorAction, &QAction::triggered, this, [this] {
+        if (m_feedback)
+            m_feedback->exec();
+    });
 }
 
 void TMainForm::SetAboutForm(QDialog *about)
@@ -704,10 +772,62 @@ void TMainForm::SetAboutForm(QDialog *about)
     });
 }
 
+void TMainForm::JumpToRelatedCode(const QString &code)
+{
+    // The related part (a joint's boot) is of another category than the joint: with the
+    // category at "All" the group's CV joint condition would hide it, so its own category is
+    // chosen when the chosen vendor and group list it in one.
+    try {
+        TQuery category(&CatalogDB);
+        category.setSQL(State.TrueModelMode
+                            ? QStringLiteral("SELECT pc.SubGroup FROM PartCompat pc INNER JOIN "
+                                             "[Part] p ON (p.Part_ID = pc.Part) WHERE p.Code = "
+                                             ":Code AND p.Vendor = :Vendor AND pc.[Group] = "
+                                             ":Group AND pc.SubGroup IS NOT NULL LIMIT 1;")
+                            : QStringLiteral("SELECT pc.SubGroup FROM TextCompat pc INNER JOIN "
+                                             "[Part] p ON (p.Part_ID = pc.[Part]) WHERE p.Code = "
+                                             ":Code AND p.Vendor = :Vendor AND pc.[Group] = "
+                                             ":Group AND pc.SubGroup IS NOT NULL LIMIT 1;"));
+        category.setParamText(QStringLiteral(":Code"), code);
+        category.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
+        category.setParam(QStringLiteral(":Group"), State.SelectedGroupID);
+        category.open();
+        TIdComboBox *list = State.TrueModelMode ? NF->SubGroupComboBox : NF->FakeSubGroupComboBox;
+        if (!category.isEmpty() && list->findId(int(category.fieldInt(QStringLiteral("SubGroup")))) > 0) {
+            list->selectIdOrFirst(int(category.fieldInt(QStringLiteral("SubGroup"))));
+            list->runSelectionHandler();
+        }
+    } catch (const EComCodeException &) {
+        // Without the category the code alone is searched.
+    }
+    m_relatedJumpCode = code; // the search it starts says so when it finds nothing
+    NF->CodeEdit->setText(code);
+}
+
+void TMainForm::SetFeedbackForm(QDialog *feedback)
+{
+    m_feedback = feedback;
+}
+
+TFeedbackSource TMainForm::FeedbackSource() const
+{
+    TFeedbackSource source;
+    source.Loaded = [this] { return DetailFrame1 && DetailFrame1->Loaded(); };
+    source.Code = [this] { return DetailFrame1->CodeText(); };
+    source.Name = [this] { return DetailFrame1->TitleText(); };
+    source.VendorName = [this] { return State.SelectedVendorName; };
+    return source;
+}
+
 void TMainForm::UpdateActions()
 {
     if (ChangeUserAction)
         ChangeUserAction->setEnabled(!AppContext().OfflineMode);
+    // The feedback command stays switched off: hidden every time, never enabled.
+    if (DetErrorAction) {
+        DetErrorAction->setVisible(false);
+        DetErrorAction->setEnabled(false);
+    }
 }
 
 bool TMainForm::OpenCatalog()
@@ -805,6 +925,7 @@ void TMainForm::FormPostCreate(TCaller caller)
 
         ResetNavigationLists();
         NF->ResetTypeLists();
+        NF->ResetForNewGroup();
 
         if (onSplashShown)
             onSplashShown(*m_splash);
@@ -832,8 +953,10 @@ void TMainForm::FormPostCreate(TCaller caller)
         SubGroupQuery.open();
         DetailFrame1->OpenSpecialQuery();
     }
-    // D.8, D.9
+    // D.8, D.9 (a tip of the panels before the change no longer applies)
+    StatusBar1->clearMessage();
     ClearFiltersAndSearch();
+    UpdateActions();
     m_showMainWindow = true;
 }
 
@@ -908,6 +1031,17 @@ void TMainForm::SetResultPanelsBusy(bool busy)
                              : QApplication::palette(DetListGrid).color(QPalette::Base);
     palette.setColor(QPalette::Base, base);
     DetListGrid->setPalette(palette);
+    auto *list = static_cast<TToolPanel *>(DetailPaneToolPanel);
+    if (busy)
+        list->setGradient(base, base);
+    else
+        list->resetGradient();
+    // The information page stays grey after the search: the detail panel's load restores it.
+    if (busy)
+        SetInformationBusy(true);
+    DetailFrame1->SetBusyLook(busy);
+    if (busy)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 SearchCriteria TMainForm::CurrentSearchCriteria() const
@@ -928,8 +1062,10 @@ SearchCriteria TMainForm::CurrentSearchCriteria() const
             = DecodeReleasePeriod(std::max(0, NF->DateComboBox->currentId()));
         c.PeriodBegin = period.Begin;
         c.PeriodEnd = period.End;
-        if (!State.TrueModelMode && NF->FakeModelComboBox->currentIndex() >= 0)
-            c.TextLink = NF->FakeModelComboBox->currentText();
+        // The chosen link as stored, not what may have been typed over it since.
+        if (const int link = NF->FakeModelComboBox->currentIndex();
+            !State.TrueModelMode && link >= 0)
+            c.TextLink = NF->FakeModelComboBox->itemText(link);
         c.SortOrder = std::max(0, NF->SortComboBox->currentId());
         c.CodeText = NF->CodeEdit->text();
         c.NameText = NF->NameEdit->text();

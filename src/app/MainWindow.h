@@ -5,6 +5,7 @@
 #include "catalog/Database.h"
 #include "core/MainState.h"
 #include "catalog/Query.h"
+#include "dialogs/FeedbackDialog.h"
 #include "search/SearchCriteria.h"
 #include "splash/SplashForm.h"
 #include "splash/SplashHost.h"
@@ -53,6 +54,10 @@ public:
 
     // The About window, created by the entry point after the first start-up sequence.
     void SetAboutForm(QDialog *about);
+    // The feedback dialog, created after the About window; DetErrorAction opens it.
+    void SetFeedbackForm(QDialog *feedback);
+    // What the feedback dialog reads: the detail panel's part and the chosen vendor.
+    TFeedbackSource FeedbackSource() const;
 
     // Arranges the navigation area for a layout mode: stacks the allowed tool panels that the
     // user has not hidden, and shows the navigation area when one of them is visible.
@@ -64,6 +69,10 @@ public:
     // View menu: toggles a panel's visibility setting; the reset deletes every layout setting.
     void TogglePanel(QWidget *panel);
     void VisResetActionExecute();
+
+    // The related-part jump's code filter; a search that then lists nothing says that the part
+    // is not in the chosen vendor and group.
+    void JumpToRelatedCode(const QString &code);
 
     // Asks the detail panel to show a part (-1: clear it), then lays the window out for it.
     void ShowPartDetails(int partId, int subGroupId, int modelId);
@@ -128,6 +137,9 @@ public:
     QAction *ChangeUserAction = nullptr;
     QAction *ExitAction = nullptr;
     QAction *AboutAction = nullptr;
+    // The feedback command of the detail panel's button: never offered (hidden by every
+    // update, in no menu), so the dialog is kept for a later release.
+    QAction *DetErrorAction = nullptr;
     QAction *SortPanelAction = nullptr;
     QAction *CarNavFakeAction = nullptr;
     QAction *CarNavPaneAction = nullptr;
@@ -190,11 +202,16 @@ private:
 
     TQueryModel *m_detListModel = nullptr;
     QDialog *m_about = nullptr;
+    QDialog *m_feedback = nullptr;
+    QString m_relatedJumpCode; // code set by the related-part jump, until its search has run
     int m_searchRequests = 0;
     int m_searchesRun = 0;
     std::unique_ptr<TDetResultThread> m_search;
     void CreateSearchScheduler();
     void SetResultPanelsBusy(bool busy);
+    void SetInformationBusy(bool busy);
+    // Sizes the detail panel's content to the visible workspace (after a load or a resize).
+    void FitDetailPanel();
     bool m_preClosed = false;
     bool m_released = false;
     std::unique_ptr<TSplashForm> m_splash;

@@ -203,6 +203,10 @@ void TMainForm::MarkChanged()
             BodyQuery.setSQL(WithIds(kBodiesOfMark, {State.MarkID}));
             NF->BodyAllCheckBox->setChecked(true);
             BodyQuery.open();
+            // The box was checked while disabled, so no ModelChanged recorded it: the list now
+            // holds the make's bodies, and the first model choice must not reopen it (its
+            // close would reset the release periods just filled, and drop a jump's body).
+            State.BodyListMarkWide = true;
         }
         NF->BodyAllCheckBox->setEnabled(true);
     }

@@ -3,6 +3,7 @@
 #include "app/DravokApplication.h"
 #include "app/MainWindow.h"
 #include "navigation/NavigationForm.h"
+#include "dialogs/FeedbackDialog.h"
 #include "core/Translation.h"
 
 #include <QGuiApplication>
@@ -31,10 +32,17 @@ int main(int argc, char **argv)
         return 1;
     TAboutForm aboutForm(mainForm.windowTitle(), mainForm.CatalogDB.libraryVersion(), &mainForm);
     mainForm.SetAboutForm(&aboutForm);
+    TDetFeedBackForm feedbackForm(mainForm.FeedbackSource(), &mainForm);
+    mainForm.SetFeedbackForm(&feedbackForm);
     // Without a window manager (a kiosk, a virtual screen) "maximized" means nothing: take the
     // screen's free area first.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        // A screen smaller than the window's least size (a large scale factor) must still
+        // show the whole window.
+        mainForm.setMinimumSize(
+            mainForm.minimumSize().boundedTo(screen->availableGeometry().size()));
         mainForm.setGeometry(screen->availableGeometry());
+    }
     mainForm.showMaximized();
     const int result = app.exec();
     mainForm.ReleaseResources(); // done already when the window closed; the panels are back

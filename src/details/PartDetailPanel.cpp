@@ -297,6 +297,8 @@ void TDetailFrame::buildLayout()
     m_searchInfoLabel->setObjectName(QStringLiteral("SearchInfoLabel"));
     m_searchInfoLabel->setWordWrap(true);
     m_searchInfoLabel->setFont(TimesFont(15, true));
+    // The hint wraps to whatever width there is; its one-line width must not widen the panel.
+    m_searchInfoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     hint->addWidget(m_searchInfoLabel);
     m_searchInfoPanel->hide();
     root->addWidget(m_searchInfoPanel);
@@ -385,6 +387,7 @@ void TDetailFrame::buildLayout()
     m_descData->setTextFormat(Qt::PlainText);
     desc->addWidget(m_descData, 1);
     root->addWidget(m_descPanel);
+    root->addStretch(0); // grows only in the loading state
 
     m_detailLabel->setAutoFillBackground(true);
     setAutoFillBackground(true);
@@ -410,9 +413,19 @@ void TDetailFrame::StopPendingLoad()
     m_timer.stop();
 }
 
+void TDetailFrame::SetBusyLook(bool busy)
+{
+    SetBackground(m_detailLabel, busy ? kBusyColour : QColor(Qt::white));
+    SetBackground(m_codeText, busy ? kBusyColour : QColor(Qt::white));
+}
+
 void TDetailFrame::enterLoadingState()
 {
     m_loaded = false;
+    // "Loading..." stands in the title row, not in the middle of the emptied page: the last
+    // item of the layout, a stretch, takes the room of the hidden rows.
+    auto *root = static_cast<QVBoxLayout *>(layout());
+    root->setStretch(root->count() - 1, 1);
     m_detailLabel->setText(_("Loading..."));
     for (QWidget *w : {static_cast<QWidget *>(m_nameLine), static_cast<QWidget *>(m_codeLabel),
                        static_cast<QWidget *>(m_codeText), m_imagePanel, m_searchInfoPanel,
@@ -431,7 +444,10 @@ void TDetailFrame::enterLoadedState()
           static_cast<QWidget *>(m_codeText), m_imagePanel, m_compatPanel, m_descPanel})
         w->show();
     m_loaded = true;
+    auto *root = static_cast<QVBoxLayout *>(layout());
+    root->setStretch(root->count() - 1, 0);
     SetBackground(m_detailLabel, Qt::white);
+    SetBackground(m_codeText, Qt::white);
     SetBackground(this, Qt::white);
     if (m_host.SetBusyLook)
         m_host.SetBusyLook(false);
@@ -759,7 +775,11 @@ void TDetailFrame::FitContent(int visibleWidth, int visibleHeight, QWidget *boun
     if (!boundingPanel)
         return;
     const int width = std::max({m_picturesRight, 570, visibleWidth});
-    const int height = std::max(visibleHeight, 500);
+    // Never lower than the rows need at that width (the wrapped hint grows with larger fonts
+    // and scale factors): a shorter panel would draw its rows over each other.
+    const int needed = std::max(layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : 0,
+                                layout()->minimumSize().height());
+    const int height = std::max({visibleHeight, 500, needed});
     boundingPanel->setMinimumSize(width, height);
     boundingPanel->resize(width, height);
 }
@@ -815,7 +835,11 @@ void TDetailFrame::OemListJump()
     QListWidgetItem *item = m_oemListBox->currentItem();
     if (!item || !item->isSelected())
         return;
-    const QString oem = item->text();
+    QString oem = item->text();
+    // "5QF 498 455 W" is one number: the filter splits its text into words at blanks, except
+    // inside double quotes (a quote in the number is doubled).
+    if (oem.contains(QLatin1Char(' ')) || oem.contains(QLatin1Char('"')))
+        oem = QLatin1Char('"') + oem.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     holdAndReset([](TSearchHoldRaise &) {});
     if (m_host.SetOemFilter)
         m_host.SetOemFilter(oem);

@@ -98,6 +98,9 @@ public:
     // pictures.
     void FitContent(int visibleWidth, int visibleHeight, QWidget *boundingPanel) const;
 
+    // The search's busy look of the title and code fields (the loading state has its own).
+    void SetBusyLook(bool busy);
+
     // Read by the feedback dialog and the tests.
     bool Loaded() const { return m_loaded; }
     bool LoadPending() const { return m_timer.isActive(); }

@@ -51,6 +51,10 @@ public:
     void ClearPropertyValues();
     // Arm bush and bearing lists back to "Select..." with their change handlers.
     void ResetTypeLists();
+    // A new vendor and group: what the clearing of the filters keeps (the CV joint type, the
+    // piston values) must not filter the new group's search unseen, so the CV joint list shows
+    // no type again and every value field is emptied, quietly.
+    void ResetForNewGroup();
     // A new category in text-link mode: ResetTypeLists, then the piston and brake pad
     // tolerances are read again.
     void ResetTypeListsForCategory();

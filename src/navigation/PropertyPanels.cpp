@@ -17,7 +17,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QStatusTipEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,6 +34,16 @@ void SetHint(QWidget *widget, const QString &hint)
     const QString longHint = bar < 0 ? hint : hint.mid(bar + 1);
     widget->setToolTip(shortHint);
     widget->setStatusTip(longHint);
+}
+
+// The type list's "First select ... type" status tip applies only until a type is chosen; the
+// status bar is told at once, so no stale tip stays there.
+void FollowTypeChoice(QWidget *types, bool typed)
+{
+    const QString tip = typed ? QString() : types->property("firstSelectTip").toString();
+    types->setStatusTip(tip);
+    QStatusTipEvent event(tip);
+    QCoreApplication::sendEvent(types, &event);
 }
 
 struct TFieldDef
@@ -195,6 +207,7 @@ void TNF::buildPropertyPanels()
             p.types->setMinimumContentsLength(8);
             p.types->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             SetHint(p.types, def.typeHint);
+            p.types->setProperty("firstSelectTip", p.types->statusTip());
             label->setBuddy(p.types);
             column->addWidget(label);
             column->addWidget(p.types);
@@ -399,6 +412,16 @@ void TNF::ResetTypeLists()
     }
 }
 
+void TNF::ResetForNewGroup()
+{
+    TQuiet quiet(m_quiet);
+    panelOf(TPropertyKind::CvJoint).types->setCurrentIndex(-1);
+    CVJointTypeComboBoxChange();
+    for (TPropertyPanel &p : m_props)
+        for (TNumberEdit *edit : p.edits)
+            edit->clearValue();
+}
+
 void TNF::ResetTypeListsForCategory()
 {
     ResetTypeLists();
@@ -446,6 +469,7 @@ void TNF::CVJointTypeComboBoxChange()
     const int index = p.types->currentIndex();
     const bool typed = index > 0;
     const bool withSeal = index <= 2; // the shafts (items 3 to 5) have no seal diameter
+    FollowTypeChoice(p.types, typed);
     p.clear->setEnabled(typed);
     CvjAEdit->setEnabled(typed);
     CvjCEdit->setEnabled(typed);
@@ -492,6 +516,7 @@ void TNF::typeListChange(TPropertyKind kind)
     TPropertyPanel &p = panelOf(kind);
     const int index = p.types->currentIndex();
     const bool typed = index > 0;
+    FollowTypeChoice(p.types, typed);
     p.clear->setEnabled(typed);
     for (TNumberEdit *edit : p.edits)
         edit->setEnabled(typed);

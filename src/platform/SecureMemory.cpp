@@ -13,7 +13,21 @@ bool SodiumReady()
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
+
+int SodiumProtect(void *data, bool readWrite)
+{
+    return readWrite ? sodium_mprotect_readwrite(data) : sodium_mprotect_noaccess(data);
+}
+
+TProtectCall g_protect = &SodiumProtect;
 } // namespace
+
+TProtectCall SetProtectCallForTesting(TProtectCall call)
+{
+    TProtectCall previous = g_protect;
+    g_protect = call ? call : &SodiumProtect;
+    return previous;
+}
 
 TSecureBuffer::TSecureBuffer(std::size_t size)
     : m_size(size)
@@ -24,7 +38,12 @@ TSecureBuffer::TSecureBuffer(std::size_t size)
     if (m_data) {
         m_protected = true;
         std::memset(m_data, 0, bytes);
-        sodium_mprotect_noaccess(m_data);
+        if (g_protect(m_data, false) != 0) {
+            // A block that cannot be shut is no guarded memory: give it back, wiped.
+            sodium_free(m_data);
+            m_data = nullptr;
+            throw std::bad_alloc();
+        }
     } else {
         m_data = static_cast<unsigned char *>(std::calloc(1, bytes));
         if (!m_data)
@@ -45,15 +64,19 @@ TSecureBuffer::~TSecureBuffer()
 
 unsigned char *TSecureBuffer::unlock()
 {
-    if (m_protected && m_unlocked++ == 0)
-        sodium_mprotect_readwrite(m_data);
+    if (m_protected && m_unlocked == 0 && g_protect(m_data, true) != 0)
+        return nullptr;
+    ++m_unlocked;
     return m_data;
 }
 
-void TSecureBuffer::lock()
+bool TSecureBuffer::lock()
 {
-    if (m_protected && m_unlocked > 0 && --m_unlocked == 0)
-        sodium_mprotect_noaccess(m_data);
+    if (!m_protected || m_unlocked == 0)
+        return true;
+    if (--m_unlocked == 0 && g_protect(m_data, false) != 0)
+        return false;
+    return true;
 }
 
 void SecureZero(void *data, std::size_t size)

@@ -17,9 +17,12 @@ public:
     std::size_t size() const { return m_size; }
     bool isProtected() const { return m_protected; }
 
-    // Makes the block readable and writable until the matching lock(); calls may nest.
+    // Makes the block readable and writable until the matching lock(); calls may nest. Null
+    // when the protection call failed (errno tells why); the block is then not accessible.
     unsigned char *unlock();
-    void lock();
+    // False when the block could not be made inaccessible again (errno tells why); it is then
+    // still readable, so the caller must wipe it.
+    bool lock();
 
 private:
     unsigned char *m_data = nullptr;
@@ -46,6 +49,11 @@ private:
     TSecureBuffer &m_buffer;
     unsigned char *m_data;
 };
+
+// The call that switches a guarded block between no access and read-write (0 on success, -1 with
+// errno on failure). Tests replace it to see failures handled; returns the call it replaces.
+using TProtectCall = int (*)(void *data, bool readWrite);
+TProtectCall SetProtectCallForTesting(TProtectCall call);
 
 // Overwrites memory in a way the compiler cannot drop.
 void SecureZero(void *data, std::size_t size);

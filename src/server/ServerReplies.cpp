@@ -62,6 +62,18 @@ std::optional<qint64> ParseDecimal(const QByteArray &text, qint64 max)
     return value;
 }
 
+// The digest as the server must send it: 32 lower-case hexadecimal digits.
+bool IsLowerHexDigest(const QString &text)
+{
+    if (text.size() != 32)
+        return false;
+    for (const QChar c : text)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+              || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    return true;
+}
+
 } // namespace
 
 QByteArrayList SplitReplyLines(const QByteArray &reply)
@@ -112,20 +124,17 @@ TFileParams ParseFileParamsReply(const QByteArray &utf8Reply)
             params.outcome = TFileParams::Disabled;
         return params;
     }
+    // A parameter line is its name, "=" and the value, nothing around them; the first line of
+    // each name counts.
     std::optional<QString> size, hash;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString name = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        if (name == QLatin1String("size") && !size)
-            size = value;
-        else if (name == QLatin1String("hash") && !hash)
-            hash = value;
+        if (!size && line.startsWith(QLatin1String("size=")))
+            size = line.mid(5);
+        else if (!hash && line.startsWith(QLatin1String("hash=")))
+            hash = line.mid(5);
     }
-    if (!size || !hash)
+    if (!size || !hash || !IsLowerHexDigest(*hash))
         return params;
     const auto number = ParseDecimal(size->toLatin1(), std::numeric_limits<int32_t>::max());
     if (!number)

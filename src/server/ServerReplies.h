@@ -36,8 +36,9 @@ struct TFileParams
     QString hash; // FileInfo only: the digest as sent (lower case expected)
 };
 // First line with "FILEINFO" (which wins over "DISABLED"), then "size=" and "hash=" lines in any
-// order, the first occurrence of each counting. A size that is no decimal number fitting a 32-bit
-// signed integer, a missing line, an empty reply or a first line with neither word: Failed.
+// order, each exactly its name, "=" and the value, the first occurrence of each counting. A size
+// that is no decimal number fitting a 32-bit signed integer, a hash that is not 32 lower-case
+// hexadecimal digits, a missing line, an empty reply or a first line with neither word: Failed.
 TFileParams ParseFileParamsReply(const QByteArray &utf8Reply);
 
 // One line of the picture list: folder, "/", file name, a blank, size.

@@ -66,6 +66,10 @@ bool TLoginPanel::SetUp()
             &TLoginPanel::LoginOKButtonClick);
     connect(m_splash.PasswordEdit(), &QLineEdit::returnPressed, this,
             &TLoginPanel::LoginOKButtonClick);
+    // Enter in the name list logs in with the name as typed: the navigation lists' commit of a
+    // typed item would turn a new name into "Guest".
+    combo->setCommitOnEnter(false);
+    connect(combo, &TIdComboBox::enterPressed, this, &TLoginPanel::LoginOKButtonClick);
     connect(m_splash.LoginRegistrationLabel(), &QLabel::linkActivated, this,
             &TLoginPanel::LoginRegistrationLabelClick);
     connect(m_splash.LoginForgotPasswordLabel(), &QLabel::linkActivated, this,

@@ -30,7 +30,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && !(event->modifiers() & ~Qt::KeypadModifier) && CommitTypedItem(m_list, 13)) {
+        const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+        if (enter && plain && !m_list->commitsOnEnter()) {
+            if (QCompleter *completer = m_list->completer(); completer && completer->popup())
+                completer->popup()->hide();
+            event->accept();
+            emit m_list->enterPressed();
+            return;
+        }
+        if (enter && plain && CommitTypedItem(m_list, 13)) {
             event->accept();
             return;
         }

@@ -41,13 +41,21 @@ public:
     // Runs the selection handler as a user's choice would.
     void runSelectionHandler() { emit itemSelected(); }
 
+    // Whether Enter in a typed list commits the typed item (the navigation lists, the vendor and
+    // group lists). Off: Enter leaves the typed text as it is and only reports enterPressed (the
+    // login name list, where Enter is the login's OK).
+    void setCommitOnEnter(bool commit) { m_commitOnEnter = commit; }
+    bool commitsOnEnter() const { return m_commitOnEnter; }
+
 signals:
     void itemSelected();
+    void enterPressed();
 
 private:
     void completerActivated(const QModelIndex &index);
 
     int m_syncedIndex = -1;
+    bool m_commitOnEnter = true;
 };
 
 // The Enter-key behaviour of every typed list: only Enter (character code 13) is handled;

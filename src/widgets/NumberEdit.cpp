@@ -32,11 +32,20 @@ QChar UserDecimalPoint()
     return point.isEmpty() ? QLatin1Char('.') : point.at(0);
 }
 
-// The text with the user's separator replaced by a point, ready for the C locale.
+// A point and a comma both separate the decimals, whatever the user's locale: a Russian user
+// types "55,7", and the tolerance labels show the comma.
+bool IsDecimalSeparator(QChar c)
+{
+    return c == QLatin1Char('.') || c == QLatin1Char(',') || c == UserDecimalPoint();
+}
+
+// The text with its separator replaced by a point, ready for the C locale.
 QString Normalised(const QString &text)
 {
     QString result = text.trimmed();
-    result.replace(UserDecimalPoint(), QLatin1Char('.'));
+    for (QChar &c : result)
+        if (IsDecimalSeparator(c))
+            c = QLatin1Char('.');
     return result;
 }
 
@@ -87,8 +96,7 @@ bool TNumberEdit::acceptsText(const QString &text) const
         if (c.isDigit() && c.unicode() < 128) {
             if (fraction >= 0 && ++fraction > m_decimals)
                 return false;
-        } else if ((c == QLatin1Char('.') || c == UserDecimalPoint()) && fraction < 0
-                   && m_decimals > 0) {
+        } else if (IsDecimalSeparator(c) && fraction < 0 && m_decimals > 0) {
             fraction = 0;
         } else {
             return false;

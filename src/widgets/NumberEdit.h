@@ -6,8 +6,8 @@
 
 // A validated number field: a whole number or a number with a fixed count of decimals,
 // optionally never below 0. The value 0 shows as an empty text and an empty text counts as 0.
-// Both the point and the user's decimal separator are accepted while typing; values are shown
-// with the user's separator.
+// A point, a comma and the user's decimal separator are all accepted while typing; values are
+// shown with the user's separator.
 class TNumberEdit : public QLineEdit
 {
     Q_OBJECT

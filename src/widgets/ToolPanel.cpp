@@ -97,6 +97,14 @@ void TToolPanel::setCloseButtonVisible(bool visible)
     m_close->setVisible(visible);
 }
 
+const QColor TToolPanel::kDefaultTop {0xf3, 0xf6, 0xfa};
+const QColor TToolPanel::kDefaultBottom {0xc9, 0xd4, 0xe3};
+
+void TToolPanel::resetGradient()
+{
+    setGradient(kDefaultTop, kDefaultBottom);
+}
+
 void TToolPanel::setGradient(const QColor &top, const QColor &bottom)
 {
     m_top = top;

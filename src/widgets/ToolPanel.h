@@ -24,8 +24,13 @@ public:
 
     QWidget *body() const { return m_body; }
 
-    // The caption strip's gradient, top to bottom.
+    // The caption strip's gradient, top to bottom; resetGradient gives back the shared look.
     void setGradient(const QColor &top, const QColor &bottom);
+    void resetGradient();
+    QColor gradientTop() const { return m_top; }
+    QColor gradientBottom() const { return m_bottom; }
+    static const QColor kDefaultTop;
+    static const QColor kDefaultBottom;
 
     static constexpr int kCaptionHeight = 22;
 
@@ -40,8 +45,8 @@ private:
     QLabel *m_caption;
     QToolButton *m_close;
     QWidget *m_body;
-    QColor m_top {0xf3, 0xf6, 0xfa};
-    QColor m_bottom {0xc9, 0xd4, 0xe3};
+    QColor m_top = kDefaultTop;
+    QColor m_bottom = kDefaultBottom;
     bool m_closeVisible = true;
     friend class TToolPanelStrip;
 };

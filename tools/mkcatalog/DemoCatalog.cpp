@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -237,8 +238,18 @@ private:
     std::vector<TPartOems> m_partOems;
 
     std::unordered_map<int, qint64> m_codeCounters;
-    std::vector<std::pair<int, int>> m_cvJoints; // (part, model)
+    struct TCvJoint
+    {
+        int part, model, vendor, group;
+    };
+    struct TBoot
+    {
+        int vendor = 0;
+        TPartCompatRow row; // its car, for the row in the joint's group
+    };
+    std::vector<TCvJoint> m_cvJoints;
     QHash<int, std::vector<int>> m_bootsByModel; // model -> parts
+    QHash<int, TBoot> m_boots; // part -> its vendor and car
 
     std::vector<TModelPictureJob> m_modelPictures;
     std::vector<TPartPictureJob> m_partPictures;
@@ -583,13 +594,15 @@ void TDemoGenerator::addPart(int partId)
         || kind == EPartKind::DriveshaftAxle;
     const int enginePercent = IsEngineBound(kind) ? 100 : 35;
     std::vector<int> models;
+    // A part keeps one category in all its rows (or none): rows of other categories would list
+    // it twice.
+    const std::optional<int> category = rnd.percent(8) ? std::nullopt : std::optional<int>(sgId);
     for (int b : rows) {
         const TBodyInfo &body = m_bodies[b];
         TPartCompatRow row;
         row.part = partId;
         row.group = groupId;
-        if (!rnd.percent(8))
-            row.subGroup = sgId;
+        row.subGroup = category;
         row.mark = mark.id;
         const int modelNullPercent = markDef.bodyBased ? 12 : 4;
         if (!rnd.percent(modelNullPercent))
@@ -629,7 +642,7 @@ void TDemoGenerator::addPart(int partId)
         TPartCompatRow row;
         row.part = partId;
         row.group = groupId;
-        row.subGroup = sgId;
+        row.subGroup = category;
         row.mark = producerMark;
         row.engine = producerEngine;
         m_builder.addPartCompat(row);
@@ -637,7 +650,7 @@ void TDemoGenerator::addPart(int partId)
     }
     if (IsUniversalKind(kind) && rnd.percent(2)) {
         // Fits any car: no car column at all.
-        m_builder.addPartCompat({partId, groupId, sgId, {}, {}, {}, {}, {}, {}, {}});
+        m_builder.addPartCompat({partId, groupId, category, {}, {}, {}, {}, {}, {}, {}});
         ++m_stats.partCompat;
     }
 
@@ -883,10 +896,17 @@ void TDemoGenerator::addPart(int partId)
     }
     m_partOems.push_back(oems);
 
-    if (offer.group == 0)
-        m_cvJoints.emplace_back(partId, m_bodies[primary].model);
-    else if (offer.group == 1)
+    if (offer.group == 0) {
+        m_cvJoints.push_back({partId, m_bodies[primary].model, vendorId, groupId});
+    } else if (offer.group == 1) {
         m_bootsByModel[m_bodies[primary].model].push_back(partId);
+        TPartCompatRow first;
+        first.part = partId;
+        first.subGroup = category;
+        first.mark = mark.id;
+        first.model = m_models[m_bodies[primary].model].id;
+        m_boots.insert(partId, {vendorId, first});
+    }
 }
 
 void TDemoGenerator::addOems()
@@ -968,12 +988,29 @@ void TDemoGenerator::addOems()
 
 void TDemoGenerator::addRelations()
 {
-    // The boot that goes with a CV joint, of the same car, shown beside it.
-    for (const auto &[part, model] : m_cvJoints) {
-        const auto it = m_bootsByModel.constFind(model);
+    // The boot that goes with a CV joint: the same brand's, for the same car, shown beside it.
+    // The brand lists it in its CV joint group as well, as dealers do, so the jump from the
+    // joint's picture finds it there.
+    QSet<QPair<int, int>> listed; // (boot, group) rows written
+    for (const TCvJoint &joint : m_cvJoints) {
+        const auto it = m_bootsByModel.constFind(joint.model);
         if (it == m_bootsByModel.constEnd() || !m_random.percent(85))
             continue;
-        m_builder.addPartRelation(part, it.value()[m_random.below(it.value().size())]);
+        std::vector<int> own;
+        for (int boot : it.value())
+            if (m_boots.value(boot).vendor == joint.vendor)
+                own.push_back(boot);
+        if (own.empty())
+            continue;
+        const int boot = own[m_random.below(own.size())];
+        m_builder.addPartRelation(joint.part, boot);
+        if (listed.contains({boot, joint.group}))
+            continue;
+        listed.insert({boot, joint.group});
+        TPartCompatRow row = m_boots.value(boot).row;
+        row.group = joint.group;
+        m_builder.addPartCompat(row);
+        ++m_stats.partCompat;
     }
 }
 

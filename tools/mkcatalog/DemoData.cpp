@@ -705,12 +705,13 @@ const std::vector<TDemoVendor> &DemoVendors()
 
 const std::vector<TDemoOffer> &DemoOffers()
 {
-    // Each kind of property group is offered by car tables (> 0) and by text links (0).
+    // CV joints are offered by car tables (> 0) and by text links (0); the arm bush, bearing,
+    // piston and brake pad groups by text links only, where their sizes are searched.
     static const std::vector<TDemoOffer> offers = {
-        {0, 0, 1, 14}, {0, 1, 1, 5}, {0, 2, 1, 8}, {0, 3, 0, 6}, {0, 5, 1, 8}, {0, 6, 0, 6},
-        {1, 0, 0, 5},  {1, 2, 0, 4}, {1, 3, 1, 5}, {1, 4, 1, 3}, {1, 7, 1, 4}, {2, 4, 0, 3},
-        {2, 5, 0, 4},  {2, 6, 1, 5}, {2, 7, 0, 3}, {3, 6, 1, 4}, {3, 5, 1, 3}, {3, 3, 1, 3},
-        {4, 5, 0, 4},  {4, 2, 1, 3}, {4, 1, 0, 2}, {5, 3, 0, 3}, {5, 0, 1, 3}, {5, 4, 0, 2},
+        {0, 0, 1, 14}, {0, 1, 1, 5}, {0, 2, 0, 8}, {0, 3, 0, 6}, {0, 5, 0, 8}, {0, 6, 0, 6},
+        {1, 0, 0, 5},  {1, 2, 0, 4}, {1, 3, 0, 5}, {1, 4, 0, 3}, {1, 7, 1, 4}, {2, 4, 0, 3},
+        {2, 5, 0, 4},  {2, 6, 1, 5}, {2, 7, 0, 3}, {3, 6, 1, 4}, {3, 5, 0, 3}, {3, 3, 0, 3},
+        {4, 5, 0, 4},  {4, 2, 0, 3}, {4, 1, 0, 2}, {5, 3, 0, 3}, {5, 0, 1, 3}, {5, 4, 0, 2},
     };
     return offers;
 }

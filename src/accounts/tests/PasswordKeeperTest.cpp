@@ -1,6 +1,10 @@
 // TPasswordKeeper: buffer sizes, reuse, the empty digest, UTF-8 text, the process keeper.
 #include "accounts/PasswordKeeper.h"
 
+#include "platform/SecureMemory.h"
+
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +37,58 @@ TEST(PasswordKeeperTest, LongThenShortKeepsTheLargerBufferAndOnlyTheShortPasswor
     EXPECT_EQ(keeper.GetPassword(), "short");
     EXPECT_EQ(keeper.PasswordLength(), 5);
     EXPECT_EQ(keeper.Digest(), "4F09DAA9D95BCB166A302407A0E0BABE");
+}
+
+// The real protection call for the first uses, then failing as the system's would.
+int g_protectCallsLeft = 0;
+TProtectCall g_realProtect = nullptr;
+int FailingProtect(void *data, bool readWrite)
+{
+    if (g_protectCallsLeft-- > 0)
+        return g_realProtect(data, readWrite);
+    errno = ENOMEM;
+    return -1;
+}
+
+TEST(PasswordKeeperTest, FailedProtectionEmptiesTheKeeperAndRaises)
+{
+    struct Case
+    {
+        const char *step;
+        int callsBeforeFailure; // counted from the set-up keeper's last call
+        bool duringGet;
+    };
+    // SetPassword opens (1) and shuts (2) the block; GetPassword opens (1) and shuts (2) it.
+    const Case cases[] = {
+        {"open for SetPassword", 0, false},
+        {"shut after SetPassword", 1, false},
+        {"open for GetPassword", 0, true},
+        {"shut after GetPassword", 1, true},
+    };
+    for (const Case &c : cases) {
+        TPasswordKeeper keeper;
+        if (keeper.ProtectionMethod() != TPasswordKeeper::kSodium)
+            GTEST_SKIP() << "no guarded memory on this machine";
+        keeper.SetPassword(QByteArrayView("secret"));
+        g_protectCallsLeft = c.callsBeforeFailure;
+        const TProtectCall previous = SetProtectCallForTesting(&FailingProtect);
+        g_realProtect = previous;
+        try {
+            if (c.duringGet)
+                (void)keeper.GetPassword();
+            else
+                keeper.SetPassword(QByteArrayView("other"));
+            ADD_FAILURE() << c.step << ": expected an error";
+        } catch (const EPasswordKeeperError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("(%1) ").arg(ENOMEM))) << c.step;
+        }
+        SetProtectCallForTesting(previous);
+        EXPECT_EQ(keeper.PasswordLength(), 0) << c.step;
+        EXPECT_TRUE(keeper.GetPassword().isEmpty()) << c.step;
+        EXPECT_TRUE(keeper.Digest().isEmpty()) << c.step;
+        keeper.SetPassword(QByteArrayView("again")); // usable again afterwards
+        EXPECT_EQ(keeper.GetPassword(), "again") << c.step;
+    }
 }
 
 TEST(PasswordKeeperTest, EmptyPasswordHasTheDigestOfNoBytes)

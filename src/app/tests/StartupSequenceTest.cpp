@@ -15,8 +15,11 @@
 
 #include "widgets/ToolPanel.h"
 #include "details/PartDetailPanel.h"
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -142,6 +145,16 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_EQ(nf.SortComboBox->currentId(), 1);
     EXPECT_EQ(nf.SortToolPanel->parentWidget()->parentWidget(), form->NavScrollBox->viewport())
         << "the tool panels live in the main window's navigation area";
+
+    // The feedback command is never offered: hidden, disabled, in no menu, and so is its button.
+    ASSERT_NE(form->DetErrorAction, nullptr);
+    EXPECT_FALSE(form->DetErrorAction->isVisible());
+    EXPECT_FALSE(form->DetErrorAction->isEnabled());
+    for (QMenu *menu : form->menuBar()->findChildren<QMenu *>())
+        EXPECT_FALSE(menu->actions().contains(form->DetErrorAction)) << menu->title().toStdString();
+    auto *button = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("FeedBackButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isHidden());
 }
 
 TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)

@@ -3,6 +3,7 @@
 #include "splash/LoginPanel.h"
 #include "testsupport/OnlineContext.h"
 #include "widgets/BalloonHint.h"
+#include "core/Translation.h"
 #include "widgets/IdComboBox.h"
 #include "server/ServerConnector.h"
 #include "accounts/PasswordKeeper.h"
@@ -211,6 +212,25 @@ TEST_F(LoginPanelTest, ServerLoginOfATypedNameStoresTheUserAndIsPreselectedNextT
     auto next = Open();
     EXPECT_EQ(next->LoginComboBox()->currentText(), QStringLiteral("mech"));
     EXPECT_EQ(next->LoginComboBox()->currentId(), SavedUser());
+}
+
+TEST_F(LoginPanelTest, EnterInTheNameListLogsInWithTheTypedName)
+{
+    auto splash = Open();
+    TIdComboBox *combo = splash->LoginComboBox();
+    combo->lineEdit()->setFocus();
+    combo->setEditText(QString());
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("Mech"));
+    ASSERT_TRUE(splash->PasswordEdit()->isEnabled());
+    splash->PasswordEdit()->setText(QStringLiteral("secret"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(prompts.count(), 0) << prompts.lastText().toStdString();
+    EXPECT_NE(combo->currentText(), _("Guest")) << "the typed name is not replaced by Guest";
+    EXPECT_FALSE(AppContext().OfflineMode);
+    EXPECT_TRUE(AppContext().OnlineSession);
+    EXPECT_EQ(AppContext().CurrentLogin, QStringLiteral("Mech"));
+    EXPECT_EQ(AppContext().CurrentUserId, mechId);
+    EXPECT_EQ(login.updateChecks, 1);
 }
 
 TEST_F(LoginPanelTest, SelectedUserTypedInOtherCaseLogsInWithTheStoredLogin)

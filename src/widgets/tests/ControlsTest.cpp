@@ -64,6 +64,26 @@ TEST(NumberEdit, RefusesValuesBeyondItsMaximum)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST(NumberEdit, TypedCommaOrPointIsTheDecimalSeparatorInAnyLocale)
+{
+    // "55,7" typed under a point locale once lost its comma and read 557.
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Russian)}) {
+        QLocale::setDefault(locale);
+        for (const char *typed : {"55,7", "55.7"}) {
+            TNumberEdit edit;
+            edit.setDecimals(2);
+            edit.setAllowNegative(false);
+            QTest::keyClicks(&edit, QString::fromLatin1(typed));
+            EXPECT_EQ(edit.text(), QString::fromLatin1(typed)) << "nothing typed is dropped";
+            EXPECT_DOUBLE_EQ(edit.value(), 55.7) << typed << " " << locale.name().toStdString();
+            QTest::keyClicks(&edit, QStringLiteral(",1"));
+            EXPECT_EQ(edit.text(), QString::fromLatin1(typed) + QLatin1Char('1'))
+                << "a second separator is refused, the value is not changed behind the user";
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(NumberEdit, ZeroShowsEmptyAndEmptyCountsAsZero)
 {
     QLocale::setDefault(QLocale(QLocale::German));

@@ -138,20 +138,30 @@ TEST_F(DemoCatalog, HoldsWhatAMechanicExpects)
          "SELECT count(DISTINCT vg.CompatType > 0) FROM VG vg JOIN [Group] g ON "
          "g.Group_ID = vg.[Group] WHERE g.Special = 1",
          2, 2},
-        {"arm bush groups in both modes",
-         "SELECT count(DISTINCT vg.CompatType > 0) FROM VG vg "
-         "JOIN [Group] g ON g.Group_ID = vg.[Group] WHERE "
-         "g.Special = 2",
-         2, 2},
-        {"bearing groups in both modes",
-         "SELECT count(DISTINCT vg.CompatType > 0) FROM VG vg "
-         "JOIN [Group] g ON g.Group_ID = vg.[Group] WHERE "
-         "g.Special = 3",
-         2, 2},
-        {"piston and brake pad groups in both modes",
-         "SELECT count(DISTINCT vg.CompatType > 0) FROM VG vg JOIN [Group] g ON "
-         "g.Group_ID = vg.[Group] WHERE g.Special = 4",
-         2, 2},
+        // Their sizes are searched in text-link groups only.
+        {"arm bush, bearing, piston and brake pad groups by text links only",
+         "SELECT count(*) FROM VG vg JOIN [Group] g ON g.Group_ID = vg.[Group] WHERE g.Special "
+         "IN (2, 3, 4) AND vg.CompatType > 0",
+         0, 0},
+        {"every kind 2 to 4 offered",
+         "SELECT count(DISTINCT g.Special) FROM VG vg JOIN [Group] g ON g.Group_ID = vg.[Group] "
+         "WHERE g.Special IN (2, 3, 4)",
+         3, 3},
+        {"one category per part across its rows",
+         "SELECT count(*) FROM (SELECT Part FROM PartCompat GROUP BY Part HAVING "
+         "count(DISTINCT coalesce(SubGroup, -1)) > 1)",
+         0, 0},
+        {"one category per part across its text links",
+         "SELECT count(*) FROM (SELECT Part FROM TextCompat GROUP BY Part HAVING "
+         "count(DISTINCT coalesce(SubGroup, -1)) > 1)",
+         0, 0},
+        {"a related part is of the joint's vendor and listed in the joint's group",
+         "SELECT count(*) FROM PartRelation r JOIN Part j ON j.Part_ID = r.Part JOIN Part b ON "
+         "b.Part_ID = r.RelPart WHERE b.Vendor <> j.Vendor OR NOT EXISTS (SELECT 1 FROM "
+         "PartCompat jc JOIN PartCompat bc ON bc.[Group] = jc.[Group] WHERE jc.Part = j.Part_ID "
+         "AND bc.Part = b.Part_ID)",
+         0, 0},
+        {"related parts", "SELECT count(*) FROM PartRelation", 5, Any},
         {"groups without a property kind, NULL and 0",
          "SELECT count(DISTINCT coalesce(Special, -1)) FROM [Group] WHERE coalesce(Special, 0) = 0",
          2, 2},

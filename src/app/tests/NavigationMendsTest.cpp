@@ -1,0 +1,385 @@
+// TMainForm on the demo catalogue: what a change of group leaves behind, the body-based makes'
+// release periods, the text-link criterion, the jumps of the detail panel and the status tips.
+#include "app/MainWindow.h"
+#include "core/AppContext.h"
+#include "core/Translation.h"
+#include "details/PartDetailPanel.h"
+#include "mkcatalog/DemoCatalog.h"
+#include "navigation/NavigationForm.h"
+#include "splash/SplashForm.h"
+#include "testsupport/PromptRecorder.h"
+#include "testsupport/TempSettings.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/NumberEdit.h"
+#include "widgets/ToolPanel.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One demo catalogue for the whole suite: building it takes a moment.
+QString DemoFolder()
+{
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        TDemoOptions options;
+        options.parts = 400;
+        options.pictureParts = 0;
+        options.modelPictures = false;
+        generateCatalog(dir.path(), options);
+        return true;
+    }();
+    (void)made;
+    return dir.path();
+}
+
+class DemoWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program = DemoFolder();
+        AppContext().Reset();
+        TSplashForm::ResetStartModeHandled();
+        form = std::make_unique<TMainForm>();
+        form->splashTiming.sleep = [](int) {};
+        form->searchQuietPeriod = std::chrono::milliseconds(50);
+        form->FormCreate();
+        AppContext().ProgramFolder = program + QLatin1Char('/');
+    }
+    void TearDown() override
+    {
+        form.reset();
+        AppContext().Reset();
+    }
+
+    static std::function<void(TSplashForm &)> Choose(int vendor, int group)
+    {
+        return [vendor, group](TSplashForm &splash) {
+            splash.VendorComboBox()->selectIdOrFirst(vendor);
+            splash.VendorComboBoxSelect();
+            splash.GroupComboBox()->selectIdOrFirst(group);
+            splash.GroupComboBoxSelect();
+            splash.OKButtonClick();
+        };
+    }
+    void Start(int vendor, int group)
+    {
+        form->onSplashShown = Choose(vendor, group);
+        form->NavigationFormCreate(&nf);
+        WaitForSearch();
+    }
+    void ChangeGroup(int vendor, int group)
+    {
+        form->onSplashShown = Choose(vendor, group);
+        form->ShiftGroupActionExecute();
+        WaitForSearch();
+    }
+    // Waits for the search that the last steps asked for, then for the quiet periods after it.
+    void WaitForSearch()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(form->searchesRun() > m_searches, 5000);
+        QTest::qWait(200);
+        m_searches = form->searchesRun();
+    }
+    int Rows() const { return form->DetListQuery.active() ? form->DetListQuery.recordCount() : -1; }
+
+    QString program;
+    int m_searches = 0;
+    TTempSettings settings;
+    TNF nf;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_F(DemoWindow, ChangeOfGroupLeavesNoHiddenDimensionFilter)
+{
+    Start(1, 1); // CV joints, told by car tables
+    ASSERT_TRUE(form->State.TrueModelMode);
+    nf.CVJointTypeComboBox->setCurrentIndex(2); // "Outer CVJ"
+    nf.CVJointTypeComboBox->runSelectionHandler();
+    QTest::keyClicks(nf.CvjAEdit, QStringLiteral("23"));
+    QTest::keyClicks(nf.CvjBEdit, QStringLiteral("55,7"));
+    WaitForSearch();
+
+    ChangeGroup(1, 0); // all groups of the vendor
+    ASSERT_FALSE(form->State.TrueModelMode);
+    const SearchCriteria c = form->CurrentSearchCriteria();
+    EXPECT_EQ(c.CvJoint.Type, -1) << "the CV joint type of the old group is not in force";
+    EXPECT_EQ(c.CvJoint.Value[0], 0.0);
+    EXPECT_EQ(c.CvJoint.Value[1], 0.0);
+    EXPECT_GT(Rows(), 0) << "the vendor's parts are listed";
+}
+
+TEST_F(DemoWindow, BodyBasedMakeOffersReleasePeriodsAtTheFirstModelChoice)
+{
+    Start(1, 1);
+    TIdComboBox *marks = nf.MarkComboBox;
+    marks->selectIdOrFirst(1); // VAZ (LADA), bodies go by make
+    marks->runSelectionHandler();
+    ASSERT_TRUE(nf.BodyAllCheckBox->isChecked());
+    ASSERT_TRUE(form->State.BodyListMarkWide) << "the body list holds the whole make's bodies";
+    const int bodies = nf.BodyComboBox->count();
+    // The first model that has release periods.
+    int model = 1;
+    for (; model < nf.ModelComboBox->count(); ++model) {
+        nf.ModelComboBox->setCurrentIndex(model);
+        nf.ModelComboBox->runSelectionHandler();
+        if (nf.DateComboBox->count() > 1)
+            break;
+    }
+    ASSERT_LT(model, nf.ModelComboBox->count()) << "a model with release periods";
+    EXPECT_TRUE(nf.DateComboBox->isEnabled()) << "a period can be chosen at once";
+    EXPECT_EQ(nf.BodyComboBox->count(), bodies) << "the make's bodies stay listed";
+    nf.DateComboBox->setCurrentIndex(1);
+    EXPECT_TRUE(nf.TransComboBox->isEnabled()) << "and then a transmission";
+}
+
+TEST_F(DemoWindow, GridJumpForABodyBasedMakeSetsTheBody)
+{
+    Start(1, 1);
+    // A part fitting a body of a body-based make, with its model.
+    TQuery find(&form->CatalogDB);
+    find.setSQL(QStringLiteral(
+        "SELECT pc.Part, pc.Mark, pc.Model, pc.[Body] FROM PartCompat pc INNER JOIN Mark k ON "
+        "(k.Mark_ID = pc.Mark) INNER JOIN Part p ON (p.Part_ID = pc.Part) WHERE k.BodyBased > 0 "
+        "AND pc.Model IS NOT NULL AND pc.[Body] IS NOT NULL AND p.Vendor = 1 AND pc.[Group] = 1 "
+        "LIMIT 1;"));
+    find.open();
+    ASSERT_FALSE(find.isEmpty());
+    const int part = int(find.fieldInt(QStringLiteral("Part")));
+    const int mark = int(find.fieldInt(QStringLiteral("Mark")));
+    const int model = int(find.fieldInt(QStringLiteral("Model")));
+    const int body = int(find.fieldInt(QStringLiteral("Body")));
+    find.close();
+    form->DetailFrame1->ShowPart(part, -1, -1);
+    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    TQuery *compat = form->DetailFrame1->CompatQuery();
+    ASSERT_TRUE(compat && compat->active());
+    int row = 0;
+    for (; row < compat->recordCount(); ++row) {
+        compat->moveTo(row);
+        if (compat->fieldText(QStringLiteral("Mark")).toInt() == mark
+            && compat->fieldText(QStringLiteral("Model")).toInt() == model
+            && compat->fieldText(QStringLiteral("Body")).toInt() == body)
+            break;
+    }
+    ASSERT_LT(row, compat->recordCount());
+    auto *grid = form->DetailFrame1->findChild<QTableView *>(QStringLiteral("CompatDBGrid"));
+    ASSERT_NE(grid, nullptr);
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(form->State.MarkID, mark);
+    EXPECT_EQ(form->State.ModelID, model);
+    EXPECT_EQ(form->State.BodyID, body) << "the body is set for a body-based make";
+}
+
+TEST_F(DemoWindow, DimensionPanelsOnlyWhereTheSearchReadsThem)
+{
+    Start(1, 1); // car tables: only the CV joint sizes are searched
+    form->State.PropertyKinds = TKindSet().set(1).set(2).set(3).set(4);
+    form->ApplyLayout(1, true);
+    EXPECT_FALSE(nf.OptJointNavToolPanel->isHidden());
+    for (QWidget *panel : {static_cast<QWidget *>(nf.OptArmBushNavToolPanel),
+                           static_cast<QWidget *>(nf.OptBearingNavToolPanel),
+                           static_cast<QWidget *>(nf.OptCylinderPistonNavToolPanel),
+                           static_cast<QWidget *>(nf.OptBrakePadNavToolPanel)})
+        EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
+
+    ChangeGroup(1, 3); // arm bushes, told by text links
+    ASSERT_FALSE(form->State.TrueModelMode);
+    form->State.PropertyKinds = TKindSet().set(2);
+    form->ApplyLayout(1, true);
+    EXPECT_FALSE(nf.OptArmBushNavToolPanel->isHidden());
+}
+
+TEST_F(DemoWindow, TextLinkCriterionIsTheChosenLinkNotTheTypedText)
+{
+    Start(1, 7); // filters, told by text links
+    ASSERT_FALSE(form->State.TrueModelMode);
+    TIdComboBox *links = nf.FakeModelComboBox;
+    ASSERT_GT(links->count(), 0);
+    links->setCurrentIndex(0);
+    links->runSelectionHandler();
+    const QString chosen = links->itemText(0);
+    WaitForSearch();
+    const int rows = Rows();
+    ASSERT_GT(rows, 0);
+    links->lineEdit()->setFocus();
+    links->lineEdit()->end(false);
+    QTest::keyClicks(links->lineEdit(), QStringLiteral("zq"));
+    EXPECT_EQ(form->CurrentSearchCriteria().TextLink, std::optional<QString>(chosen));
+    nf.SortComboBox->setCurrentIndex(1); // any other change searches again
+    WaitForSearch();
+    EXPECT_EQ(Rows(), rows) << "the letters typed without Enter do not filter";
+}
+
+TEST_F(DemoWindow, OemJumpFindsANumberWrittenWithBlanks)
+{
+    Start(1, 1);
+    TQuery find(&form->CatalogDB);
+    find.setSQL(QStringLiteral(
+        "SELECT o.[Part], o.OEMList FROM OEMRelated o INNER JOIN Part p ON (p.Part_ID = o.[Part]) "
+        "WHERE p.Vendor = 1 AND o.OEMList LIKE '% % %' AND o.OEMList NOT LIKE '%,%' AND "
+        "EXISTS (SELECT 1 FROM PartCompat pc WHERE pc.Part = p.Part_ID AND pc.[Group] = 1) "
+        "LIMIT 1;"));
+    find.open();
+    ASSERT_FALSE(find.isEmpty()) << "the demo has numbers such as 5QF 498 455 W";
+    const int part = int(find.fieldInt(QStringLiteral("Part")));
+    const QString number = find.fieldText(QStringLiteral("OEMList")).trimmed();
+    find.close();
+    form->DetailFrame1->ShowPart(part, -1, -1);
+    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    auto *list = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+    form->DetailFrame1->OemListJump();
+    WaitForSearch();
+    bool found = false;
+    for (int row = 0; row < Rows() && !found; ++row) {
+        form->DetListQuery.moveTo(row);
+        found = form->DetListQuery.fieldInt(QStringLiteral("Part_ID")) == part;
+    }
+    EXPECT_TRUE(found) << number.toStdString() << " finds its part";
+}
+
+TEST_F(DemoWindow, RelatedPartJumpLandsOnTheBootOrSaysSo)
+{
+    Start(1, 1);
+    TQuery find(&form->CatalogDB);
+    find.setSQL(QStringLiteral(
+        "SELECT r.[Part], r.RelPart, b.Code FROM PartRelation r INNER JOIN Part j ON (j.Part_ID "
+        "= r.[Part]) INNER JOIN Part b ON (b.Part_ID = r.RelPart) WHERE j.Vendor = 1 LIMIT 1;"));
+    find.open();
+    ASSERT_FALSE(find.isEmpty());
+    const QString code = find.fieldText(QStringLiteral("Code"));
+    find.close();
+    TPromptRecorder prompts;
+    // The jump as the picture's click runs it: reset, then the boot's code.
+    form->ResetNavigation();
+    form->JumpToRelatedCode(code);
+    WaitForSearch();
+    ASSERT_GT(Rows(), 0) << "the boot is listed in the joint's group";
+    EXPECT_EQ(form->DetListQuery.fieldText(QStringLiteral("Code")), code);
+    EXPECT_EQ(prompts.count(), 0);
+
+    // A related part the chosen group does not list: the jump says so.
+    ChangeGroup(1, 7); // filters: no boot there
+    TQuery boot(&form->CatalogDB);
+    boot.setSQL(QStringLiteral("SELECT Code FROM Part WHERE Part_ID = (SELECT RelPart FROM "
+                               "PartRelation LIMIT 1);"));
+    boot.open();
+    const QString elsewhere = boot.fieldText(QStringLiteral("Code"));
+    boot.close();
+    prompts.clear();
+    form->JumpToRelatedCode(elsewhere);
+    WaitForSearch();
+    EXPECT_EQ(Rows(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.count(), 1, 2000);
+    EXPECT_TRUE(prompts.lastText().contains(elsewhere));
+}
+
+TEST_F(DemoWindow, StatusTipOfATypeListGoesWhenATypeIsChosen)
+{
+    Start(1, 1);
+    const QString tip = _("|First select cv joint type").mid(1);
+    // The pointer over the list shows its tip, as Qt does on hovering.
+    QStatusTipEvent hover(nf.CVJointTypeComboBox->statusTip());
+    QCoreApplication::sendEvent(nf.CVJointTypeComboBox, &hover);
+    ASSERT_EQ(form->StatusBar1->currentMessage(), tip);
+    nf.CVJointTypeComboBox->setCurrentIndex(1);
+    nf.CVJointTypeComboBox->runSelectionHandler();
+    EXPECT_EQ(form->StatusBar1->currentMessage(), QString()) << "the tip no longer applies";
+    EXPECT_EQ(nf.CVJointTypeComboBox->statusTip(), QString());
+    nf.CVJointTypeComboBox->setCurrentIndex(0); // "Select..." again
+    nf.CVJointTypeComboBox->runSelectionHandler();
+    EXPECT_EQ(nf.CVJointTypeComboBox->statusTip(), tip);
+
+    // A change of group leaves no tip of the panels before it.
+    form->StatusBar1->showMessage(tip);
+    ChangeGroup(1, 3);
+    EXPECT_EQ(form->StatusBar1->currentMessage(), QString());
+}
+
+TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
+{
+    Start(1, 1);
+    form->resize(1000, 700);
+    form->show();
+    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    auto *list = static_cast<TToolPanel *>(form->DetailPaneToolPanel);
+    auto *info = static_cast<TToolPanel *>(form->ViewSpace);
+    const QColor grey(221, 221, 221);
+    EXPECT_EQ(info->gradientTop(), TToolPanel::kDefaultTop) << "a loaded part: no grey";
+    auto title = form->DetailFrame1->findChild<QLineEdit *>(QStringLiteral("DetailLabel"));
+    auto code = form->DetailFrame1->findChild<QLineEdit *>(QStringLiteral("CodeText"));
+
+    nf.SortComboBox->setCurrentIndex(1); // asks for a search: grey until it has run
+    QTRY_COMPARE_WITH_TIMEOUT(list->gradientTop(), grey, 2000);
+    EXPECT_EQ(list->gradientBottom(), grey);
+    EXPECT_EQ(info->gradientTop(), grey);
+    EXPECT_EQ(info->gradientBottom(), grey);
+    EXPECT_EQ(form->WSPanel->palette().color(QPalette::Window), grey);
+    EXPECT_EQ(title->palette().color(QPalette::Base), grey);
+    EXPECT_EQ(code->palette().color(QPalette::Base), grey);
+
+    WaitForSearch();
+    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    EXPECT_EQ(list->gradientTop(), TToolPanel::kDefaultTop);
+    EXPECT_EQ(info->gradientTop(), TToolPanel::kDefaultTop) << "the load restores the page";
+    EXPECT_EQ(form->WSPanel->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(title->palette().color(QPalette::Base), QColor(Qt::white));
+
+    // The loading state shows "Loading..." in the title row.
+    form->DetailFrame1->ShowPart(form->DetailFrame1->RequestedPartID(), -1, -1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->DetailFrame1->Loaded());
+    EXPECT_LT(title->geometry().top(), 20);
+}
+
+TEST_F(DemoWindow, DetailPanelFollowsTheWorkspaceAndNothingOverlaps)
+{
+    Start(1, 1); // CV joints: their categories carry the size-search hint
+    form->resize(1400, 900);
+    form->show();
+    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    ASSERT_TRUE(form->DetailFrame1->SearchHintVisible());
+    QTest::qWait(50);
+    auto viewportWidth = [this] { return form->WSScrollBox->viewport()->width(); };
+    auto fits = [&] {
+        return form->BoundingPanel->width()
+            == std::max({viewportWidth(), 570, form->DetailFrame1->PicturesRight()});
+    };
+    EXPECT_TRUE(fits());
+    for (const QSize size : {QSize(1100, 800), QSize(1600, 1000), QSize(650, 450)}) {
+        form->resize(size);
+        QTest::qWait(50);
+        EXPECT_TRUE(fits()) << size.width() << "x" << size.height() << ": "
+                            << form->BoundingPanel->width() << " for " << viewportWidth();
+        // The rows never lie over each other.
+        QWidget *pictures = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("ImagePanel"));
+        QWidget *hint = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("SearchInfoPanel"));
+        QWidget *compat = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("CompatPanel"));
+        QWidget *label = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("SearchInfoLabel"));
+        EXPECT_LE(pictures->geometry().bottom(), hint->geometry().top()) << size.width();
+        EXPECT_LE(hint->geometry().bottom(), compat->geometry().top()) << size.width();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << "the wrapped hint is not cut";
+    }
+    // A wide enough workspace shows no sideways scroll bar.
+    form->resize(1600, 1000);
+    QTest::qWait(50);
+    EXPECT_FALSE(form->WSScrollBox->horizontalScrollBar()->isVisible());
+}
