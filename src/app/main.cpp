@@ -31,11 +31,7 @@ int main(int argc, char **argv)
         return 1;
     TAboutForm aboutForm(mainForm.windowTitle(), mainForm.CatalogDB.libraryVersion(), &mainForm);
     mainForm.SetAboutForm(&aboutForm);
-    // Without a window manager (a kiosk, a virtual screen) "maximized" means nothing: take the
-    // screen's free area first.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        mainForm.setGeometry(screen->availableGeometry());
-    mainForm.showMaximized();
+    mainForm.ShowRemembered(); // as the user left it; maximised the first time
     const int result = app.exec();
     mainForm.ReleaseResources(); // done already when the window closed; the panels are back
     return result;
