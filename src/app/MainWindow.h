@@ -262,6 +262,7 @@ private:
     void ConnectTools();
     void ShowResultCount();
     void ApplyPendingPart();
+    void UpdateHistoryActions();
     TNavigationHistory m_history;
     int m_pendingPartId = -1;
     bool m_restoringPoint = false;

@@ -98,11 +98,7 @@ void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
     view->addAction(ForwardAction);
     connect(BackAction, &QAction::triggered, this, &TMainForm::BackActionExecute);
     connect(ForwardAction, &QAction::triggered, this, &TMainForm::ForwardActionExecute);
-    const auto updateHistoryActions = [this] {
-        BackAction->setEnabled(m_history.CanGoBack());
-        ForwardAction->setEnabled(m_history.CanGoForward());
-    };
-    connect(view, &QMenu::aboutToShow, this, updateHistoryActions);
+    UpdateHistoryActions();
 
     // Shortcuts without a menu entry: the code and OEM fields.
     FocusCodeAction = NewAction(this, "FocusCodeAction", _("Code:"),
@@ -138,6 +134,7 @@ void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
         connect(change, &QAction::triggered, this, [this] {
             m_history.Clear();
             m_pendingPartId = -1;
+            UpdateHistoryActions();
         });
 }
 
@@ -190,6 +187,7 @@ void TMainForm::ConnectTools()
             return;
         m_history.ChangedByHand();
         m_pendingPartId = -1;
+        UpdateHistoryActions();
     };
     for (TToolPanel *panel : NF->toolPanels()) {
         for (QComboBox *list : panel->findChildren<QComboBox *>()) {
@@ -440,6 +438,7 @@ void TMainForm::JumpToLookupRow(const TOemLookupRow &row)
         State.SelectedGroupID = row.GroupID;
         ShiftGroupActionExecute();
         m_history.Clear();
+        UpdateHistoryActions();
         if (!m_showMainWindow || State.SelectedVendorID != row.VendorID
             || (State.SelectedGroupID != row.GroupID && State.SelectedGroupID != 0))
             return; // the user chose something else
@@ -481,6 +480,15 @@ void TMainForm::RememberJump()
 {
     if (!m_restoringPoint)
         m_history.Jumped(CurrentNavigationPoint());
+    UpdateHistoryActions();
+}
+
+void TMainForm::UpdateHistoryActions()
+{
+    if (BackAction)
+        BackAction->setEnabled(m_history.CanGoBack());
+    if (ForwardAction)
+        ForwardAction->setEnabled(m_history.CanGoForward());
 }
 
 void TMainForm::RestoreNavigationPoint(const TNavigationPoint &p)
@@ -547,12 +555,14 @@ void TMainForm::BackActionExecute()
 {
     if (const std::optional<TNavigationPoint> point = m_history.Back(CurrentNavigationPoint()))
         RestoreNavigationPoint(*point);
+    UpdateHistoryActions();
 }
 
 void TMainForm::ForwardActionExecute()
 {
     if (const std::optional<TNavigationPoint> point = m_history.Forward(CurrentNavigationPoint()))
         RestoreNavigationPoint(*point);
+    UpdateHistoryActions();
 }
 
 // --- the remembered window

@@ -6,11 +6,24 @@
 #include "search/SearchRun.h"
 #include "search/SearchText.h"
 
+#include <QRegularExpression>
+
+QStringList OemLookupWords(const QString &oemText)
+{
+    QStringList words;
+    for (const QString &piece : oemText.split(QRegularExpression(QStringLiteral("[,;\\n]")))) {
+        const QString word = NormalizeOem(piece);
+        if (!word.isEmpty() && !words.contains(word))
+            words.append(word);
+    }
+    return words;
+}
+
 TSearchStatement BuildOemLookupStatement(const QString &oemText, const QString &languagePrefix,
                                          TOemHasher &hasher)
 {
     TSearchStatement s;
-    const QStringList words = SplitSearchWords(oemText, true);
+    const QStringList words = OemLookupWords(oemText);
     if (words.isEmpty())
         return s;
     s.Lines << QStringLiteral("SELECT DISTINCT p.Part_ID, p.Vendor AS Vendor_ID, v.Name AS Vendor, "

@@ -5,6 +5,7 @@
 #include "search/SearchStatement.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -24,11 +25,16 @@ struct TOemLookupRow
     QString OemList;
 };
 
-// The look-up statement: the OEM words of `oemText` split, normalised and hashed exactly as the
-// OEM filter of the search does, over every part of every vendor, one row per part and group
-// of its vendor in which the group's own search lists it (compatibility rows of the group's
-// kind, CV joint options for a CV joint group). Ordered by vendor, group, code. No statement
-// lines when the text holds no OEM word.
+// The OEM numbers of a look-up text: numbers are separated by commas, semicolons or line breaks
+// (as the catalogue's OEM lists write them), so a number may hold blanks ("8200 349 375"); each
+// is normalised as the OEM filter normalises its words; empty and repeated ones are dropped.
+QStringList OemLookupWords(const QString &oemText);
+
+// The look-up statement: the numbers of `oemText` (OemLookupWords), hashed and matched exactly
+// as the OEM filter of the search matches its words, over every part of every vendor, one row per
+// part and group of its vendor in which the group's own search lists it (compatibility rows of the
+// group's kind, CV joint options for a CV joint group). Ordered by vendor, group, code. No
+// statement lines when the text holds no OEM word.
 TSearchStatement BuildOemLookupStatement(const QString &oemText, const QString &languagePrefix,
                                          TOemHasher &hasher);
 

@@ -33,13 +33,10 @@ protected:
             return false;
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = m_view->indexAt(help->pos());
-        const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
-        const QRect cell = m_view->visualRect(index);
-        // The view draws a cell's text with a small margin on each side.
-        const int needed = m_view->fontMetrics().horizontalAdvance(text)
-            + 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 4;
-        if (!text.isEmpty() && (needed > cell.width() || text.contains(u'\n'))) {
-            QToolTip::showText(help->globalPos(), text, m_view->viewport(), cell);
+        const QString text = TruncatedCellTip(m_view, index);
+        if (!text.isEmpty()) {
+            QToolTip::showText(help->globalPos(), text, m_view->viewport(),
+                               m_view->visualRect(index));
         } else {
             QToolTip::hideText();
         }
@@ -108,6 +105,17 @@ private:
 };
 
 } // namespace
+
+QString TruncatedCellTip(const QAbstractItemView *view, const QModelIndex &index)
+{
+    const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+    if (text.isEmpty())
+        return QString();
+    // The view draws a cell's text with a small margin on each side.
+    const int needed = view->fontMetrics().horizontalAdvance(text)
+        + 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 4;
+    return needed > view->visualRect(index).width() || text.contains(u'\n') ? text : QString();
+}
 
 void InstallTruncatedCellTips(QAbstractItemView *view)
 {

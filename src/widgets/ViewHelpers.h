@@ -2,7 +2,10 @@
 // behaviours added to existing controls.
 #pragma once
 
+#include <QString>
+
 class QAbstractButton;
+class QModelIndex;
 class QAbstractItemView;
 class QAbstractScrollArea;
 class QComboBox;
@@ -11,6 +14,8 @@ class QWidget;
 // A cell whose text does not fit its column (or holds a line break) shows its full text as a
 // tool tip; cells that fit show none.
 void InstallTruncatedCellTips(QAbstractItemView *view);
+// The tool tip such a view shows for a cell: its full text when it does not fit, else empty.
+QString TruncatedCellTip(const QAbstractItemView *view, const QModelIndex &index);
 
 // The wheel over a drop-down list or a spin box inside `area` scrolls `scroller` unless that
 // control has the keyboard focus; the wheel gives such a control no focus either.

@@ -68,8 +68,9 @@ Output:
   --oem-hash WORD           print the normalised OEM word and its search hash
 
 --oem without --vendor and without any other criterion looks the OEM number up in every
-brand and group, as the program's "Find OEM in all brands" does: one row per part and group
-(Part_ID, Vendor_ID, Vendor, Group_ID, GroupName, Code, Name, OEMList).
+brand and group, as the program's "Find OEM in all brands" does: TEXT holds numbers separated
+by commas (blanks inside a number do not count); one row per part and group (Part_ID,
+Vendor_ID, Vendor, Group_ID, GroupName, Code, Name, OEMList).
 
 Exit codes: 0 done (with rows or none), 1 the search failed, 2 bad arguments or a catalogue
 that does not open.

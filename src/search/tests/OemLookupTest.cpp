@@ -125,9 +125,12 @@ TEST_F(OemLookup, FindsTheNumberUnderEveryBrandAndGroupThatListsIt)
     const Keys expected {
         {AcmeJoint, Joints}, {BoltPad, Brakes}, {BoltJoint, Brakes}, {BoltJoint, Joints}};
     EXPECT_EQ(PartsAndGroups(QStringLiteral("2108-2215012")), expected);
-    EXPECT_EQ(PartsAndGroups(QStringLiteral("\"2108 2215012\"")), expected);
-    EXPECT_EQ(PartsAndGroups(QStringLiteral("99 2108/2215012")).size(), expected.size() + 1)
-        << "several words: any of them";
+    EXPECT_EQ(PartsAndGroups(QStringLiteral("2108 22150 12")), expected)
+        << "blanks inside a number";
+    EXPECT_EQ(PartsAndGroups(QStringLiteral("99, 2108/2215012")).size(), expected.size() + 1)
+        << "a list of numbers: any of them";
+    EXPECT_EQ(OemLookupWords(QStringLiteral("8200 349 375, oc-1;\n8200349375,,")),
+              (QStringList {QStringLiteral("8200349375"), QStringLiteral("0C1")}));
     EXPECT_EQ(PartsAndGroups(QStringLiteral("99")), (Keys {{AcmeOther, Joints}}));
     EXPECT_EQ(PartsAndGroups(QStringLiteral("555")), Keys {}) << "the tail pattern must match";
     EXPECT_EQ(PartsAndGroups(QStringLiteral(" - ")), Keys {}) << "no OEM word, no rows";
