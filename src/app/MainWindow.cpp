@@ -207,6 +207,7 @@ void TMainForm::NavigationFormCreate(TNF *nf)
         WriteSettingInt(AppContext().UserSettingsKey.get(),
                         Setting::Name(Setting::DetailSplitterHeight), WorkSpace->height());
     });
+    ConnectTools();
     FormPostCreate(TCaller::NavigationForm);
 }
 
@@ -473,6 +474,7 @@ void TMainForm::VisResetActionExecute()
         DeleteSettingValue(key, Setting::PanelVisibleName(QString::fromLatin1(panel)));
     DeleteSettingValue(key, Setting::Name(Setting::NavPanelWidth));
     DeleteSettingValue(key, Setting::Name(Setting::DetailSplitterHeight));
+    ResetWindowLayout();
     ApplyLayout(State.LayoutMode, true);
 }
 
@@ -642,7 +644,10 @@ void TMainForm::BuildWindow()
             return std::nullopt;
         return DetListQuery.fieldText(QStringLiteral("OEMList"));
     };
-    detailHost.ResetNavigation = [this] { ResetNavigation(); };
+    detailHost.ResetNavigation = [this] {
+        RememberJump(); // every jump of the panel resets the navigation first
+        ResetNavigation();
+    };
     detailHost.SetCodeFilter = [this](const QString &text) { JumpToRelatedCode(text); };
     detailHost.SetOemFilter = [this](const QString &text) { NF->OEMEdit->setText(text); };
     detailHost.SelectTextLink = [this](const QString &text) {
@@ -746,6 +751,7 @@ void TMainForm::BuildMenus()
 
     QMenu *view = menuBar()->addMenu(_("&View"));
     BuildViewMenu(view);
+    BuildToolCommands(file, view);
 
     QMenu *help = menuBar()->addMenu(_("&Help"));
     AboutAction = help->addAction(_("&About..."));
@@ -1149,6 +1155,7 @@ void TMainForm::ChangeUserActionExecute()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    SaveWindowLayout(); // while the settings key is still open
     if (!State.Closing) // a change of user or group may have closed the catalogue already
         FormPreClose();
     ReleaseResources();

@@ -3,9 +3,12 @@
 #pragma once
 
 #include "catalog/Database.h"
-#include "core/MainState.h"
 #include "catalog/Query.h"
+#include "core/MainState.h"
 #include "dialogs/FeedbackDialog.h"
+#include "results/ResultText.h"
+#include "search/NavigationHistory.h"
+#include "search/OemLookup.h"
 #include "search/SearchCriteria.h"
 #include "splash/SplashForm.h"
 #include "splash/SplashHost.h"
@@ -29,6 +32,8 @@ class TNF;
 class TDetailFrame;
 class TIdComboBox;
 class TDetResultThread;
+class QPrinter;
+class TOemLookupForm;
 
 // Gives a query a field of the given kind before its text is set; the existing field when the
 // query has one already. An unknown kind fails with "Field '%s' is of an unknown type".
@@ -180,6 +185,58 @@ public:
     QTableView *DetListGrid = nullptr;
     QStatusBar *StatusBar1 = nullptr;
 
+    // --- Tools of the result list: count, copy, export and print, the OEM look-up in all
+    // brands, Back and Forward, the remembered window, keyboard and mouse helpers.
+    QAction *ExportListAction = nullptr;
+    QAction *PrintListAction = nullptr;
+    QAction *FindOemAction = nullptr;
+    QAction *BackAction = nullptr;
+    QAction *ForwardAction = nullptr;
+    QAction *FocusCodeAction = nullptr;
+    QAction *FocusOemAction = nullptr;
+    QLabel *ResultCountLabel = nullptr; // the status bar's count of the last search
+    QLabel *NothingFoundLabel = nullptr; // over the empty result list
+
+    // The result list as cells: the visible columns and the category name, every row in list
+    // order, or only the selected rows (in list order).
+    TResultTable ResultTable(bool selectedOnly) const;
+    // The result list's context menu and Ctrl+C: codes, OEM lists or whole rows of the
+    // selected rows to the clipboard.
+    void CopySelectedCodes();
+    void CopySelectedOemLists();
+    void CopySelectedRows();
+    // File menu. `path` empty: asks for the file. False when nothing was written.
+    bool ExportList(const QString &path = QString());
+    bool PrintList(QPrinter &printer);
+    void PrintListActionExecute();
+    QString PrintTitle() const;
+    // The OEM look-up over all brands, with a number to start from (empty: the field's or the
+    // detail panel's selected number).
+    void FindOemActionExecute(const QString &oem = QString());
+    // Jumps to a look-up row: here when it is of the current vendor and group, else after a
+    // change of group the user confirms.
+    void JumpToLookupRow(const TOemLookupRow &row);
+    // Back and Forward: the navigation point before the last jump, several levels deep.
+    TNavigationPoint CurrentNavigationPoint() const;
+    void RestoreNavigationPoint(const TNavigationPoint &point);
+    void RememberJump();
+    void BackActionExecute();
+    void ForwardActionExecute();
+    const TNavigationHistory &history() const { return m_history; }
+    // The window's place, size, maximised state, the result columns and the list's height, kept
+    // in the per-user settings.
+    void SaveWindowLayout();
+    void RestoreWindowLayout();
+    void ResetWindowLayout();
+    // Shows the window as it was left (maximised the first time).
+    void ShowRemembered();
+    // Called by the look-up dialog opening instead of running it modally (tests).
+    std::function<void(TOemLookupForm &)> onOemLookupShown;
+    // Called by the print command instead of the print dialog; true prints (tests).
+    std::function<bool(QPrinter &)> printDialogOverride;
+    // Called by the export command instead of the file dialog (tests).
+    std::function<QString()> exportFileOverride;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -218,4 +275,13 @@ private:
     bool m_terminating = false;
     bool m_showMainWindow = false;
     QStringList m_closingTrace;
+
+    void BuildToolCommands(QMenu *file, QMenu *view);
+    void ConnectTools();
+    void ShowResultCount();
+    void ApplyPendingPart();
+    void UpdateHistoryActions();
+    TNavigationHistory m_history;
+    int m_pendingPartId = -1;
+    bool m_restoringPoint = false;
 };

@@ -34,16 +34,11 @@ int main(int argc, char **argv)
     mainForm.SetAboutForm(&aboutForm);
     TDetFeedBackForm feedbackForm(mainForm.FeedbackSource(), &mainForm);
     mainForm.SetFeedbackForm(&feedbackForm);
-    // Without a window manager (a kiosk, a virtual screen) "maximized" means nothing: take the
-    // screen's free area first.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        // A screen smaller than the window's least size (a large scale factor) must still
-        // show the whole window.
-        mainForm.setMinimumSize(
-            mainForm.minimumSize().boundedTo(screen->availableGeometry().size()));
-        mainForm.setGeometry(screen->availableGeometry());
-    }
-    mainForm.showMaximized();
+    // A screen smaller than the window's least size (a large scale factor) must still show the
+    // whole window.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        mainForm.setMinimumSize(mainForm.minimumSize().boundedTo(screen->availableGeometry().size()));
+    mainForm.ShowRemembered(); // as the user left it; maximised the first time
     const int result = app.exec();
     mainForm.ReleaseResources(); // done already when the window closed; the panels are back
     return result;

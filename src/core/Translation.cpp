@@ -23,7 +23,204 @@ TLanguageState &State()
     return state;
 }
 
+// Recursive descent over the C grammar of a Plural-Forms expression.
+class TPluralParser
+{
+public:
+    TPluralParser(const QByteArray &text, qint64 n)
+        : m_text(text)
+        , m_n(n)
+    {
+    }
+    std::optional<qint64> Run()
+    {
+        const std::optional<qint64> value = Conditional();
+        Blanks();
+        if (!value || m_at != m_text.size())
+            return std::nullopt;
+        return value;
+    }
+
+private:
+    void Blanks()
+    {
+        while (m_at < m_text.size() && (m_text[m_at] == ' ' || m_text[m_at] == '\t'))
+            ++m_at;
+    }
+    bool Take(const char *token)
+    {
+        Blanks();
+        const qsizetype length = qsizetype(qstrlen(token));
+        if (m_text.mid(m_at, length) != token)
+            return false;
+        // "<" must not swallow the "<" of "<=", nor "!" the start of "!=".
+        if (length == 1 && m_at + 1 < m_text.size() && m_text[m_at + 1] == '='
+            && QByteArray("<>!=").contains(token[0]))
+            return false;
+        m_at += length;
+        return true;
+    }
+    std::optional<qint64> Conditional()
+    {
+        const std::optional<qint64> test = Or();
+        if (!test || !Take("?"))
+            return test;
+        const std::optional<qint64> yes = Conditional();
+        if (!yes || !Take(":"))
+            return std::nullopt;
+        const std::optional<qint64> no = Conditional();
+        if (!no)
+            return std::nullopt;
+        return *test ? yes : no;
+    }
+    std::optional<qint64> Or()
+    {
+        std::optional<qint64> left = And();
+        while (left && Take("||")) {
+            const std::optional<qint64> right = And();
+            if (!right)
+                return std::nullopt;
+            left = (*left || *right) ? 1 : 0;
+        }
+        return left;
+    }
+    std::optional<qint64> And()
+    {
+        std::optional<qint64> left = Equality();
+        while (left && Take("&&")) {
+            const std::optional<qint64> right = Equality();
+            if (!right)
+                return std::nullopt;
+            left = (*left && *right) ? 1 : 0;
+        }
+        return left;
+    }
+    std::optional<qint64> Equality()
+    {
+        std::optional<qint64> left = Relation();
+        while (left) {
+            const bool equal = Take("==");
+            if (!equal && !Take("!="))
+                break;
+            const std::optional<qint64> right = Relation();
+            if (!right)
+                return std::nullopt;
+            left = ((*left == *right) == equal) ? 1 : 0;
+        }
+        return left;
+    }
+    std::optional<qint64> Relation()
+    {
+        std::optional<qint64> left = Sum();
+        while (left) {
+            int op = 0;
+            if (Take("<="))
+                op = 1;
+            else if (Take(">="))
+                op = 2;
+            else if (Take("<"))
+                op = 3;
+            else if (Take(">"))
+                op = 4;
+            else
+                break;
+            const std::optional<qint64> right = Sum();
+            if (!right)
+                return std::nullopt;
+            const bool result = op == 1 ? *left <= *right
+                : op == 2               ? *left >= *right
+                : op == 3               ? *left < *right
+                                        : *left > *right;
+            left = result ? 1 : 0;
+        }
+        return left;
+    }
+    std::optional<qint64> Sum()
+    {
+        std::optional<qint64> left = Product();
+        while (left) {
+            const bool plus = Take("+");
+            if (!plus && !Take("-"))
+                break;
+            const std::optional<qint64> right = Product();
+            if (!right)
+                return std::nullopt;
+            left = plus ? *left + *right : *left - *right;
+        }
+        return left;
+    }
+    std::optional<qint64> Product()
+    {
+        std::optional<qint64> left = Unary();
+        while (left) {
+            char op = 0;
+            if (Take("*"))
+                op = '*';
+            else if (Take("/"))
+                op = '/';
+            else if (Take("%"))
+                op = '%';
+            else
+                break;
+            const std::optional<qint64> right = Unary();
+            if (!right || (op != '*' && *right == 0))
+                return std::nullopt;
+            left = op == '*' ? *left * *right : op == '/' ? *left / *right : *left % *right;
+        }
+        return left;
+    }
+    std::optional<qint64> Unary()
+    {
+        if (++m_depth > 100) // a hostile header cannot exhaust the stack
+            return std::nullopt;
+        struct Leave
+        {
+            int &depth;
+            ~Leave() { --depth; }
+        } leave {m_depth};
+        if (Take("!")) {
+            const std::optional<qint64> value = Unary();
+            if (!value)
+                return std::nullopt;
+            return *value ? 0 : 1;
+        }
+        return Primary();
+    }
+    std::optional<qint64> Primary()
+    {
+        if (Take("(")) {
+            const std::optional<qint64> value = Conditional();
+            if (!value || !Take(")"))
+                return std::nullopt;
+            return value;
+        }
+        Blanks();
+        if (m_at < m_text.size() && m_text[m_at] == 'n') {
+            ++m_at;
+            return m_n;
+        }
+        qsizetype end = m_at;
+        while (end < m_text.size() && m_text[end] >= '0' && m_text[end] <= '9' && end - m_at < 9)
+            ++end;
+        if (end == m_at)
+            return std::nullopt;
+        const qint64 value = m_text.mid(m_at, end - m_at).toLongLong();
+        m_at = end;
+        return value;
+    }
+
+    const QByteArray &m_text;
+    qint64 m_n;
+    qsizetype m_at = 0;
+    int m_depth = 0;
+};
+
 } // namespace
+
+std::optional<qint64> EvaluatePluralExpression(const QByteArray &expression, qint64 n)
+{
+    return TPluralParser(expression, n).Run();
+}
 
 TMoTranslator::TMoTranslator(QObject *parent)
     : QTranslator(parent)
@@ -58,6 +255,7 @@ bool TMoTranslator::loadData(const QByteArray &data)
         return false;
 
     QHash<QByteArray, QByteArray> entries;
+    QHash<QByteArray, QList<QByteArray>> plurals;
     entries.reserve(qsizetype(count));
     for (quint64 i = 0; i < count; ++i) {
         const quint64 keyLength = word(originals + i * 8);
@@ -67,16 +265,31 @@ bool TMoTranslator::loadData(const QByteArray &data)
         if (keyOffset + keyLength > size || valueOffset + valueLength > size)
             return false;
         // A plural entry holds "singular\0plural"; the singular is the key, the first form the
-        // value.
+        // value, and every form is kept for the plural look-up.
         QByteArray key(data.constData() + keyOffset, qsizetype(keyLength));
         QByteArray value(data.constData() + valueOffset, qsizetype(valueLength));
-        if (const auto nul = key.indexOf('\0'); nul >= 0)
+        if (const auto nul = key.indexOf('\0'); nul >= 0) {
             key.truncate(nul);
+            plurals.insert(key, value.split('\0'));
+        }
         if (const auto nul = value.indexOf('\0'); nul >= 0)
             value.truncate(nul);
         entries.insert(key, value);
     }
     m_entries = std::move(entries);
+    m_plurals = std::move(plurals);
+    m_pluralExpression.clear();
+    for (const QByteArray &line : m_entries.value(QByteArray()).split('\n')) {
+        if (!line.trimmed().toLower().startsWith("plural-forms:"))
+            continue;
+        const qsizetype at = line.indexOf("plural=");
+        if (at >= 0) {
+            QByteArray expression = line.mid(at + 7).trimmed();
+            if (expression.endsWith(';'))
+                expression.chop(1);
+            m_pluralExpression = expression;
+        }
+    }
     return true;
 }
 
@@ -93,6 +306,29 @@ bool TMoTranslator::loadFile(const QString &path)
 void TMoTranslator::clear()
 {
     m_entries.clear();
+    m_plurals.clear();
+    m_pluralExpression.clear();
+}
+
+int TMoTranslator::pluralIndex(qint64 n) const
+{
+    if (m_pluralExpression.isEmpty())
+        return n == 1 ? 0 : 1;
+    const std::optional<qint64> index = EvaluatePluralExpression(m_pluralExpression, n);
+    return index && *index >= 0 && *index < 1000 ? int(*index) : 0;
+}
+
+QString TMoTranslator::lookupPlural(const QByteArray &utf8Singular, qint64 n) const
+{
+    const auto it = m_plurals.constFind(utf8Singular);
+    if (it == m_plurals.constEnd())
+        return QString();
+    const int index = pluralIndex(n);
+    // A form the catalogue lacks falls back to the first, as gettext's tools would show it.
+    const QByteArray form = index < it->size() ? it->at(index) : it->value(0);
+    if (form.isEmpty())
+        return QString();
+    return QString::fromUtf8(form);
 }
 
 QString TMoTranslator::lookup(const QByteArray &utf8Key) const
@@ -170,6 +406,14 @@ QString _(const char *sourceText)
     const QByteArray key(sourceText ? sourceText : "");
     const QString translated = Translator().lookup(key);
     return translated.isNull() ? QString::fromUtf8(key) : translated;
+}
+
+QString _n(const char *singular, const char *plural, qint64 n)
+{
+    const QString translated = Translator().lookupPlural(QByteArray(singular), n);
+    if (!translated.isNull())
+        return translated;
+    return QString::fromUtf8(n == 1 ? singular : plural);
 }
 
 QString _(const QString &sourceText)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QTranslator>
+#include <optional>
 
 // Reads a GNU gettext MO catalogue (either byte order) and answers Qt's translation requests
 // from it, so Qt's own texts go through the same catalogue. Keys are the English source texts;
@@ -23,6 +24,11 @@ public:
 
     // The translation of a source text, or a null string when the catalogue has none.
     QString lookup(const QByteArray &utf8Key) const;
+    // The form of a plural entry for the count `n`, chosen by the header's Plural-Forms
+    // expression (gettext's Germanic rule without one); a null string when the entry is missing.
+    QString lookupPlural(const QByteArray &utf8Singular, qint64 n) const;
+    // Index of the plural form for `n` under the loaded header.
+    int pluralIndex(qint64 n) const;
     int count() const { return int(m_entries.size()); }
     QByteArray header() const { return m_entries.value(QByteArray()); }
 
@@ -32,7 +38,14 @@ public:
 
 private:
     QHash<QByteArray, QByteArray> m_entries;
+    QHash<QByteArray, QList<QByteArray>> m_plurals; // singular -> every translated form
+    QByteArray m_pluralExpression; // the header's "plural=" expression, empty when none
 };
+
+// Evaluates a gettext Plural-Forms expression (C operators on the variable n: ?:, ||, &&,
+// ==, !=, <, <=, >, >=, +, -, *, /, %, !, parentheses). Nullopt when the text is no valid
+// expression or divides by zero.
+std::optional<qint64> EvaluatePluralExpression(const QByteArray &expression, qint64 n);
 
 // The language code gettext would choose from the environment: the first non-empty of
 // LANGUAGE (its first entry), LC_ALL, LC_MESSAGES and LANG, without codeset or modifier
@@ -52,3 +65,7 @@ TMoTranslator &Translator();
 // The name is gettext's, the one every translator's tool looks for.
 QString _(const char *sourceText); // NOLINT(bugprone-reserved-identifier)
 QString _(const QString &sourceText); // NOLINT(bugprone-reserved-identifier)
+// gettext's ngettext: the translated form of a plural entry for `n`, or the English singular
+// (n == 1) or plural when the catalogue has none. Places ("%u") are left for the caller.
+QString _n(const char *singular, const char *plural,
+           qint64 n); // NOLINT(bugprone-reserved-identifier)

@@ -914,6 +914,12 @@ bool TDetailFrame::OpenViewer(TImageBox *box)
             m_ownImageForm = std::make_unique<TImageForm>(window());
             m_imageForm = m_ownImageForm.get();
         }
+        // Left and Right in the viewer go through the part's photo, scheme and model picture.
+        QList<std::pair<QString, QString>> pictures;
+        for (const auto &other : m_boxes)
+            if (!other->related && other->tag >= 0 && other->tag < m_pictureFiles.size())
+                pictures.append({other->caption->text(), m_pictureFiles.at(other->tag)});
+        m_imageForm->setPictureList(pictures);
         m_imageForm->showPicture(caption, file, window()->screen());
         return true;
     }

@@ -1,17 +1,32 @@
-// TImageForm: the viewer's layout and its size for the picture and the screen.
+// TImageForm: the viewer's layout, its size for the picture and the screen, zoom and the
+// stepping through the part's pictures.
 #include "details/PictureViewer.h"
 
 #include "widgets/ImageBox.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
+
+namespace {
+constexpr double kZoomStep = 1.25;
+constexpr double kMinZoom = 0.05;
+constexpr double kMaxZoom = 8.0;
+constexpr double kMaxZoomedPixels = 40e6; // the scaled picture is cached; keep it bounded
+} // namespace
 
 TImageForm::TImageForm(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_image(new TImageBox(this))
+    , m_image(new TImageBox)
+    , m_scroll(new QScrollArea(this))
+    , m_zoomLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("ImageForm"));
     m_image->setObjectName(QStringLiteral("ShowImage"));
@@ -23,18 +38,35 @@ TImageForm::TImageForm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_image, 1);
+    m_scroll->setObjectName(QStringLiteral("ImageScrollBox"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setWidgetResizable(true); // fitted: the picture box fills the window
+    m_scroll->setWidget(m_image);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    layout->addWidget(m_scroll, 1);
     auto *status = new QStatusBar(this);
     status->setFixedHeight(19);
     status->setSizeGripEnabled(true);
+    m_zoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+    status->addPermanentWidget(m_zoomLabel); // empty while the picture is fitted
     layout->addWidget(status);
+}
+
+QSize TImageForm::loadPicture(const QString &caption, const QString &file)
+{
+    setWindowTitle(caption);
+    m_file = file;
+    const std::optional<QSize> natural = ShowPictureInImage(m_image, file);
+    m_natural = natural.value_or(QSize());
+    fitToWindow();
+    return m_natural;
 }
 
 QSize TImageForm::preparePicture(const QString &caption, const QString &file, QScreen *screen)
 {
-    setWindowTitle(caption);
-    const std::optional<QSize> natural = ShowPictureInImage(m_image, file);
-    const QSize size = natural.value_or(QSize());
+    const QSize size = loadPicture(caption, file);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
@@ -49,4 +81,113 @@ void TImageForm::showPicture(const QString &caption, const QString &file, QScree
 {
     preparePicture(caption, file, screen);
     exec();
+}
+
+void TImageForm::setPictureList(const QList<std::pair<QString, QString>> &pictures)
+{
+    m_pictures = pictures;
+}
+
+bool TImageForm::stepPicture(int direction)
+{
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_pictures.size(); ++i) {
+        if (m_pictures.at(i).second == m_file)
+            at = i;
+    }
+    const qsizetype next = at + direction;
+    if (at < 0 || next < 0 || next >= m_pictures.size())
+        return false;
+    loadPicture(m_pictures.at(next).first, m_pictures.at(next).second);
+    return true;
+}
+
+double TImageForm::fitScale() const
+{
+    if (m_natural.isEmpty())
+        return 1.0;
+    const QSize area = m_scroll->viewport()->size();
+    return std::min(double(area.width()) / m_natural.width(),
+                    double(area.height()) / m_natural.height());
+}
+
+void TImageForm::fitToWindow()
+{
+    m_zoom = 0;
+    m_scroll->setWidgetResizable(true);
+    m_zoomLabel->clear();
+}
+
+void TImageForm::setZoom(double scale)
+{
+    if (m_natural.isEmpty())
+        return;
+    const double pixels = double(m_natural.width()) * m_natural.height();
+    const double most = std::min(kMaxZoom, std::sqrt(kMaxZoomedPixels / pixels));
+    m_zoom = std::clamp(scale, kMinZoom, std::max(kMinZoom, most));
+    m_scroll->setWidgetResizable(false);
+    m_image->resize(std::max(1, int(m_natural.width() * m_zoom + 0.5)),
+                    std::max(1, int(m_natural.height() * m_zoom + 0.5)));
+    m_zoomLabel->setText(QString::number(qRound(m_zoom * 100)) + QLatin1Char('%'));
+}
+
+void TImageForm::zoomBy(double factor)
+{
+    setZoom((m_zoom > 0 ? m_zoom : fitScale()) * factor);
+}
+
+void TImageForm::keyPressEvent(QKeyEvent *event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomBy(kZoomStep);
+        return;
+    case Qt::Key_Minus:
+        zoomBy(1 / kZoomStep);
+        return;
+    case Qt::Key_0:
+        if (ctrl) {
+            fitToWindow();
+            return;
+        }
+        break;
+    case Qt::Key_1:
+        if (ctrl) {
+            showActualSize();
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+        stepPicture(-1);
+        return;
+    case Qt::Key_Right:
+        stepPicture(+1);
+        return;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event); // Esc closes
+}
+
+bool TImageForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const int steps = wheel->angleDelta().y();
+        if (steps == 0)
+            return false;
+        // The point under the pointer stays where it is.
+        const QPointF at = wheel->position();
+        const double before = m_zoom > 0 ? m_zoom : fitScale();
+        const QPointF picturePoint
+            = (at - QPointF(m_image->pos()) - QPointF(m_image->pictureRect().topLeft())) / before;
+        zoomBy(steps > 0 ? kZoomStep : 1 / kZoomStep);
+        const QPointF target = picturePoint * m_zoom - at;
+        m_scroll->horizontalScrollBar()->setValue(int(target.x()));
+        m_scroll->verticalScrollBar()->setValue(int(target.y()));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -36,6 +36,17 @@ inline constexpr Def SelectedUser {"SelectedUser", Type::Integer, Key::User, 0, 
 inline constexpr Def NavPanelWidth {"NavPanel.Width", Type::Integer, Key::User, 0, false};
 inline constexpr Def DetailSplitterHeight {"DetailSplitter.Height", Type::Integer, Key::User, 0,
                                            false};
+// The main window as the user left it: its normal place and size, whether it was maximised
+// (default 1: the window opens maximised), the result columns' widths ("110,100,300", the last
+// column takes the rest) and the result list's height (0: as designed).
+inline constexpr Def MainFormLeft {"MainForm.Left", Type::Integer, Key::User, 0, false};
+inline constexpr Def MainFormTop {"MainForm.Top", Type::Integer, Key::User, 0, false};
+inline constexpr Def MainFormWidth {"MainForm.Width", Type::Integer, Key::User, 0, false};
+inline constexpr Def MainFormHeight {"MainForm.Height", Type::Integer, Key::User, 0, false};
+inline constexpr Def MainFormMaximized {"MainForm.Maximized", Type::Integer, Key::User, 1, false};
+inline constexpr Def DetListGridColumns {"DetListGrid.Columns", Type::Text, Key::User, 0, false};
+inline constexpr Def DetailPaneHeight {"DetailPaneToolPanel.Height", Type::Integer, Key::User, 0,
+                                       false};
 
 // "<tool panel name>.Visible", 0 or 1, default 1: one per navigation tool panel.
 inline constexpr int PanelVisibleDefault = 1;

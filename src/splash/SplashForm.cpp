@@ -2,6 +2,8 @@
 // update panel with its countdowns; also BuildGroupQuery and VisualThemeActive.
 #include "splash/SplashForm.h"
 
+#include "widgets/ViewHelpers.h"
+
 #include "search/SearchChoices.h"
 
 #include "core/AppContext.h"
@@ -181,6 +183,9 @@ void TSplashForm::buildGroupPanel()
     m_cancelButton->setGeometry(361, 65, 75, 25);
     connect(m_okButton, &QPushButton::clicked, this, &TSplashForm::OKButtonClick);
     connect(m_cancelButton, &QPushButton::clicked, this, &TSplashForm::CancelButtonClick);
+    // Enter on a list that already shows the typed item confirms the choice.
+    InstallEnterConfirms(m_vendorCombo, m_okButton);
+    InstallEnterConfirms(m_groupCombo, m_okButton);
 }
 
 void TSplashForm::buildLoginPanel()

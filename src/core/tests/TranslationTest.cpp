@@ -106,3 +106,37 @@ TEST(Translation, BuiltCatalogueReadsBackWithMsgunfmt)
     EXPECT_EQ(translator.lookup("Mark\\Model"), QStringLiteral("Марка\\Модель"));
     EXPECT_EQ(translator.lookup("Finish (%u)"), QStringLiteral("Завершить (%u)"));
 }
+
+TEST(Translation, PluralExpressionsFollowC)
+{
+    const QByteArray russian = "(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && "
+                               "(n%100<10 || n%100>=20) ? 1 : 2)";
+    const std::pair<qint64, qint64> forms[]
+        = {{0, 2},  {1, 0},  {2, 1},   {4, 1},   {5, 2},   {11, 2},  {14, 2},
+           {21, 0}, {22, 1}, {101, 0}, {111, 2}, {112, 2}, {1004, 1}};
+    for (const auto &[n, form] : forms)
+        EXPECT_EQ(EvaluatePluralExpression(russian, n), form) << n;
+    EXPECT_EQ(EvaluatePluralExpression("n != 1", 1), 0);
+    EXPECT_EQ(EvaluatePluralExpression("n!=1", 3), 1);
+    EXPECT_EQ(EvaluatePluralExpression("0", 7), 0);
+    EXPECT_EQ(EvaluatePluralExpression("!(n<=2) + 2*3 - 6/2", 5), 4);
+    for (const char *bad : {"", "n %", "n / 0", "(n", "n ? 1", "x", "n == == 1"})
+        EXPECT_EQ(EvaluatePluralExpression(bad, 1), std::nullopt) << bad;
+    EXPECT_EQ(EvaluatePluralExpression(QByteArray(5000, '!') + "n", 1), std::nullopt)
+        << "nesting is bounded";
+}
+
+TEST(Translation, RussianPluralEntriesPickTheirForm)
+{
+    EnvGuard env({{"LANG", "ru_RU.UTF-8"}});
+    InitTranslation();
+    EXPECT_EQ(_n("%u part", "%u parts", 1), QStringLiteral("%u деталь"));
+    EXPECT_EQ(_n("%u part", "%u parts", 3), QStringLiteral("%u детали"));
+    EXPECT_EQ(_n("%u part", "%u parts", 25), QStringLiteral("%u деталей"));
+    EXPECT_EQ(Translator().lookup("%u part"), QStringLiteral("%u деталь")) << "singular look-up";
+    // No entry: English singular or plural by the count.
+    EXPECT_EQ(_n("%u apple", "%u apples", 1), QStringLiteral("%u apple"));
+    EXPECT_EQ(_n("%u apple", "%u apples", 2), QStringLiteral("%u apples"));
+    UseLanguage(QStringLiteral("en"));
+    EXPECT_EQ(_n("%u part", "%u parts", 0), QStringLiteral("%u parts"));
+}

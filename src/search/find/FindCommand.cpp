@@ -3,16 +3,17 @@
 
 #include "catalog/CatalogSchemaCheck.h"
 #include "catalog/Database.h"
+#include "catalog/Query.h"
 #include "core/Language.h"
 #include "core/OemHasher.h"
+#include "core/TextUtil.h"
+#include "core/Translation.h"
+#include "search/OemLookup.h"
 #include "search/PropertyTolerances.h"
-#include "catalog/Query.h"
 #include "search/SearchChoices.h"
 #include "search/SearchLimits.h"
 #include "search/SearchRun.h"
 #include "search/SearchText.h"
-#include "core/TextUtil.h"
-#include "core/Translation.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -33,6 +34,7 @@ const char *const kHelpText
     = R"(Searches a Dravok catalogue as the program's windows do and prints the result.
 
 Usage: dravok-find --catalog PATH [criteria] [--format tsv|json] [--print-sql]
+       dravok-find --catalog PATH --oem TEXT [--lang en|ru] [--format tsv|json] [--print-sql]
        dravok-find --oem-hash WORD
 
 PATH is a catalogue folder or its database.sqb.
@@ -68,6 +70,11 @@ Output:
                             json: an array of objects keyed by the column names
   --print-sql               print the statement and its bound values instead of running it
   --oem-hash WORD           print the normalised OEM word and its search hash
+
+--oem without --vendor and without any other criterion looks the OEM number up in every
+brand and group, as the program's "Find OEM in all brands" does: TEXT holds numbers separated
+by commas (blanks inside a number do not count); one row per part and group (Part_ID,
+Vendor_ID, Vendor, Group_ID, GroupName, Code, Name, OEMList).
 
 Exit codes: 0 done (with rows or none), 1 the search failed, 2 bad arguments or a catalogue
 that does not open.
@@ -155,6 +162,8 @@ private:
     }
 
     int HashWord();
+    bool IsOemLookup() const;
+    int OemLookup(const QString &prefix, bool json);
     void OpenCatalogue();
     SearchCriteria Criteria();
     void TypedFilter(const char *option, TPropertyKind kind, PropertyFilter &filter);
@@ -220,6 +229,8 @@ int TFindCommand::Run(const QStringList &arguments)
     }
 
     OpenCatalogue();
+    if (IsOemLookup())
+        return OemLookup(prefix, format == QLatin1String("json"));
     SearchCriteria criteria;
     try {
         criteria = Criteria();
@@ -254,6 +265,43 @@ int TFindCommand::HashWord()
         throw TUsageError {
             QStringLiteral("\"%1\" holds no character of an OEM number").arg(Value("oem-hash"))};
     Write(m_out, word + u'\t' + HashOemText(word) + u'\n');
+    return 0;
+}
+
+// The look-up over all brands: an OEM text and no criterion that would narrow it.
+bool TFindCommand::IsOemLookup() const
+{
+    if (!IsSet("oem") || Id("vendor") > 0)
+        return false;
+    for (const char *option : {"group", "compat", "category", "mark", "model", "body", "engine",
+                               "transmission", "period", "text-link", "sort", "code", "name",
+                               "cvjoint", "armbush", "bearing", "piston", "brakepad", "kinds"}) {
+        if (IsSet(option))
+            return false;
+    }
+    return true;
+}
+
+int TFindCommand::OemLookup(const QString &prefix, bool json)
+{
+    TOemHasher hasher;
+    const TSearchStatement statement = BuildOemLookupStatement(Value("oem"), prefix, hasher);
+    if (statement.Lines.isEmpty())
+        throw TUsageError {
+            QStringLiteral("--oem: \"%1\" holds no character of an OEM number").arg(Value("oem"))};
+    if (IsSet("print-sql")) {
+        PrintStatement(statement);
+        return 0;
+    }
+    TQuery query(&m_db, QStringLiteral("OemLookupQuery"));
+    try {
+        SetSearchStatement(query, statement);
+        query.open();
+    } catch (const EDatabaseError &e) {
+        throw TUsageError {QStringLiteral("\"%1\" cannot be read as a catalogue: %2")
+                               .arg(m_catalogPath, e.message())};
+    }
+    PrintRows(query, json);
     return 0;
 }
 

@@ -1,0 +1,654 @@
+// TMainForm's tools around the result list: the count and "nothing found", copying, export and
+// print, the OEM look-up in all brands, Back and Forward, the remembered window, the keyboard
+// shortcuts to the filter fields and the wheel over the navigation area.
+#include "app/MainWindow.h"
+
+#include "core/AppContext.h"
+#include "core/Prompt.h"
+#include "core/TextUtil.h"
+#include "core/Translation.h"
+#include "details/DetailCopyMenus.h"
+#include "details/PartDetailPanel.h"
+#include "dialogs/OemLookupWindow.h"
+#include "navigation/NavigationForm.h"
+#include "platform/SettingKeys.h"
+#include "platform/Settings.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ToolPanel.h"
+#include "widgets/ViewHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDefaultColumnWidths[] = {110, 100, 300};
+constexpr int kDefaultListHeight = 300;
+
+QAction *NewAction(QObject *parent, const char *name, const QString &text,
+                   const QKeySequence &shortcut, const QString &longHint)
+{
+    auto *action = new QAction(text, parent);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    action->setToolTip(QString(text).remove(QLatin1Char('&')));
+    action->setStatusTip(longHint);
+    return action;
+}
+
+void SetClipboardText(const QString &text)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
+} // namespace
+
+void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
+{
+    // File: the look-up and the list's export and print, before the separator of "Exit".
+    const QList<QAction *> entries = file->actions();
+    const qsizetype exitAt = entries.indexOf(ExitAction);
+    QAction *before = exitAt > 0 ? entries.at(exitAt - 1) : ExitAction;
+    FindOemAction = NewAction(this, "FindOemAction", _("Find OEM in all brands..."),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+                              _("|Find an OEM number in every brand and group").mid(1));
+    ExportListAction = NewAction(this, "ExportListAction", _("Export list..."), {},
+                                 _("|Save the result list as a CSV file").mid(1));
+    PrintListAction = NewAction(this, "PrintListAction", _("Print list..."), {},
+                                _("|Print the result list").mid(1));
+    file->insertSeparator(before);
+    file->insertAction(before, FindOemAction);
+    file->insertSeparator(before);
+    file->insertAction(before, ExportListAction);
+    file->insertAction(before, PrintListAction);
+    connect(FindOemAction, &QAction::triggered, this, [this] { FindOemActionExecute(); });
+    connect(ExportListAction, &QAction::triggered, this, [this] { ExportList(); });
+    connect(PrintListAction, &QAction::triggered, this, &TMainForm::PrintListActionExecute);
+
+    // View: Back and Forward after the reset.
+    BackAction = NewAction(this, "BackAction", _("&Back"), QKeySequence(Qt::ALT | Qt::Key_Left),
+                           _("|Return to the list as it was before the last jump").mid(1));
+    ForwardAction
+        = NewAction(this, "ForwardAction", _("&Forward"), QKeySequence(Qt::ALT | Qt::Key_Right),
+                    _("|Go forward again to the list left by Back").mid(1));
+    view->addSeparator();
+    view->addAction(BackAction);
+    view->addAction(ForwardAction);
+    connect(BackAction, &QAction::triggered, this, &TMainForm::BackActionExecute);
+    connect(ForwardAction, &QAction::triggered, this, &TMainForm::ForwardActionExecute);
+    UpdateHistoryActions();
+
+    // Shortcuts without a menu entry: the code and OEM fields.
+    FocusCodeAction = NewAction(this, "FocusCodeAction", _("Code:"),
+                                QKeySequence(Qt::CTRL | Qt::Key_F), QString());
+    FocusOemAction = NewAction(this, "FocusOemAction", _("OEM:"),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), QString());
+    addAction(FocusCodeAction);
+    addAction(FocusOemAction);
+    struct Fields
+    {
+        static QLineEdit *code(const TMainForm *f) { return f->NF ? f->NF->CodeEdit : nullptr; }
+        static QLineEdit *oem(const TMainForm *f) { return f->NF ? f->NF->OEMEdit : nullptr; }
+    };
+    connect(FocusCodeAction, &QAction::triggered, this, [this] {
+        if (QLineEdit *edit = Fields::code(this)) {
+            if (!edit->isVisible() && !NF->FilterNavPaneToolPanel->isVisible())
+                TogglePanel(NF->FilterNavPaneToolPanel); // the user closed the filter panel
+            edit->setFocus(Qt::ShortcutFocusReason);
+            edit->selectAll();
+        }
+    });
+    connect(FocusOemAction, &QAction::triggered, this, [this] {
+        if (QLineEdit *edit = Fields::oem(this)) {
+            if (!edit->isVisible() && !NF->FilterNavPaneToolPanel->isVisible())
+                TogglePanel(NF->FilterNavPaneToolPanel);
+            edit->setFocus(Qt::ShortcutFocusReason);
+            edit->selectAll();
+        }
+    });
+
+    // A change of group or user starts a new history.
+    for (QAction *change : {ShiftGroupAction, ChangeUserAction})
+        connect(change, &QAction::triggered, this, [this] {
+            m_history.Clear();
+            m_pendingPartId = -1;
+            UpdateHistoryActions();
+        });
+}
+
+void TMainForm::ConnectTools()
+{
+    // The count of the last search, kept beside the hints of the status bar.
+    ResultCountLabel = new QLabel(StatusBar1);
+    ResultCountLabel->setObjectName(QStringLiteral("ResultCountLabel"));
+    ResultCountLabel->setMinimumWidth(120);
+    ResultCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StatusBar1->addPermanentWidget(ResultCountLabel);
+    NothingFoundLabel = new QLabel(NothingFoundText(), DetListGrid->viewport());
+    NothingFoundLabel->setObjectName(QStringLiteral("NothingFoundLabel"));
+    NothingFoundLabel->setAlignment(Qt::AlignCenter);
+    QPalette grey = NothingFoundLabel->palette();
+    grey.setColor(QPalette::WindowText, grey.color(QPalette::PlaceholderText));
+    NothingFoundLabel->setPalette(grey);
+    auto *overlay = new QVBoxLayout(DetListGrid->viewport());
+    overlay->addWidget(NothingFoundLabel, 0, Qt::AlignCenter);
+    NothingFoundLabel->hide();
+    connect(&DetListQuery, &TQuery::afterOpen, this, [this] {
+        ShowResultCount();
+        ApplyPendingPart();
+    });
+    connect(&DetListQuery, &TQuery::beforeClose, this, [this] {
+        ResultCountLabel->clear();
+        NothingFoundLabel->hide();
+    });
+
+    // Several rows may be selected for copying; the current row still drives the detail panel.
+    DetListGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DetListGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QAction *copyCode = NewAction(DetListGrid, "CopyCodeAction", _("Copy code"), {}, QString());
+    QAction *copyOem
+        = NewAction(DetListGrid, "CopyOemAction", _("Copy OEM numbers"), {}, QString());
+    QAction *copyRow = NewAction(DetListGrid, "CopyRowAction", _("Copy row"),
+                                 QKeySequence(QKeySequence::Copy), QString());
+    copyRow->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    for (QAction *action : {copyCode, copyOem, copyRow})
+        DetListGrid->addAction(action);
+    connect(copyCode, &QAction::triggered, this, &TMainForm::CopySelectedCodes);
+    connect(copyOem, &QAction::triggered, this, &TMainForm::CopySelectedOemLists);
+    connect(copyRow, &QAction::triggered, this, &TMainForm::CopySelectedRows);
+    InstallTruncatedCellTips(DetListGrid);
+    InstallDetailCopyMenus(DetailFrame1, [this](const QString &oem) { FindOemActionExecute(oem); });
+
+    // A change the user makes by hand ends the way forward, as in a browser.
+    const auto byHand = [this] {
+        if (m_restoringPoint)
+            return;
+        m_history.ChangedByHand();
+        m_pendingPartId = -1;
+        UpdateHistoryActions();
+    };
+    for (TToolPanel *panel : NF->toolPanels()) {
+        for (QComboBox *list : panel->findChildren<QComboBox *>()) {
+            connect(list, qOverload<int>(&QComboBox::activated), this, byHand);
+            if (QLineEdit *edit = list->lineEdit())
+                connect(edit, &QLineEdit::textEdited, this, byHand);
+        }
+        for (QLineEdit *edit : panel->findChildren<QLineEdit *>())
+            connect(edit, &QLineEdit::textEdited, this, byHand);
+    }
+    connect(NF->BodyAllCheckBox, &QCheckBox::clicked, this, byHand);
+    connect(NF->FilterClearButton, &QPushButton::clicked, this, byHand);
+
+    // The wheel scrolls the navigation area; a list changes only when it has the focus.
+    InstallWheelGuard(NavScrollBox->widget(), NavScrollBox);
+    CopyHintsToToolTips(this);
+    for (TToolPanel *panel : NF->toolPanels())
+        CopyHintsToToolTips(panel);
+}
+
+// --- count and "nothing found"
+
+void TMainForm::ShowResultCount()
+{
+    const int rows = DetListQuery.active() ? DetListQuery.recordCount() : 0;
+    ResultCountLabel->setText(ResultCountText(rows));
+    NothingFoundLabel->setVisible(DetListQuery.active() && rows == 0);
+}
+
+void TMainForm::ApplyPendingPart()
+{
+    if (m_pendingPartId <= 0 || !DetListQuery.active())
+        return;
+    const int column = DetListQuery.fieldIndex(QStringLiteral("Part_ID"));
+    for (int row = 0; row < DetListQuery.recordCount(); ++row) {
+        if (DetListQuery.integer(row, column) == m_pendingPartId) {
+            m_pendingPartId = -1;
+            DetListGrid->setCurrentIndex(DetListGrid->model()->index(row, 0));
+            DetListGrid->scrollTo(DetListGrid->currentIndex());
+            return;
+        }
+    }
+}
+
+// --- the list as cells
+
+TResultTable TMainForm::ResultTable(bool selectedOnly) const
+{
+    TResultTable table;
+    const QAbstractItemModel *model = DetListGrid->model();
+    const int columns = model->columnCount();
+    for (int c = 0; c < columns; ++c)
+        table.Titles.append(model->headerData(c, Qt::Horizontal).toString());
+    table.Titles.append(_("Category"));
+    if (!DetListQuery.active())
+        return table;
+
+    QHash<qint64, QString> categories;
+    if (SubGroupQuery.active()) {
+        const int id = SubGroupQuery.fieldIndex(QStringLiteral("SubGroup_ID"));
+        const int name = SubGroupQuery.fieldIndex(QStringLiteral("Name"));
+        for (int row = 0; row < SubGroupQuery.recordCount(); ++row)
+            categories.insert(SubGroupQuery.integer(row, id), SubGroupQuery.text(row, name));
+    }
+    QList<int> rows;
+    if (selectedOnly) {
+        for (const QModelIndex &index : DetListGrid->selectionModel()->selectedRows())
+            rows.append(index.row());
+        if (rows.isEmpty() && DetListGrid->currentIndex().isValid())
+            rows.append(DetListGrid->currentIndex().row());
+        std::sort(rows.begin(), rows.end());
+    } else {
+        for (int row = 0; row < DetListQuery.recordCount(); ++row)
+            rows.append(row);
+    }
+    const int category = DetListQuery.fieldIndex(QStringLiteral("SubGroup"));
+    for (const int row : rows) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c)
+            cells.append(model->index(row, c).data().toString());
+        cells.append(category >= 0 ? categories.value(DetListQuery.integer(row, category))
+                                   : QString());
+        table.Rows.append(cells);
+    }
+    return table;
+}
+
+void TMainForm::CopySelectedCodes()
+{
+    QStringList codes;
+    for (const QStringList &row : ResultTable(true).Rows)
+        codes.append(row.value(0));
+    if (!codes.isEmpty())
+        SetClipboardText(LinesText(codes));
+}
+
+void TMainForm::CopySelectedOemLists()
+{
+    QStringList lists;
+    for (const QStringList &row : ResultTable(true).Rows)
+        lists.append(row.value(3));
+    if (!lists.isEmpty())
+        SetClipboardText(LinesText(lists));
+}
+
+void TMainForm::CopySelectedRows()
+{
+    const TResultTable table = ResultTable(true);
+    if (!table.Rows.isEmpty())
+        SetClipboardText(TabSeparatedText(table, table.Rows.size() > 1));
+}
+
+// --- export and print
+
+bool TMainForm::ExportList(const QString &path)
+{
+    QString file = path;
+    if (file.isEmpty()) {
+        file = exportFileOverride
+            ? exportFileOverride()
+            : QFileDialog::getSaveFileName(this, QString(_("Export list...")).remove(u'&'),
+                                           QDir::home().filePath(QStringLiteral("parts.csv")),
+                                           _("CSV files (*.csv)"));
+        if (file.isEmpty())
+            return false;
+        if (QFileInfo(file).suffix().isEmpty())
+            file += QStringLiteral(".csv");
+    }
+    QString error;
+    if (!WriteCsvFile(file, ResultTable(false), &error)) {
+        ShowMessage(TPromptKind::Error,
+                    FormatText(_("Unable to write the file \"%s\": %s"), {file, error}));
+        return false;
+    }
+    return true;
+}
+
+QString TMainForm::PrintTitle() const
+{
+    QString group = _("All");
+    if (State.SelectedGroupID > 0) {
+        TQuery query(const_cast<TDatabase *>(&CatalogDB));
+        query.setSQL(QStringLiteral("SELECT Name FROM [Group] WHERE Group_ID = :Group;"));
+        query.setParam(QStringLiteral(":Group"), State.SelectedGroupID);
+        try {
+            query.open();
+            if (!query.isEmpty())
+                group = query.fieldText(QStringLiteral("Name"));
+        } catch (const EComCodeException &) {
+            group.clear(); // the title goes without it
+        }
+    }
+    QList<std::pair<QString, QString>> filters;
+    if (NF) {
+        const auto list = [&](const QString &label, const TIdComboBox *combo) {
+            if (combo->currentIndex() >= 0 && combo->currentId() != 0)
+                filters.append({label, combo->currentText()});
+        };
+        if (State.TrueModelMode) {
+            list(_("Category:"), NF->SubGroupComboBox);
+            list(_("Mark:"), NF->MarkComboBox);
+            list(_("Model:"), NF->ModelComboBox);
+            list(_("Body:"), NF->BodyComboBox);
+            list(_("Release period:"), NF->DateComboBox);
+            list(_("Engine:"), NF->EngineComboBox);
+            list(_("Transmission type:"), NF->TransComboBox);
+        } else {
+            list(_("Category:"), NF->FakeSubGroupComboBox);
+            if (NF->FakeModelComboBox->currentIndex() >= 0)
+                filters.append({_("Model:"), NF->FakeModelComboBox->currentText()});
+        }
+        for (const auto &[label, edit] :
+             {std::pair {_("Code:"), NF->CodeEdit}, std::pair {_("Name:"), NF->NameEdit},
+              std::pair {_("OEM:"), NF->OEMEdit}}) {
+            if (!edit->text().trimmed().isEmpty())
+                filters.append({label, edit->text().trimmed()});
+        }
+    }
+    return PrintTitleText(State.SelectedVendorName, group, filters, QDate::currentDate());
+}
+
+bool TMainForm::PrintList(QPrinter &printer)
+{
+    QTextDocument document;
+    document.setDefaultFont(font());
+    document.setHtml(PrintHtml(PrintTitle(), ResultTable(false)));
+    document.print(&printer);
+    return printer.printerState() != QPrinter::Error;
+}
+
+void TMainForm::PrintListActionExecute()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(QString(_("Dravok Catalog")));
+    const bool go = printDialogOverride ? printDialogOverride(printer) : [&] {
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(QString(_("Print list...")).remove(u'&'));
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (go && !PrintList(printer))
+        ShowMessage(TPromptKind::Error,
+                    FormatText(_("Unable to write the file \"%s\": %s"),
+                               {printer.outputFileName(), printer.printerName()}));
+}
+
+// --- the OEM look-up in all brands
+
+void TMainForm::FindOemActionExecute(const QString &oem)
+{
+    if (!CatalogDB.isOpen())
+        return;
+    QString start = oem;
+    if (start.isEmpty() && DetailFrame1) {
+        if (auto *list = DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+            list && list->currentItem() && list->currentItem()->isSelected())
+            start = list->currentItem()->text();
+    }
+    if (start.isEmpty() && NF)
+        start = NF->OEMEdit->text();
+    TOemLookupForm form(CatalogDB, AppContext().LanguageColumnPrefix(), this);
+    form.setOemText(start);
+    if (onOemLookupShown)
+        onOemLookupShown(form);
+    else
+        form.exec();
+    if (const std::optional<TOemLookupRow> row = form.chosenRow())
+        JumpToLookupRow(*row);
+}
+
+void TMainForm::JumpToLookupRow(const TOemLookupRow &row)
+{
+    const bool here = row.VendorID == State.SelectedVendorID
+        && (State.SelectedGroupID == row.GroupID || State.SelectedGroupID == 0);
+    if (here) {
+        RememberJump();
+    } else {
+        const QString question
+            = FormatText(_("The part %s belongs to %s, %s. Change to this vendor and group?"),
+                         {row.Code, row.Vendor, row.Group});
+        if (ShowMessage(TPromptKind::Confirmation, question, TPromptButtons::YesNo)
+            != TPromptResult::Yes)
+            return;
+        // The group panel of the change offers the row's vendor and group.
+        TSettingsKey *key = AppContext().UserSettingsKey.get();
+        WriteSettingInt(key, Setting::Name(Setting::SelectedVendor), row.VendorID);
+        WriteSettingInt(key, Setting::Name(Setting::SelectedGroup), row.GroupID);
+        State.SelectedGroupID = row.GroupID;
+        ShiftGroupActionExecute();
+        m_history.Clear();
+        UpdateHistoryActions();
+        if (!m_showMainWindow || State.SelectedVendorID != row.VendorID
+            || (State.SelectedGroupID != row.GroupID && State.SelectedGroupID != 0))
+            return; // the user chose something else
+    }
+    {
+        TSearchHoldRaise hold(State.SearchHold, 2);
+        ResetNavigation();
+    }
+    m_pendingPartId = row.PartID;
+    NF->CodeEdit->setText(row.Code); // asks for the search, as the detail panel's code jump
+}
+
+// --- Back and Forward
+
+TNavigationPoint TMainForm::CurrentNavigationPoint() const
+{
+    TNavigationPoint p;
+    p.SubGroupID = State.SubGroupID;
+    p.MarkID = State.MarkID;
+    p.ModelID = State.ModelID;
+    p.BodyID = State.BodyID;
+    p.EngineID = State.EngineID;
+    p.TransmissionID = State.TransmissionID;
+    p.PartID = CurrentPartId();
+    if (!NF)
+        return p;
+    p.BodyAll = NF->BodyAllCheckBox->isChecked();
+    p.PeriodID = std::max(0, NF->DateComboBox->currentId());
+    if (!State.TrueModelMode && NF->FakeModelComboBox->currentIndex() >= 0)
+        p.TextLink = NF->FakeModelComboBox->currentText();
+    p.SortID = NF->SortComboBox->currentId();
+    p.CodeText = NF->CodeEdit->text();
+    p.NameText = NF->NameEdit->text();
+    p.OemText = NF->OEMEdit->text();
+    return p;
+}
+
+void TMainForm::RememberJump()
+{
+    if (!m_restoringPoint)
+        m_history.Jumped(CurrentNavigationPoint());
+    UpdateHistoryActions();
+}
+
+void TMainForm::UpdateHistoryActions()
+{
+    if (BackAction)
+        BackAction->setEnabled(m_history.CanGoBack());
+    if (ForwardAction)
+        ForwardAction->setEnabled(m_history.CanGoForward());
+}
+
+void TMainForm::RestoreNavigationPoint(const TNavigationPoint &p)
+{
+    if (!NF)
+        return;
+    m_restoringPoint = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done {m_restoringPoint};
+    const auto select = [](TIdComboBox *list, int id) {
+        if (!list->isEnabled() || list->currentId() == id)
+            return;
+        list->selectIdOrFirst(id);
+        list->runSelectionHandler();
+    };
+    {
+        // As the detail panel's jumps: one search at the end, for the whole point.
+        TSearchHoldRaise hold(State.SearchHold, 2);
+        ResetNavigation();
+        if (State.TrueModelMode) {
+            select(NF->SubGroupComboBox, p.SubGroupID);
+            select(NF->MarkComboBox, p.MarkID);
+            if (NF->BodyAllCheckBox->isEnabled() && NF->BodyAllCheckBox->isChecked() != p.BodyAll) {
+                NF->BodyAllCheckBox->setChecked(p.BodyAll);
+                ModelChanged();
+            }
+            if (MarkQuery.active() && MarkQuery.fieldInt(QStringLiteral("BodyBased")) != 0) {
+                select(NF->BodyComboBox, p.BodyID);
+                select(NF->ModelComboBox, p.ModelID);
+            } else {
+                select(NF->ModelComboBox, p.ModelID);
+                select(NF->BodyComboBox, p.BodyID);
+            }
+            if (NF->DateComboBox->isEnabled())
+                NF->DateComboBox->selectIdOrFirst(p.PeriodID); // its change runs the cascade
+            select(NF->EngineComboBox, p.EngineID);
+            select(NF->TransComboBox, p.TransmissionID);
+        } else {
+            select(NF->FakeSubGroupComboBox, p.SubGroupID);
+            TIdComboBox *links = NF->FakeModelComboBox;
+            int found = -1;
+            for (int i = 0; p.TextLink && i < links->count() && found < 0; ++i)
+                if (links->itemText(i) == *p.TextLink)
+                    found = i;
+            if (found >= 0) {
+                links->setCurrentIndex(found);
+                links->runSelectionHandler();
+            }
+        }
+        if (const int sort = NF->SortComboBox->findId(p.SortID); sort >= 0)
+            NF->SortComboBox->setCurrentIndex(sort);
+        NF->CodeEdit->setText(p.CodeText);
+        NF->NameEdit->setText(p.NameText);
+        NF->OEMEdit->setText(p.OemText);
+        m_pendingPartId = p.PartID;
+    }
+    RequestSearch();
+}
+
+void TMainForm::BackActionExecute()
+{
+    if (const std::optional<TNavigationPoint> point = m_history.Back(CurrentNavigationPoint()))
+        RestoreNavigationPoint(*point);
+    UpdateHistoryActions();
+}
+
+void TMainForm::ForwardActionExecute()
+{
+    if (const std::optional<TNavigationPoint> point = m_history.Forward(CurrentNavigationPoint()))
+        RestoreNavigationPoint(*point);
+    UpdateHistoryActions();
+}
+
+// --- the remembered window
+
+void TMainForm::SaveWindowLayout()
+{
+    TSettingsKey *key = AppContext().UserSettingsKey.get();
+    if (!key || !isVisible())
+        return;
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    WriteSettingInt(key, Setting::Name(Setting::MainFormLeft), normal.x());
+    WriteSettingInt(key, Setting::Name(Setting::MainFormTop), normal.y());
+    WriteSettingInt(key, Setting::Name(Setting::MainFormWidth), normal.width());
+    WriteSettingInt(key, Setting::Name(Setting::MainFormHeight), normal.height());
+    WriteSettingInt(key, Setting::Name(Setting::MainFormMaximized), isMaximized() ? 1 : 0);
+    QStringList widths;
+    for (int c = 0; c < int(std::size(kDefaultColumnWidths)); ++c)
+        widths.append(QString::number(DetListGrid->columnWidth(c)));
+    WriteSettingText(key, Setting::Name(Setting::DetListGridColumns), widths.join(u','));
+    WriteSettingInt(key, Setting::Name(Setting::DetailPaneHeight),
+                    DetailSplitter->sizes().value(0));
+}
+
+void TMainForm::RestoreWindowLayout()
+{
+    const TSettingsKey *key = AppContext().UserSettingsKey.get();
+    const QStringList widths
+        = ReadSettingText(key, Setting::Name(Setting::DetListGridColumns), QString())
+              .split(u',', Qt::SkipEmptyParts);
+    for (int c = 0; c < int(std::size(kDefaultColumnWidths)); ++c) {
+        bool ok = false;
+        const int width = widths.value(c).toInt(&ok);
+        DetListGrid->setColumnWidth(
+            c, ok && width >= 20 && width <= 4000 ? width : kDefaultColumnWidths[c]);
+    }
+    const int height = ReadSettingInt(key, Setting::Name(Setting::DetailPaneHeight), 0);
+    const int total = DetailSplitter->height() - DetailSplitter->handleWidth();
+    const int list = height >= 150 ? height : kDefaultListHeight;
+    if (total > 300)
+        DetailSplitter->setSizes(
+            {std::min(list, total - 150), total - std::min(list, total - 150)});
+}
+
+void TMainForm::ResetWindowLayout()
+{
+    TSettingsKey *key = AppContext().UserSettingsKey.get();
+    for (const Setting::Def *def :
+         {&Setting::MainFormLeft, &Setting::MainFormTop, &Setting::MainFormWidth,
+          &Setting::MainFormHeight, &Setting::MainFormMaximized, &Setting::DetListGridColumns,
+          &Setting::DetailPaneHeight})
+        DeleteSettingValue(key, Setting::Name(*def));
+    RestoreWindowLayout();
+    if (isVisible() && !isMaximized()) {
+        if (QScreen *screen = this->screen())
+            setGeometry(screen->availableGeometry());
+        showMaximized();
+    }
+}
+
+void TMainForm::ShowRemembered()
+{
+    const TSettingsKey *key = AppContext().UserSettingsKey.get();
+    const QRect stored(ReadSettingInt(key, Setting::Name(Setting::MainFormLeft), 0),
+                       ReadSettingInt(key, Setting::Name(Setting::MainFormTop), 0),
+                       ReadSettingInt(key, Setting::Name(Setting::MainFormWidth), 0),
+                       ReadSettingInt(key, Setting::Name(Setting::MainFormHeight), 0));
+    const bool maximized = ReadSettingInt(key, Setting::Name(Setting::MainFormMaximized),
+                                          Setting::MainFormMaximized.intDefault)
+        != 0;
+    // A place on a screen that is no longer there is not restored.
+    bool onScreen = false;
+    for (QScreen *screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->availableGeometry().intersects(stored);
+    const bool useStored
+        = onScreen && stored.width() >= minimumWidth() && stored.height() >= minimumHeight();
+    if (useStored) {
+        setGeometry(stored);
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        // Without a window manager "maximized" means nothing: take the screen's free area.
+        setGeometry(screen->availableGeometry());
+    }
+    if (maximized || !useStored)
+        showMaximized();
+    else
+        showNormal();
+    // The splitter shares out its height only once the window has its size.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    RestoreWindowLayout();
+}

@@ -1,0 +1,525 @@
+// TMainForm's result tools in the window: count and "nothing found", copying, CSV export,
+// printing to PDF, the OEM look-up and its jumps, Back, the remembered window, the keyboard and
+// the wheel, tool tips.
+#include "app/MainWindow.h"
+#include "core/AppContext.h"
+#include "details/PartDetailPanel.h"
+#include "dialogs/OemLookupWindow.h"
+#include "mkcatalog/CatalogBuilder.h"
+#include "navigation/NavigationForm.h"
+#include "platform/SettingKeys.h"
+#include "platform/Settings.h"
+#include "splash/SplashForm.h"
+#include "testsupport/PromptRecorder.h"
+#include "testsupport/TempSettings.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ViewHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+namespace {
+
+enum : int {
+    Dravok = 1,
+    Kronvel = 2,
+    Joints = 11, // car tables
+    Filters = 12, // text links
+    Lada = 20,
+    Samara = 30,
+};
+
+// Dravok's joints (car tables) and filters (text links), Kronvel's joints; the OEM number
+// 2108-2215012 under both brands; names with a tab, quotes and a line break.
+void MakeCatalogue(const QString &folder)
+{
+    TCatalogBuilder b(folder + QStringLiteral("/database.sqb"));
+    b.addVendor(QStringLiteral("Dravok"), Dravok);
+    b.addVendor(QStringLiteral("Kronvel"), Kronvel);
+    b.addGroup(QStringLiteral("CV joints"), std::nullopt, Joints);
+    b.addGroup(QStringLiteral("Filters"), std::nullopt, Filters);
+    b.addVG(Dravok, Joints, 1);
+    b.addVG(Dravok, Filters, 0);
+    b.addVG(Kronvel, Joints, 1);
+    b.addSubGroup(QStringLiteral("ШРУС наружный"), QStringLiteral("Outer CV joint"), std::nullopt,
+                  5);
+    b.addMark(QStringLiteral("VAZ (LADA)"), 0, 0, Lada);
+    b.addModel(Lada, QStringLiteral("2109"), std::nullopt, Samara);
+    const auto part = [&](int vendor, const QString &code, const QString &name, const QString &oems,
+                          int group) {
+        TPartRow row;
+        row.vendor = vendor;
+        row.code = code;
+        row.name = name;
+        row.engName = name;
+        const int id = b.addPart(row);
+        b.addOEMRelated(id, oems);
+        if (group == Joints) {
+            TPartCompatRow car;
+            car.part = id;
+            car.group = Joints;
+            car.subGroup = 5;
+            car.mark = Lada;
+            car.model = Samara;
+            b.addPartCompat(car);
+        } else {
+            b.addTextCompat(
+                {id, vendor, group, std::nullopt, QStringLiteral("VAZ 2109"), std::nullopt});
+        }
+        return id;
+    };
+    part(Dravok, QStringLiteral("DR-1"), QStringLiteral("Шрус наружный"),
+         QStringLiteral("2108-2215012, 2108-2215013"), Joints);
+    part(Dravok, QStringLiteral("DR-2"), QStringLiteral("Joint\twith \"tab\""),
+         QStringLiteral("1111-1"), Joints);
+    part(Dravok, QStringLiteral("DR-3"),
+         QStringLiteral("Joint with a very long name that does "
+                        "not fit its column at all, really not"),
+         QStringLiteral("2222-2"), Joints);
+    part(Dravok, QStringLiteral("FL-1"), QStringLiteral("Filter"), QStringLiteral("3333-3"),
+         Filters);
+    part(Kronvel, QStringLiteral("KR-1"), QStringLiteral("Kronvel joint"),
+         QStringLiteral("2108 2215012"), Joints);
+    for (const char *oem : {"2108-2215012", "1111-1", "2222-2", "3333-3"})
+        b.addOEM(QString::fromLatin1(oem));
+    b.addOemPart(1, QStringLiteral("2108-2215012"));
+    b.addOemPart(2, QStringLiteral("1111-1"));
+    b.addOemPart(3, QStringLiteral("2222-2"));
+    b.addOemPart(4, QStringLiteral("3333-3"));
+    b.addOemPart(5, QStringLiteral("2108-2215012"));
+    b.finish();
+}
+
+QJsonArray PythonCsv(const QString &path)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv,json,sys\n"
+                                 "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                 "    print(json.dumps(list(csv.reader(f))))"),
+                  path});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+class ResultTools : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid());
+        MakeCatalogue(program.path());
+        Start();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        nf.reset();
+        AppContext().Reset();
+    }
+
+    void Start(int vendor = Dravok, int group = Joints)
+    {
+        form.reset();
+        nf.reset();
+        AppContext().Reset();
+        TSplashForm::ResetStartModeHandled();
+        form = std::make_unique<TMainForm>();
+        form->splashTiming.sleep = [](int) {};
+        form->searchQuietPeriod = std::chrono::milliseconds(50);
+        form->FormCreate();
+        AppContext().ProgramFolder = program.path() + QLatin1Char('/');
+        form->onSplashShown = Choose(vendor, group);
+        nf = std::make_unique<TNF>();
+        form->NavigationFormCreate(nf.get());
+        ASSERT_TRUE(form->mainWindowToBeShown());
+        WaitForSearch(1);
+    }
+
+    static std::function<void(TSplashForm &)> Choose(int vendor, int group)
+    {
+        return [vendor, group](TSplashForm &splash) {
+            splash.VendorComboBox()->selectIdOrFirst(vendor);
+            splash.VendorComboBoxSelect();
+            splash.GroupComboBox()->selectIdOrFirst(group);
+            splash.GroupComboBoxSelect();
+            splash.OKButtonClick();
+        };
+    }
+
+    // Waits until `count` searches have run and the result is open again.
+    void WaitForSearch(int count)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(form->searchesRun() >= count && form->State.SearchHold.load() == 0
+                                     && form->DetListQuery.active(),
+                                 5000);
+        QTest::qWait(120); // a quiet period: no further search is pending
+    }
+    void Search(const std::function<void()> &change)
+    {
+        const int before = form->searchesRun();
+        change();
+        WaitForSearch(before + 1);
+    }
+    QStringList Codes() const
+    {
+        QStringList codes;
+        for (int row = 0; row < form->DetListQuery.recordCount(); ++row)
+            codes << form->DetListQuery.text(row,
+                                             form->DetListQuery.fieldIndex(QStringLiteral("Code")));
+        return codes;
+    }
+    QString CurrentCode() const { return form->DetListQuery.fieldText(QStringLiteral("Code")); }
+    QAction *Action(const char *name) const
+    {
+        return form->findChild<QAction *>(QString::fromLatin1(name));
+    }
+
+    TTempSettings settings;
+    QTemporaryDir program;
+    std::unique_ptr<TNF> nf;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_F(ResultTools, CountAndNothingFoundFollowEverySearch)
+{
+    EXPECT_EQ(Codes(), (QStringList {"DR-1", "DR-2", "DR-3"}));
+    EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("3 parts"));
+    EXPECT_TRUE(form->NothingFoundLabel->isHidden());
+    Search([&] { nf->OEMEdit->setText(QStringLiteral("9999-9")); });
+    EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("0 parts"));
+    EXPECT_FALSE(form->NothingFoundLabel->isHidden());
+    EXPECT_EQ(form->NothingFoundLabel->text(), QStringLiteral("No parts found"));
+    Search([&] { nf->OEMEdit->setText(QStringLiteral("1111-1")); });
+    EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("1 part"));
+    EXPECT_TRUE(form->NothingFoundLabel->isHidden());
+}
+
+TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
+{
+    form->resize(1000, 700);
+    form->show();
+    QTRY_COMPARE_WITH_TIMEOUT(form->State.LayoutMode, 1, 5000);
+    QTableView *grid = form->DetListGrid;
+    // Rows 2 and 0 selected, row 2 current: the detail panel follows the current row only.
+    grid->setCurrentIndex(grid->model()->index(2, 0));
+    grid->selectionModel()->select(grid->model()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(CurrentCode(), QStringLiteral("DR-3"));
+    QTRY_COMPARE_WITH_TIMEOUT(form->DetailFrame1->CodeText(), QStringLiteral("DR-3"), 3000);
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    grid->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("DR-1\nDR-3"));
+    grid->findChild<QAction *>(QStringLiteral("CopyOemAction"))->trigger();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("2108-2215012, 2108-2215013\n2222-2"));
+    clipboard->clear();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier); // Ctrl+C copies the rows
+    const QString expected
+        = QStringLiteral("Code\tVendor\tName\tCompatible OEM\tCategory\n"
+                         "DR-1\tDravok\tШрус наружный\t2108-2215012, 2108-2215013\tOuter CV joint\n"
+                         "DR-3\tDravok\tJoint with a very long name that does not fit its "
+                         "column at all, really not\t2222-2\tOuter CV joint");
+    EXPECT_EQ(clipboard->text(), expected);
+
+    // One row: no titles; a cell with a tab is quoted so that it pastes into one cell.
+    grid->selectionModel()->clearSelection();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    grid->findChild<QAction *>(QStringLiteral("CopyRowAction"))->trigger();
+    EXPECT_EQ(clipboard->text(),
+              QStringLiteral("DR-2\tDravok\t\"Joint\twith \"\"tab\"\"\"\t1111-1\tOuter CV joint"));
+
+    // The detail panel's OEM list: the selected number, or all of them.
+    QTRY_COMPARE_WITH_TIMEOUT(form->DetailFrame1->CodeText(), QStringLiteral("DR-2"), 3000);
+    auto *oems = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    ASSERT_NE(oems, nullptr);
+    oems->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("DR-2"));
+    oems->findChild<QAction *>(QStringLiteral("CopyOemAction"))->trigger();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("1111-1"));
+}
+
+TEST_F(ResultTools, ExportWritesEveryRowAsCsv)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("list")); // the suffix is added
+    form->exportFileOverride = [&] { return path; };
+    Action("ExportListAction")->trigger();
+    const QJsonArray rows = PythonCsv(path + QStringLiteral(".csv"));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].toArray(),
+              QJsonArray::fromStringList({"Code", "Vendor", "Name", "Compatible OEM", "Category"}));
+    EXPECT_EQ(rows[1].toArray(),
+              QJsonArray::fromStringList({"DR-1", "Dravok", "Шрус наружный",
+                                          "2108-2215012, 2108-2215013", "Outer CV joint"}));
+    EXPECT_EQ(rows[2].toArray()[2].toString(), QStringLiteral("Joint\twith \"tab\""));
+
+    // A file that cannot be written: an error, and nothing half-written.
+    TPromptRecorder prompts;
+    const QString bad = path + QStringLiteral(".csv/below.csv");
+    EXPECT_FALSE(form->ExportList(bad));
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("Unable to write the file")));
+}
+
+TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
+{
+    Search([&] { nf->OEMEdit->setText(QStringLiteral("2108-2215012")); });
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("list.pdf"));
+    bool asked = false;
+    form->printDialogOverride = [&](QPrinter &printer) {
+        asked = true;
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        printer.setOutputFormat(QPrinter::PdfFormat); // the dialog's "print to file"
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    Action("PrintListAction")->trigger();
+    EXPECT_TRUE(asked);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_GT(bytes.size(), 2000);
+    const QString title = form->PrintTitle();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Dravok · CV joints · OEM: 2108-2215012 · ")))
+        << title.toStdString();
+
+    // Cancel in the dialog prints nothing.
+    QFile::remove(pdf);
+    form->printDialogOverride = [&](QPrinter &printer) {
+        printer.setOutputFileName(pdf);
+        return false;
+    };
+    Action("PrintListAction")->trigger();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
+{
+    form->show();
+    // The look-up starts from the OEM field; both brands are listed.
+    nf->OEMEdit->setText(QStringLiteral("2108 2215012"));
+    WaitForSearch(form->searchesRun() + 1);
+    std::vector<TOemLookupRow> listed;
+    int chosen = -1;
+    QString typed = QStringLiteral("2108 2215012");
+    form->onOemLookupShown = [&](TOemLookupForm &lookup) {
+        listed = lookup.rows();
+        EXPECT_EQ(lookup.oemEdit()->text(), typed);
+        EXPECT_EQ(lookup.table()->rowCount(), 2);
+        EXPECT_EQ(lookup.countLabel()->text(), QStringLiteral("2 parts"));
+        lookup.chooseRow(chosen);
+    };
+    chosen = 0; // Dravok, CV joints: the current vendor and group
+    Action("FindOemAction")->trigger();
+    ASSERT_EQ(listed.size(), 2U);
+    EXPECT_EQ(listed[0].Vendor, QStringLiteral("Dravok"));
+    EXPECT_EQ(listed[1].Vendor, QStringLiteral("Kronvel"));
+    WaitForSearch(form->searchesRun() + 1);
+    EXPECT_EQ(nf->CodeEdit->text(), QStringLiteral("DR-1")) << "as the code jump";
+    EXPECT_TRUE(nf->OEMEdit->text().isEmpty());
+    EXPECT_EQ(CurrentCode(), QStringLiteral("DR-1"));
+    EXPECT_TRUE(form->history().CanGoBack());
+
+    // Another brand: the change of group is offered, then the jump follows.
+    TPromptRecorder prompts;
+    prompts.answerNext(TPromptResult::Yes);
+    bool offered = false;
+    form->onSplashShown = [&](TSplashForm &splash) {
+        offered = splash.VendorComboBox()->currentId() == Kronvel
+            && splash.GroupComboBox()->currentId() == Joints;
+        splash.OKButtonClick();
+    };
+    chosen = 1;
+    typed = QStringLiteral("2108-2215012"); // as taken from the detail panel
+    form->FindOemActionExecute(typed);
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.lastText(),
+              QStringLiteral("The part KR-1 belongs to Kronvel, CV joints. Change to this vendor "
+                             "and group?"));
+    EXPECT_TRUE(offered) << "the group panel offers the row's vendor and group";
+    EXPECT_EQ(form->State.SelectedVendorID, Kronvel);
+    WaitForSearch(form->searchesRun() + 1);
+    EXPECT_EQ(CurrentCode(), QStringLiteral("KR-1"));
+    EXPECT_FALSE(form->history().CanGoBack()) << "a new group starts a new history";
+
+    // No: nothing changes.
+    prompts.answerNext(TPromptResult::No);
+    chosen = 0;
+    form->FindOemActionExecute(typed);
+    EXPECT_EQ(prompts.count(), 2);
+    EXPECT_EQ(form->State.SelectedVendorID, Kronvel);
+}
+
+TEST_F(ResultTools, BackRestoresTheListsBeforeEachJumpSeveralLevelsDeep)
+{
+    form->resize(1000, 700);
+    form->show();
+    QTRY_COMPARE_WITH_TIMEOUT(form->State.LayoutMode, 1, 5000);
+    // A starting point: the mark and model chosen, the third part current.
+    Search([&] {
+        nf->MarkComboBox->selectIdOrFirst(Lada);
+        nf->MarkComboBox->runSelectionHandler();
+    });
+    Search([&] {
+        nf->ModelComboBox->selectIdOrFirst(Samara);
+        nf->ModelComboBox->runSelectionHandler();
+    });
+    form->DetListGrid->setCurrentIndex(form->DetListGrid->model()->index(2, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(form->DetailFrame1->CodeText(), QStringLiteral("DR-3"), 3000);
+
+    // Jump 1: an OEM number of the detail panel. Jump 2: the look-up's row of this group.
+    auto *oems = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    oems->setCurrentRow(0);
+    Search([&] { form->DetailFrame1->OemListJump(); });
+    EXPECT_EQ(nf->OEMEdit->text(), QStringLiteral("2222-2"));
+    EXPECT_EQ(nf->MarkComboBox->currentId(), 0) << "the jump reset the lists";
+    form->onOemLookupShown = [](TOemLookupForm &lookup) { lookup.chooseRow(0); };
+    Search([&] { form->FindOemActionExecute(QStringLiteral("1111-1")); });
+    EXPECT_EQ(nf->CodeEdit->text(), QStringLiteral("DR-2"));
+
+    Search([&] { Action("BackAction")->trigger(); });
+    EXPECT_EQ(nf->OEMEdit->text(), QStringLiteral("2222-2"));
+    EXPECT_TRUE(nf->CodeEdit->text().isEmpty());
+    Search([&] { QTest::keyClick(form.get(), Qt::Key_Left, Qt::AltModifier); });
+    EXPECT_EQ(nf->MarkComboBox->currentId(), Lada);
+    EXPECT_EQ(nf->ModelComboBox->currentId(), Samara);
+    EXPECT_TRUE(nf->OEMEdit->text().isEmpty());
+    EXPECT_EQ(CurrentCode(), QStringLiteral("DR-3")) << "the part that was current";
+    EXPECT_FALSE(Action("BackAction")->isEnabled());
+    EXPECT_TRUE(Action("ForwardAction")->isEnabled());
+
+    // Forward retraces; a change by hand drops the rest of the way forward.
+    Search([&] { Action("ForwardAction")->trigger(); });
+    EXPECT_EQ(nf->OEMEdit->text(), QStringLiteral("2222-2"));
+    emit nf->SortComboBox->activated(1);
+    EXPECT_FALSE(form->history().CanGoForward());
+    EXPECT_TRUE(form->history().CanGoBack());
+}
+
+TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
+{
+    form->ShowRemembered();
+    EXPECT_TRUE(form->isMaximized()) << "the first start opens maximised";
+    form->showNormal();
+    form->setGeometry(60, 50, 900, 640);
+    form->DetListGrid->setColumnWidth(0, 150);
+    form->DetListGrid->setColumnWidth(2, 222);
+    QTest::qWait(50);
+    const int total
+        = form->DetailSplitter->sizes().value(0) + form->DetailSplitter->sizes().value(1);
+    form->DetailSplitter->setSizes({200, total - 200});
+    const QRect geometry = form->geometry();
+    form->close();
+
+    Start();
+    form->ShowRemembered();
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_EQ(form->geometry(), geometry);
+    EXPECT_EQ(form->DetListGrid->columnWidth(0), 150);
+    EXPECT_EQ(form->DetListGrid->columnWidth(1), 100);
+    EXPECT_EQ(form->DetListGrid->columnWidth(2), 222);
+    EXPECT_EQ(form->DetailSplitter->sizes().value(0), 200);
+
+    // View → Reset forgets them all.
+    form->VisResetActionExecute();
+    const TSettingsKey *key = AppContext().UserSettingsKey.get();
+    for (const Setting::Def *def : {&Setting::MainFormWidth, &Setting::DetListGridColumns,
+                                    &Setting::DetailPaneHeight, &Setting::MainFormMaximized})
+        EXPECT_EQ(ReadSettingText(key, Setting::Name(*def), QStringLiteral("gone")),
+                  QStringLiteral("gone"))
+            << def->name;
+    EXPECT_EQ(form->DetListGrid->columnWidth(0), 110);
+    EXPECT_TRUE(form->isMaximized());
+}
+
+TEST_F(ResultTools, ShortcutsWheelAndToolTips)
+{
+    form->resize(1000, 500); // the navigation area scrolls
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::setActiveWindow(form.get());
+    QTRY_COMPARE_WITH_TIMEOUT(form->State.LayoutMode, 1, 5000);
+
+    nf->CodeEdit->setText(QStringLiteral("DR"));
+    nf->OEMEdit->setText(QStringLiteral("2222"));
+    form->DetListGrid->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(nf->CodeEdit->hasFocus());
+    EXPECT_EQ(nf->CodeEdit->selectedText(), QStringLiteral("DR"));
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(nf->OEMEdit->hasFocus());
+    EXPECT_EQ(nf->OEMEdit->selectedText(), QStringLiteral("2222"));
+
+    // The wheel over a list without focus scrolls the area and leaves the list as it is.
+    QScrollBar *bar = form->NavScrollBox->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    TIdComboBox *sort = nf->SortComboBox;
+    const int index = sort->currentIndex();
+    QWheelEvent wheel(QPointF(5, 5), sort->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(sort, &wheel);
+    EXPECT_EQ(sort->currentIndex(), index);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(sort->focusPolicy(), Qt::StrongFocus) << "the wheel gives it no focus";
+
+    // A truncated cell tells its full text; a cell that fits tells nothing.
+    QTableView *grid = form->DetListGrid;
+    grid->setColumnWidth(2, 80);
+    const auto tipAt = [&](int row, int column) {
+        return TruncatedCellTip(grid, grid->model()->index(row, column));
+    };
+    Search([&] {
+        nf->CodeEdit->clear();
+        nf->OEMEdit->clear();
+    });
+    ASSERT_EQ(Codes().size(), 3);
+    EXPECT_EQ(tipAt(2, 2),
+              form->DetListQuery.text(2, form->DetListQuery.fieldIndex(QStringLiteral("Name"))));
+    EXPECT_EQ(tipAt(0, 1), QString()) << "\"Dravok\" fits its column";
+    // Controls with a hint show it as a tool tip too.
+    EXPECT_EQ(nf->FilterClearButton->toolTip(), QStringLiteral("Reset all filter fileds"));
+}
+
+TEST_F(ResultTools, EnterOnTheSplashListThatShowsTheTypedItemIsOk)
+{
+    bool confirmed = false;
+    form->onSplashShown = [&](TSplashForm &splash) {
+        TIdComboBox *vendors = splash.VendorComboBox();
+        vendors->lineEdit()->setText(QStringLiteral("kronvel"));
+        QTest::keyClick(vendors->lineEdit(), Qt::Key_Return); // selects the typed vendor
+        EXPECT_EQ(vendors->currentId(), Kronvel);
+        EXPECT_EQ(splash.SplashChoice(), kSplashNoChoice);
+        QTest::keyClick(vendors->lineEdit(), Qt::Key_Return); // the text names it: OK
+        confirmed = splash.SplashChoice() == kSplashOK;
+    };
+    form->ShiftGroupActionExecute();
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(form->State.SelectedVendorID, Kronvel);
+}

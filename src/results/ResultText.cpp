@@ -1,0 +1,112 @@
+// The result list as text: ResultCountText, TabSeparatedText, CsvBytes, WriteCsvFile, PrintHtml.
+#include "results/ResultText.h"
+
+#include "core/TextUtil.h"
+#include "core/Translation.h"
+
+#include <QLocale>
+#include <QSaveFile>
+
+namespace {
+
+QString Quoted(const QString &cell)
+{
+    QString text = cell;
+    text.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + text + u'"';
+}
+
+bool NeedsQuotes(const QString &cell, QChar separator)
+{
+    return cell.contains(separator) || cell.contains(u'"') || cell.contains(u'\n')
+        || cell.contains(u'\r');
+}
+
+QString Line(const QStringList &cells, QChar separator)
+{
+    QStringList out;
+    out.reserve(cells.size());
+    for (const QString &cell : cells)
+        out.append(NeedsQuotes(cell, separator) ? Quoted(cell) : cell);
+    return out.join(separator);
+}
+
+} // namespace
+
+QString ResultCountText(qint64 count)
+{
+    return FormatText(_n("%u part", "%u parts", count), {QString::number(count)});
+}
+
+QString NothingFoundText()
+{
+    return _("No parts found");
+}
+
+QString TabSeparatedText(const TResultTable &table, bool withTitles)
+{
+    QStringList lines;
+    if (withTitles)
+        lines.append(Line(table.Titles, u'\t'));
+    for (const QStringList &row : table.Rows)
+        lines.append(Line(row, u'\t'));
+    return lines.join(u'\n');
+}
+
+QString LinesText(const QStringList &cells)
+{
+    return cells.join(u'\n');
+}
+
+QByteArray CsvBytes(const TResultTable &table)
+{
+    QString text = Line(table.Titles, u',') + QStringLiteral("\r\n");
+    for (const QStringList &row : table.Rows)
+        text += Line(row, u',') + QStringLiteral("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+bool WriteCsvFile(const QString &path, const TResultTable &table, QString *error)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = CsvBytes(table);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString PrintTitleText(const QString &vendor, const QString &group,
+                       const QList<std::pair<QString, QString>> &filters, const QDate &date)
+{
+    QStringList parts {vendor, group};
+    for (const auto &[label, value] : filters)
+        parts.append(label + u' ' + value);
+    parts.append(QLocale().toString(date, QLocale::ShortFormat));
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString PrintHtml(const QString &title, const TResultTable &table)
+{
+    QString html = QStringLiteral("<html><body><p style=\"font-size:12pt\"><b>")
+        + title.toHtmlEscaped() + QStringLiteral("</b><br>")
+        + ResultCountText(table.Rows.size()).toHtmlEscaped() + QStringLiteral("</p>");
+    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
+                           "width=\"100%\" style=\"border-collapse:collapse;font-size:9pt\"><tr>");
+    for (const QString &titleCell : table.Titles)
+        html += QStringLiteral("<th align=\"left\" bgcolor=\"#e0e0e0\">")
+            + titleCell.toHtmlEscaped() + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>");
+    for (const QStringList &row : table.Rows) {
+        html += QStringLiteral("<tr>");
+        for (const QString &cell : row)
+            html += QStringLiteral("<td>")
+                + cell.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))
+                + QStringLiteral("</td>");
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table></body></html>");
+}

@@ -1,0 +1,42 @@
+// TResultTable and the result list as text: the count, copied rows, CSV export, print page.
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+// Rows of the result list (or another list) as plain cells, with the titles of their columns.
+struct TResultTable
+{
+    QStringList Titles;
+    QList<QStringList> Rows;
+};
+
+// "123 parts", with the plural form of the interface language.
+QString ResultCountText(qint64 count);
+// What the empty result list says.
+QString NothingFoundText();
+
+// Rows as the clipboard takes them: cells separated by tabs, rows by line feeds, the titles
+// first when `withTitles`. A cell holding a tab, a line break or a double quote is put in
+// double quotes with its quotes doubled, as spreadsheet programs paste it back into one cell.
+QString TabSeparatedText(const TResultTable &table, bool withTitles);
+// One cell per line (codes, OEM lists of several rows); the cells as they stand.
+QString LinesText(const QStringList &cells);
+
+// The table as a CSV file: UTF-8 with a byte order mark (spreadsheet programs then read
+// Cyrillic correctly), comma-separated, CRLF line ends, RFC 4180 quoting, titles first.
+QByteArray CsvBytes(const TResultTable &table);
+// Writes CsvBytes to `path` through a temporary file renamed over it, so a failed write leaves
+// any earlier file as it was. False with a message in `error` when it fails.
+bool WriteCsvFile(const QString &path, const TResultTable &table, QString *error);
+
+// The title line of a printed list: vendor, group, the active filters ("Label: value"),
+// the date in the interface's short form.
+QString PrintTitleText(const QString &vendor, const QString &group,
+                       const QList<std::pair<QString, QString>> &filters, const QDate &date);
+// The printed page as HTML for a text document: the title, the count and the table.
+QString PrintHtml(const QString &title, const TResultTable &table);
