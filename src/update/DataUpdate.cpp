@@ -30,6 +30,14 @@ bool Cancelled()
     return TUpdatePanel::CancelRequested();
 }
 
+// A step that failed because the cancel button was pressed ends without a message; any other
+// failure adds the step's own message to the routine's.
+void ReportUnlessCancelled(TUpdatePanel &panel, const QString &message)
+{
+    if (!Cancelled())
+        panel.ShowUpdateError(message);
+}
+
 // A progress bar that moves only forward during one pass, at most to 99 until the pass ends.
 class TPassProgress
 {
@@ -127,7 +135,7 @@ bool RunFileStep(TUpdatePanel &panel, TKvorInetConnector &connector, const TData
     const QString workCopy = app.UpdateWorkFolder + step.fileName;
     if (!DownloadFile(panel, connector, _("Downloading file."), step.fileName,
                       RequestUrl(step.download), digest, size, workCopy)) {
-        panel.ShowUpdateError(_(kDownloadFailed));
+        ReportUnlessCancelled(panel, _(kDownloadFailed));
         return false;
     }
     if (Cancelled())
@@ -140,7 +148,7 @@ bool RunFileStep(TUpdatePanel &panel, TKvorInetConnector &connector, const TData
     if (step.holdsUserDatabase && hooks.OpenUserDatabase)
         hooks.OpenUserDatabase();
     if (!copied) {
-        panel.ShowUpdateError(_("Error."));
+        ReportUnlessCancelled(panel, _("Error."));
         return false;
     }
     ++counter;
@@ -274,7 +282,7 @@ bool RunPictureStep(TUpdatePanel &panel, TKvorInetConnector &connector, uint32_t
         if (!DownloadFile(panel, connector, _("Uploading of new images."), DisplayName(node),
                           PictureDownloadUrl(node.folder, node.name), kNoDigest, node.size,
                           target)) {
-            panel.ShowUpdateError(_(kDownloadFailed));
+            ReportUnlessCancelled(panel, _(kDownloadFailed));
             return false;
         }
         ++counter;
