@@ -10,6 +10,8 @@
 #include "platform/Settings.h"
 #include "testsupport/TempSettings.h"
 
+#include <set>
+
 namespace {
 
 const QString kUnknownError = QStringLiteral("An unknown error occurred while downloading file.");
@@ -458,6 +460,28 @@ TEST(ImageSyncListTest, FindsByFolderAndNameExactly)
     list.Clear();
     EXPECT_TRUE(list.Nodes().empty());
     EXPECT_EQ(list.Find("12", "a.jpg"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TDataUpdateTest, OneRunKeepsOneConnectionForAllItsRequests)
+{
+    Serve("database.sqb", Pattern(70000, 'N'));
+    for (int i = 0; i < 60; ++i)
+        Serve("images/" + std::to_string(10 + i % 6) + "/p" + std::to_string(i) + ".jpg",
+              Pattern(2000 + i, char('a' + i % 20)));
+    sandbox.Server().ClearRequests();
+    EXPECT_EQ(Run().filesUpdated, 61u);
+    std::set<int> ports;
+    int requests = 0;
+    for (const TRefRequest &request : sandbox.Server().Requests()) {
+        ports.insert(request.remotePort);
+        ++requests;
+    }
+    EXPECT_EQ(requests, 64); // two parameter requests, the catalogue, the list, 60 pictures
+    EXPECT_EQ(ports.size(), 1u);
 }
 
 } // namespace
