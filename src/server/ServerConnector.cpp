@@ -384,6 +384,9 @@ void TKvorInetConnector::run()
                 m_reply = "ERROR:";
                 m_errorText = "Unable to initialise the HTTP client.";
             } else {
+                // One easy handle and one multi handle for the worker's life: a finished
+                // request leaves its connection in the multi handle's cache, so the next one
+                // (the thousands of an update run) goes out on it without a new connect.
                 curl_multi_add_handle(multi.get(), easy.get());
                 Perform(transfer, multi.get());
                 curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, nullptr);

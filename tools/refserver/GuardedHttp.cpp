@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -259,6 +260,10 @@ void TGuardedHttpServer::Connection(int fd)
             return;
         }
     }
+    // Headers and body go out in separate writes; without this every small answer on a kept
+    // connection waits for the client's delayed acknowledgement.
+    const int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     TGuardedStream stream(fd, ssl, m_limits, m_stop);
     for (int n = 0; n < m_limits.maxRequests && !m_stop.load(); ++n) {
         if (n > 0 && !stream.WaitReadable(TClock::now() + m_limits.keepAliveIdle))

@@ -21,7 +21,8 @@ struct TConnectionLimits
     std::chrono::milliseconds headTime {10000}; // the whole request line and headers
     std::chrono::milliseconds ioTime {10000}; // any other read or write without progress
     std::chrono::milliseconds keepAliveIdle {5000}; // waiting for the next request
-    int maxRequests = 100; // requests on one connection
+    // Requests on one connection: a picture update asks for thousands of files on one.
+    int maxRequests = 10000;
     int maxHeaderLines = 100;
     size_t maxHeadBytes = size_t {64} * 1024;
     size_t maxBodyBytes = size_t {1024} * 1024 + 64 * 1024; // 1 MiB and chunk framing
