@@ -721,6 +721,21 @@ bool TMainForm::SetUpLoginPanel(TSplashForm &splash)
     return ::InstallLoginPanel(splash, UserDB, TLoginPanelHooks {});
 }
 
+TDataUpdateHooks TMainForm::DataUpdateHooks()
+{
+    TDataUpdateHooks hooks;
+    hooks.CloseUserDatabase = [this] { UserDB.close(); };
+    hooks.OpenUserDatabase = [this] { OpenUserDatabase(UserDB); };
+    hooks.UpdatesDisabled = State.UpdatesDisabled;
+    return hooks;
+}
+
+void TMainForm::RunDataUpdate(TUpdatePanel &panel)
+{
+    if (TKvorInetConnector *connector = ServerConnector())
+        DataUpdate(panel, *connector, DataUpdateHooks());
+}
+
 void TMainForm::TerminateApplication()
 {
     ReleaseResources();

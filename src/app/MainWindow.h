@@ -8,6 +8,7 @@
 #include "search/SearchCriteria.h"
 #include "splash/SplashForm.h"
 #include "splash/SplashHost.h"
+#include "update/DataUpdate.h"
 
 #include <chrono>
 
@@ -108,6 +109,9 @@ public:
     void SetChangingGroup(bool changing) override { State.ChangingGroup = changing; }
     void TerminateApplication() override;
     bool SetUpLoginPanel(TSplashForm &splash) override;
+    void RunDataUpdate(TUpdatePanel &panel) override;
+    // What the data update needs of this window: the user database around the library's copy.
+    TDataUpdateHooks DataUpdateHooks();
     void RequestSearch();
     void FormPreClose();
     void ReleaseResources();

@@ -1,5 +1,5 @@
 // KvorPipe: the session hand-over through an inherited pipe, an eventfd and the starter's pidfd;
-// the wire items, both sides and the check of a received work folder.
+// the wire items and both sides.
 #include "update/SessionHandOver.h"
 
 #include "accounts/PasswordKeeper.h"
@@ -8,10 +8,9 @@
 #include "platform/Folders.h"
 #include "platform/HandOverPrimitives.h"
 #include "server/FormFields.h"
+#include "update/WorkFolders.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <array>
 #include <unistd.h>
@@ -274,29 +273,3 @@ void CloseHandOverHandles()
     held.pipeWrite.reset();
 }
 
-bool IsUpdateWorkFolder(const QString &folder)
-{
-    if (folder.isEmpty())
-        return false;
-    QString path = folder;
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const QFileInfo info(path);
-    if (!info.isAbsolute() || info.isSymLink() || !info.isDir())
-        return false;
-    // No "." or ".." on the way: the text itself must already be the clean path.
-    if (QDir::cleanPath(path) != path)
-        return false;
-    QString temp = TempFolder();
-    while (temp.size() > 1 && temp.endsWith(QLatin1Char('/')))
-        temp.chop(1);
-    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(temp))
-        return false;
-    const QString name = info.fileName();
-    for (const char *prefix : {kExeWorkFolderPrefix, kDataWorkFolderPrefix}) {
-        const QString p = QString::fromLatin1(prefix);
-        if (name.startsWith(p) && name.size() > p.size())
-            return true;
-    }
-    return false;
-}

@@ -1,5 +1,5 @@
 // KvorPipe: the session hand-over to a restarted process (StartHandOver, ReadHandOver,
-// CloseHandOverHandles), its bounded pipe reads and writes, and IsUpdateWorkFolder.
+// CloseHandOverHandles) and its bounded pipe reads and writes.
 #pragma once
 
 #include <QByteArray>
@@ -54,10 +54,3 @@ void ReadHandOver(const QStringList &arguments);
 // Closes every held hand-over descriptor.
 void CloseHandOverHandles();
 
-// The folder prefixes of the two work folders, in the temporary folder: "KVOR" + pid for the new
-// executable, "Dravok_" + pid for a data update.
-inline constexpr const char *kExeWorkFolderPrefix = "KVOR";
-inline constexpr const char *kDataWorkFolderPrefix = "Dravok_";
-// True only for a real folder (no symbolic link) directly inside TempFolder() whose name starts
-// with one of the two prefixes: the only folders an update may delete as its work folder.
-bool IsUpdateWorkFolder(const QString &folder);

@@ -161,7 +161,8 @@ struct TRefServer::Impl
     void SessionCheck(const httplib::Request &req, httplib::Response &res, TRefFault fault);
     void Login(const httplib::Request &req, httplib::Response &res);
     void FileParams(const std::string &file, TRefFault fault, httplib::Response &res);
-    void SendFile(const fs::path &path, TRefFault fault, httplib::Response &res);
+    void SendFile(const fs::path &path, const std::string &action, TRefFault fault,
+                  httplib::Response &res);
     void PictureList(httplib::Response &res);
     void Feedback(const httplib::Request &req, httplib::Response &res);
 };
@@ -184,6 +185,7 @@ void TRefServer::Impl::Handle(const httplib::Request &req, httplib::Response &re
         seen.userAgent = req.get_header_value("User-Agent");
         seen.hasCookie = req.has_header("Cookie");
         seen.hasAuthorization = req.has_header("Authorization");
+        seen.remotePort = req.remote_port;
         requests.push_back(std::move(seen));
         delay = delayMs;
         if (delay > 0) {
@@ -285,11 +287,11 @@ void TRefServer::Impl::Handle(const httplib::Request &req, httplib::Response &re
     if (action == "getdatabaseparams")
         return FileParams(config.databaseName, fault, res);
     if (action == "getmainexe")
-        return SendFile(root / config.exeName, fault, res);
+        return SendFile(root / config.exeName, action, fault, res);
     if (action == "getlibsqlite")
-        return SendFile(root / config.libraryName, fault, res);
+        return SendFile(root / config.libraryName, action, fault, res);
     if (action == "getdatabase")
-        return SendFile(root / config.databaseName, fault, res);
+        return SendFile(root / config.databaseName, action, fault, res);
     if (action == "getimages")
         return PictureList(res);
     // getimage: only images/<digits>/<plain name> can be reached.
@@ -300,7 +302,7 @@ void TRefServer::Impl::Handle(const httplib::Request &req, httplib::Response &re
         res.set_content("Not found", kTextType);
         return;
     }
-    SendFile(root / "images" / dir / name, fault, res);
+    SendFile(root / "images" / dir / name, action, fault, res);
 }
 
 void TRefServer::Impl::SessionCheck(const httplib::Request &req, httplib::Response &res,
@@ -397,7 +399,8 @@ void TRefServer::Impl::FileParams(const std::string &file, TRefFault fault, http
                     kTextType);
 }
 
-void TRefServer::Impl::SendFile(const fs::path &path, TRefFault fault, httplib::Response &res)
+void TRefServer::Impl::SendFile(const fs::path &path, const std::string &action, TRefFault fault,
+                                httplib::Response &res)
 {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
@@ -412,13 +415,24 @@ void TRefServer::Impl::SendFile(const fs::path &path, TRefFault fault, httplib::
         res.set_content("The file cannot be read", kTextType);
         return;
     }
-    const size_t limit = fault == TRefFault::TruncatedBody ? size / 2 : size;
+    const bool stall = fault == TRefFault::StallBody;
+    const size_t limit = fault == TRefFault::TruncatedBody || stall ? size / 2 : size;
     auto buffer = std::make_shared<std::vector<char>>(kChunkBytes);
     res.set_content_provider(
         size, "application/octet-stream",
-        [file, buffer, limit](size_t offset, size_t length, httplib::DataSink &sink) {
-            if (offset >= limit)
+        [this, file, buffer, limit, stall, action](size_t offset, size_t length,
+                                                   httplib::DataSink &sink) {
+            if (offset >= limit) {
+                if (stall) {
+                    // Silence in the middle of the body until the test lets go.
+                    std::unique_lock lock(mutex);
+                    const uint64_t gen = generation;
+                    wake.wait(lock, [&] {
+                        return generation != gen || FaultFor(action) != TRefFault::StallBody;
+                    });
+                }
                 return false; // a truncated body: the connection closes early
+            }
             const size_t n = std::min({length, buffer->size(), limit - offset});
             file->seekg(std::streamoff(offset));
             file->read(buffer->data(), std::streamsize(n));
@@ -526,6 +540,8 @@ void TRefServer::Listen()
     server->Get(".*", handler);
     server->Post(".*", handler);
     server->set_payload_max_length(size_t {1024} * 1024);
+    // A picture update asks for thousands of files on one connection, as a web server allows.
+    server->set_keep_alive_max_count(100000);
     if (m_config.log) {
         auto log = m_config.log;
         server->set_logger([log](const httplib::Request &req, const httplib::Response &res) {

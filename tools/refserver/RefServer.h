@@ -20,6 +20,7 @@ enum class TRefFault {
     NotFound, // 404
     ServerError, // 500
     TruncatedBody, // announce the full length, send half, close the connection
+    StallBody, // announce the full length, send half, then nothing until the fault is cleared
     WrongDigest, // file parameters announce a digest that does not match the file
     RedirectWithoutSession, // the session check redirects to a URL without "PHPSESSID="
     ShortSessionId, // the session check redirects with a 25-character identifier
@@ -59,6 +60,7 @@ struct TRefRequest
     std::string userAgent;
     bool hasCookie = false;
     bool hasAuthorization = false;
+    int remotePort = 0; // the client's port: requests with the same one came on one connection
 };
 
 // The maker's web server as the client relies on it, for tests and the demo. Binds to 127.0.0.1

@@ -101,7 +101,8 @@ TEST(Translation, BuiltCatalogueReadsBackWithMsgunfmt)
     ASSERT_TRUE(translator.loadFile(QStringLiteral(DRAVOK_MO_FILE)));
     EXPECT_EQ(translator.count(), po.count(QStringLiteral("\nmsgid ")) + 1);
     EXPECT_TRUE(QString::fromUtf8(translator.header()).contains(QStringLiteral("charset=UTF-8")));
-    EXPECT_EQ(translator.count(), 206) << "the header and the 205 messages of the interface";
+    EXPECT_EQ(translator.count(), 207)
+        << "the header, the 205 messages of the interface and the catalogue's connection warning";
     EXPECT_EQ(translator.lookup("Mark\\Model"), QStringLiteral("Марка\\Модель"));
     EXPECT_EQ(translator.lookup("Finish (%u)"), QStringLiteral("Завершить (%u)"));
 }

@@ -386,33 +386,6 @@ TEST(HandOverWire, IntegersStringsAndLimits)
     EXPECT_GE(timer.elapsed(), kHandOverTimeoutMs - 100);
 }
 
-TEST(HandOverWire, WorkFolderCheck)
-{
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    QDir(temp.path()).mkpath(QStringLiteral("KVOR17"));
-    QDir(temp.path()).mkpath(QStringLiteral("Dravok_17"));
-    QDir(temp.path()).mkpath(QStringLiteral("Other17"));
-    QDir(temp.path()).mkpath(QStringLiteral("KVOR1/Dravok_2"));
-    QFile::link(temp.path() + QStringLiteral("/Other17"), temp.path() + QStringLiteral("/KVOR18"));
-    const QString t = temp.path() + QLatin1Char('/');
-    EXPECT_TRUE(IsUpdateWorkFolder(t + QStringLiteral("KVOR17/")));
-    EXPECT_TRUE(IsUpdateWorkFolder(t + QStringLiteral("Dravok_17")));
-    EXPECT_FALSE(IsUpdateWorkFolder(t + QStringLiteral("Other17/")));
-    EXPECT_FALSE(IsUpdateWorkFolder(t + QStringLiteral("KVOR1/Dravok_2/"))); // not directly inside
-    EXPECT_FALSE(IsUpdateWorkFolder(t + QStringLiteral("KVOR18/"))); // a link
-    EXPECT_FALSE(IsUpdateWorkFolder(t + QStringLiteral("KVOR17/../Other17/")));
-    EXPECT_FALSE(IsUpdateWorkFolder(t + QStringLiteral("KVOR/")));
-    EXPECT_FALSE(IsUpdateWorkFolder(QStringLiteral("/")));
-    EXPECT_FALSE(IsUpdateWorkFolder(QString()));
-    if (oldTmp.isEmpty())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", oldTmp);
-}
-
 // Not a test of its own: the role of a started copy of this program.
 TEST(HandOverChild, Run)
 {

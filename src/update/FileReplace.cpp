@@ -1,0 +1,176 @@
+// TReplacementFile: temporary file beside the target, sync, check, rename; the stale-file sweep.
+#include "update/FileReplace.h"
+
+#include "core/Md5.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// ".dravok-new-" + a random part + "-" + the target's name: hidden, and told apart from every
+// name the server can send by the prefix.
+const QString kPrefix = QStringLiteral(".dravok-new-");
+
+QString SystemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The rename is only durable once the folder's entry is on disk too.
+void SyncFolder(const QString &folder)
+{
+    const int fd
+        = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+TReplacementFile::TReplacementFile(const QString &targetPath)
+    : m_targetPath(targetPath)
+{
+}
+
+TReplacementFile::~TReplacementFile()
+{
+    if (!m_committed)
+        Discard();
+}
+
+bool TReplacementFile::Open()
+{
+    const QFileInfo target(m_targetPath);
+    const QString folder = target.absolutePath();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
+        m_file.setFileName(folder + QLatin1Char('/') + kPrefix + suffix + QLatin1Char('-')
+                           + target.fileName());
+        if (m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+            return true;
+        if (m_file.exists())
+            continue;
+        break;
+    }
+    m_error = m_file.errorString();
+    m_file.setFileName(QString());
+    return false;
+}
+
+bool TReplacementFile::Reset()
+{
+    if (!m_file.isOpen())
+        return false;
+    if (!m_file.seek(0) || !m_file.resize(0)) {
+        m_error = m_file.errorString();
+        return false;
+    }
+    return true;
+}
+
+qint64 TReplacementFile::Size() const
+{
+    return m_file.isOpen() ? m_file.size() : -1;
+}
+
+QString TReplacementFile::DigestHex()
+{
+    if (!m_file.isOpen() || !m_file.flush())
+        return {};
+    try {
+        return DigestToHex(MD5Stream(m_file)).toLower();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+bool TReplacementFile::Matches(qint64 expectedSize, const QString &expectedDigest)
+{
+    if (!m_file.isOpen() || !m_file.flush())
+        return false;
+    if (Size() != expectedSize)
+        return false;
+    if (expectedDigest.isEmpty() || expectedDigest == kNoDigest)
+        return true;
+    return DigestHex() == expectedDigest;
+}
+
+bool TReplacementFile::Commit(std::optional<QFileDevice::Permissions> permissions)
+{
+    if (!m_file.isOpen()) {
+        m_error = QStringLiteral("The replacement file is not open.");
+        return false;
+    }
+    const auto fail = [this](const QString &error) {
+        m_error = error;
+        Discard();
+        return false;
+    };
+    if (!m_file.flush())
+        return fail(m_file.errorString());
+    // A full disk may only show here, when the written pages reach it.
+    if (::fsync(m_file.handle()) != 0)
+        return fail(SystemError(errno));
+    QFileDevice::Permissions wanted;
+    if (permissions) {
+        wanted = *permissions;
+    } else {
+        const QFileInfo target(m_targetPath);
+        wanted = target.exists() ? QFile::permissions(m_targetPath)
+                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    }
+    if (!m_file.setPermissions(wanted))
+        return fail(m_file.errorString());
+    const QString temp = m_file.fileName();
+    m_file.close();
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_targetPath).constData())
+        != 0) {
+        const int error = errno;
+        QFile::remove(temp);
+        m_file.setFileName(QString());
+        m_error = SystemError(error);
+        return false;
+    }
+    m_committed = true;
+    m_file.setFileName(QString());
+    SyncFolder(QFileInfo(m_targetPath).absolutePath());
+    return true;
+}
+
+void TReplacementFile::Discard()
+{
+    const QString temp = m_file.fileName();
+    if (m_file.isOpen())
+        m_file.close();
+    if (!temp.isEmpty())
+        QFile::remove(temp);
+    m_file.setFileName(QString());
+}
+
+bool IsReplacementFileName(const QString &fileName)
+{
+    return fileName.startsWith(kPrefix);
+}
+
+int RemoveStaleReplacements(const QString &folder)
+{
+    QDir dir(folder);
+    int removed = 0;
+    const QStringList names
+        = dir.entryList({kPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (dir.remove(name))
+            ++removed;
+    return removed;
+}

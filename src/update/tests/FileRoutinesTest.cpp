@@ -1,0 +1,354 @@
+// Tests of TReplacementFile, DownloadFile, CopyWithProgress, FormatByteSize, DeleteFolderTree,
+// LocalFileCheck and the work folders, against the reference server on 127.0.0.1.
+#include "update/FileRoutines.h"
+#include "update/FileReplace.h"
+#include "update/WorkFolders.h"
+#include "update/tests/UpdateFixture.h"
+
+#include "platform/Folders.h"
+
+#include <QLocale>
+#include <QThread>
+
+namespace {
+
+const QString kUnknownError = QStringLiteral("An unknown error occurred while downloading file.");
+const QString kRepeatQuestion
+    = QStringLiteral("An unknown error occurred while downloading file. Repeat download?");
+
+using TReplaceTest = TUpdateFixture;
+
+TEST_F(TReplaceTest, CommitRenamesOverTheTargetAndKeepsItsPermissions)
+{
+    const QString target = Program(QStringLiteral("dravokcatalog"));
+    WriteAll(target, "old");
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeGroup);
+    TReplacementFile file(target);
+    ASSERT_TRUE(file.Open());
+    EXPECT_EQ(QFileInfo(file.TempPath()).absolutePath(), QFileInfo(target).absolutePath());
+    EXPECT_TRUE(IsReplacementFileName(QFileInfo(file.TempPath()).fileName()));
+    file.File().write("new content");
+    EXPECT_EQ(ReadAll(target), "old"); // nothing touches the target before the commit
+    EXPECT_FALSE(file.Matches(11, QStringLiteral("0123456789abcdef0123456789abcdef")));
+    EXPECT_TRUE(
+        file.Matches(11, QString::fromStdString(FileMd5Hex(file.TempPath().toStdString()))));
+    EXPECT_FALSE(file.Matches(12, kNoDigest));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadAll(target), "new content");
+    EXPECT_TRUE(QFile::permissions(target) & QFile::ExeOwner);
+    EXPECT_EQ(TreeOf(programDir.path()), QStringList {QStringLiteral("dravokcatalog")});
+}
+
+TEST_F(TReplaceTest, AReplacementNotCommittedLeavesTheTargetAndNoTemporaryFile)
+{
+    const QString target = Program(QStringLiteral("database.sqb"));
+    WriteAll(target, "old");
+    {
+        TReplacementFile file(target);
+        ASSERT_TRUE(file.Open());
+        file.File().write("half of it");
+        ASSERT_TRUE(QFile::exists(file.TempPath()));
+    }
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(TreeOf(programDir.path()), QStringList {QStringLiteral("database.sqb")});
+}
+
+TEST_F(TReplaceTest, StaleReplacementsAreSweptAndNothingElse)
+{
+    WriteAll(Program(QStringLiteral(".dravok-new-x1-database.sqb")), "left by a kill");
+    WriteAll(Program(QStringLiteral("database.sqb")), "db");
+    WriteAll(Program(QStringLiteral(".hidden")), "mine");
+    EXPECT_EQ(RemoveStaleReplacements(programDir.path()), 1);
+    EXPECT_EQ(TreeOf(programDir.path()),
+              (QStringList {QStringLiteral(".hidden"), QStringLiteral("database.sqb")}));
+}
+
+// --- DownloadFile ----------------------------------------------------------------------------
+
+struct DownloadCase
+{
+    const char *name;
+    TRefFault fault;
+    bool wrongDigest; // the caller expects another digest than the file's
+    std::vector<TPromptResult> answers; // to the repeat question
+    bool succeeds;
+    int questions;
+    QStringList errors;
+};
+
+class TDownloadTest : public TUpdateFixture, public ::testing::WithParamInterface<DownloadCase>
+{
+};
+
+TEST_P(TDownloadTest, InstalledFileIsOldOrNewAndNoTemporaryFileStays)
+{
+    const DownloadCase &c = GetParam();
+    const QByteArray fresh = Pattern(300000, 'a');
+    Serve("database.sqb", fresh);
+    const QString target = Program(QStringLiteral("database.sqb"));
+    WriteAll(target, "the installed catalogue");
+    sandbox.Server().SetFault(c.fault, "getdatabase");
+    if (c.fault == TRefFault::StallBody)
+        connector.SetReadTimeout(300);
+    for (TPromptResult answer : c.answers)
+        prompts.answerNext(answer);
+    const QString digest = c.wrongDigest ? QStringLiteral("00000000000000000000000000000000")
+                                         : QString::fromStdString(ServedMd5("database.sqb"));
+
+    const bool ok = DownloadFile(
+        panel, connector, QStringLiteral("Downloading file."), QStringLiteral("database.sqb"),
+        RequestUrl(TServerRequest::DatabaseDownload), digest, fresh.size(), target);
+    sandbox.Server().ClearFaults();
+
+    EXPECT_EQ(ok, c.succeeds);
+    EXPECT_EQ(ReadAll(target), c.succeeds ? fresh : QByteArray("the installed catalogue"));
+    EXPECT_EQ(TreeOf(programDir.path()), QStringList {QStringLiteral("database.sqb")});
+    EXPECT_EQ(prompts.count(), c.questions);
+    for (const auto &shown : prompts.shown()) {
+        EXPECT_EQ(shown.text, kRepeatQuestion);
+        EXPECT_EQ(shown.buttons, TPromptButtons::YesNo);
+    }
+    EXPECT_EQ(panel.errors, c.errors);
+    EXPECT_EQ(panel.status, QStringLiteral("Downloading file."));
+    EXPECT_EQ(panel.progress, 0);
+    EXPECT_FALSE(connector.ProgressEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TDownloadTest,
+    ::testing::Values(
+        DownloadCase {"Complete", TRefFault::None, false, {}, true, 0, {}},
+        DownloadCase {"WrongDigestNo",
+                      TRefFault::None,
+                      true,
+                      {TPromptResult::No},
+                      false,
+                      1,
+                      {QStringLiteral("Canceled.")}},
+        DownloadCase {"WrongDigestYesThenNo",
+                      TRefFault::None,
+                      true,
+                      {TPromptResult::Yes, TPromptResult::No},
+                      false,
+                      2,
+                      {QStringLiteral("Canceled.")}},
+        DownloadCase {"ServerError", TRefFault::ServerError, false, {}, false, 0, {kUnknownError}},
+        DownloadCase {"Forbidden", TRefFault::NotFound, false, {}, false, 0, {kUnknownError}},
+        DownloadCase {
+            "DroppedMidFile", TRefFault::TruncatedBody, false, {}, false, 0, {kUnknownError}},
+        // A read time-out is no raised error: the short file fails the size check.
+        DownloadCase {"StalledMidFile",
+                      TRefFault::StallBody,
+                      false,
+                      {TPromptResult::No},
+                      false,
+                      1,
+                      {QStringLiteral("Canceled.")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TUpdateFixture, DownloadRepeatedAfterAMismatchSucceedsWithTheWholeFile)
+{
+    const QByteArray fresh = Pattern(100000, 'q');
+    Serve("images/12/a.jpg", fresh);
+    const QString target = Program(QStringLiteral("images/12/a.jpg"));
+    prompts.answerNext(TPromptResult::Yes);
+    prompts.answerNext(TPromptResult::No);
+    // One byte too many expected: both attempts mismatch, the file stays absent.
+    EXPECT_FALSE(DownloadFile(panel, connector, QStringLiteral("Uploading of new images."),
+                              QStringLiteral("12/a.jpg"), PictureDownloadUrl("12", "a.jpg"),
+                              kNoDigest, fresh.size() + 1, target));
+    EXPECT_EQ(prompts.count(), 2);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(TreeOf(programDir.path()), QStringList {QStringLiteral("images/12/")});
+    // The file line showed the name with its size, then the error, then the name alone.
+    EXPECT_TRUE(panel.log.contains(QStringLiteral("file 12/a.jpg (97.66 Kb)")));
+    EXPECT_TRUE(panel.log.contains(QStringLiteral("file 12/a.jpg")));
+
+    prompts.clear();
+    panel.errors.clear();
+    EXPECT_TRUE(DownloadFile(panel, connector, QStringLiteral("Uploading of new images."),
+                             QStringLiteral("12/a.jpg"), PictureDownloadUrl("12", "a.jpg"),
+                             kNoDigest, fresh.size(), target));
+    EXPECT_EQ(ReadAll(target), fresh);
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+TEST_F(TUpdateFixture, CancelDuringADownloadStopsItWithoutAMessage)
+{
+    const QByteArray fresh = Pattern(4 * 1024 * 1024, 'c');
+    Serve("database.sqb", fresh);
+    const QString target = Program(QStringLiteral("database.sqb"));
+    WriteAll(target, "old");
+    sandbox.Server().SetFault(TRefFault::StallBody, "getdatabase");
+    panel.onProgress = [](int position, int) {
+        if (position > 0)
+            AppContext().UpdateCancelRequested = 1;
+    };
+    EXPECT_FALSE(
+        DownloadFile(panel, connector, QStringLiteral("Downloading file."),
+                     QStringLiteral("database.sqb"), RequestUrl(TServerRequest::DatabaseDownload),
+                     QString::fromStdString(ServedMd5("database.sqb")), fresh.size(), target));
+    sandbox.Server().ClearFaults();
+    EXPECT_TRUE(panel.errors.isEmpty());
+    EXPECT_EQ(prompts.count(), 0);
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(TreeOf(programDir.path()), QStringList {QStringLiteral("database.sqb")});
+}
+
+TEST_F(TUpdateFixture, DownloadIntoAFolderThatCannotBeMadeFails)
+{
+    WriteAll(Program(QStringLiteral("plainfile")), "x");
+    Serve("database.sqb", "abc");
+    EXPECT_FALSE(DownloadFile(panel, connector, QStringLiteral("Downloading file."),
+                              QStringLiteral("database.sqb"),
+                              RequestUrl(TServerRequest::DatabaseDownload), kNoDigest, 3,
+                              Program(QStringLiteral("plainfile/sub/database.sqb"))));
+    EXPECT_EQ(panel.errors, QStringList {QStringLiteral("Temporary directory access denied.")});
+}
+
+TEST_F(TUpdateFixture, DownloadWithACancelAlreadyRequestedDoesNothing)
+{
+    Serve("database.sqb", "abc");
+    AppContext().UpdateCancelRequested = 1;
+    EXPECT_FALSE(DownloadFile(panel, connector, QStringLiteral("Downloading file."),
+                              QStringLiteral("database.sqb"),
+                              RequestUrl(TServerRequest::DatabaseDownload), kNoDigest, 3,
+                              Program(QStringLiteral("database.sqb"))));
+    EXPECT_EQ(sandbox.Server().RequestCount("getdatabase"), 0);
+    EXPECT_EQ(panel.file, QStringLiteral("database.sqb (3 bytes)"));
+    EXPECT_TRUE(TreeOf(programDir.path()).isEmpty());
+}
+
+// --- CopyWithProgress ------------------------------------------------------------------------
+
+TEST_F(TUpdateFixture, CopyOfAThousandBytesTakesOneStep)
+{
+    const QString source = tempDir.path() + QStringLiteral("/src");
+    WriteAll(source, Pattern(1000, 'k'));
+    ASSERT_TRUE(CopyWithProgress(panel, source, Program(QStringLiteral("database.sqb"))));
+    EXPECT_EQ(ReadAll(Program(QStringLiteral("database.sqb"))), Pattern(1000, 'k'));
+    EXPECT_EQ(panel.progressCalls, (QList<int> {0, 100, 0}));
+    EXPECT_EQ(panel.processCalls, 1);
+    EXPECT_EQ(panel.file, QStringLiteral("database.sqb"));
+}
+
+TEST_F(TUpdateFixture, CopyInStepsKeepsTheDestinationsExecuteBit)
+{
+    const QString source = tempDir.path() + QStringLiteral("/dravokupdate");
+    const QByteArray bytes = Pattern(int(kCopyStepBytes) * 3 + 5, 'e');
+    WriteAll(source, bytes);
+    const QString target = Program(QStringLiteral("dravokcatalog"));
+    WriteAll(target, "old program");
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeOther);
+    ASSERT_TRUE(CopyWithProgress(panel, source, target));
+    EXPECT_EQ(ReadAll(target), bytes);
+    EXPECT_TRUE(QFile::permissions(target) & QFile::ExeOther);
+    EXPECT_EQ(panel.processCalls, 4);
+    EXPECT_EQ(panel.progressCalls, (QList<int> {0, 33, 66, 99, 100, 0}));
+}
+
+TEST_F(TUpdateFixture, CancelDuringACopyLeavesTheOldFile)
+{
+    const QString source = tempDir.path() + QStringLiteral("/src");
+    WriteAll(source, Pattern(int(kCopyStepBytes) * 4, 's'));
+    const QString target = Program(QStringLiteral("libsqlite3.so"));
+    WriteAll(target, "old library");
+    panel.onProgress = [](int position, int) {
+        if (position >= 50)
+            AppContext().UpdateCancelRequested = 1;
+    };
+    EXPECT_FALSE(CopyWithProgress(panel, source, target));
+    EXPECT_EQ(ReadAll(target), "old library");
+    EXPECT_EQ(panel.progress, 0);
+    EXPECT_TRUE(panel.errors.isEmpty());
+    EXPECT_EQ(TreeOf(programDir.path()), QStringList {QStringLiteral("libsqlite3.so")});
+}
+
+TEST_F(TUpdateFixture, CopyFailuresNameTheirCause)
+{
+    EXPECT_FALSE(CopyWithProgress(panel, tempDir.path() + QStringLiteral("/none"),
+                                  Program(QStringLiteral("database.sqb"))));
+    WriteAll(tempDir.path() + QStringLiteral("/src"), "abc");
+    EXPECT_FALSE(CopyWithProgress(panel, tempDir.path() + QStringLiteral("/src"),
+                                  Program(QStringLiteral("missing/database.sqb"))));
+    EXPECT_EQ(panel.errors,
+              (QStringList {QStringLiteral("File access denied."),
+                            QStringLiteral("Unable to create file.")}));
+}
+
+// --- FormatByteSize, DeleteFolderTree, LocalFileCheck, work folders --------------------------
+
+TEST(FormatByteSizeTest, UnitsByTheLargestWholeQuotient)
+{
+    QLocale::setDefault(QLocale::c());
+    const std::vector<std::pair<qint64, const char *>> cases {
+        {0, "0 bytes"},
+        {1023, "1023 bytes"},
+        {1024, "1.00 Kb"},
+        {1536, "1.50 Kb"},
+        {1500000, "1.43 Mb"},
+        {qint64(1) << 30, "1.00 Gb"},
+        {(qint64(5) << 30) + (qint64(512) << 20), "5.50 Gb"},
+        {qint64(3) << 40, "3.00 Tb"},
+    };
+    for (const auto &[size, text] : cases)
+        EXPECT_EQ(FormatByteSize(size), QString::fromLatin1(text)) << size;
+    QLocale::setDefault(QLocale(QLocale::Russian));
+    EXPECT_EQ(FormatByteSize(1536), QStringLiteral("1,50 Kb"));
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(TUpdateFixture, DeleteFolderTreeRemovesLinksButNotWhatTheyPointAt)
+{
+    const QString outside = tempDir.path() + QStringLiteral("/keep");
+    WriteAll(outside + QStringLiteral("/precious"), "mine");
+    const QString work = tempDir.path() + QStringLiteral("/Dravok_1");
+    WriteAll(work + QStringLiteral("/a/b/c.bin"), "x");
+    WriteAll(work + QStringLiteral("/.hidden"), "x");
+    ASSERT_TRUE(QFile::link(outside, work + QStringLiteral("/a/link")));
+    ASSERT_TRUE(
+        QFile::link(outside + QStringLiteral("/precious"), work + QStringLiteral("/file-link")));
+    EXPECT_TRUE(DeleteFolderTree(work));
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_EQ(ReadAll(outside + QStringLiteral("/precious")), "mine");
+    EXPECT_FALSE(DeleteFolderTree(work)); // gone already
+    EXPECT_FALSE(DeleteFolderTree(QString()));
+    // A link to a folder is not deleted through.
+    ASSERT_TRUE(QFile::link(outside, tempDir.path() + QStringLiteral("/Dravok_2")));
+    EXPECT_FALSE(DeleteFolderTree(tempDir.path() + QStringLiteral("/Dravok_2")));
+    EXPECT_EQ(ReadAll(outside + QStringLiteral("/precious")), "mine");
+}
+
+TEST_F(TUpdateFixture, LocalFileCheckGivesSizeAndLowerCaseDigest)
+{
+    const QString path = Program(QStringLiteral("database.sqb"));
+    WriteAll(path, Pattern(70000, 'd'));
+    const auto info = LocalFileCheck(path);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->size, 70000);
+    EXPECT_EQ(info->digest.toStdString(), FileMd5Hex(path.toStdString()));
+    EXPECT_FALSE(LocalFileCheck(Program(QStringLiteral("none"))).has_value());
+    EXPECT_FALSE(LocalFileCheck(programDir.path()).has_value());
+}
+
+TEST_F(TUpdateFixture, OnlyTheUpdatesOwnFoldersCountAsWorkFolders)
+{
+    const QString temp = TempFolder();
+    EXPECT_EQ(DataUpdateWorkFolder(42), temp + QStringLiteral("Dravok_42/"));
+    EXPECT_EQ(SelfUpdateWorkFolder(7), temp + QStringLiteral("KVOR7/"));
+    const std::vector<std::pair<QString, bool>> cases {
+        {temp + QStringLiteral("Dravok_42/"), true},
+        {temp + QStringLiteral("KVOR7"), true},
+        {temp + QStringLiteral("KVOR"), false},
+        {temp + QStringLiteral("Other_42/"), false},
+        {temp + QStringLiteral("sub/KVOR7/"), false},
+        {temp + QStringLiteral("KVOR7/../../etc"), false},
+        {temp + QStringLiteral("../KVOR7"), false},
+        {QStringLiteral("/KVOR7/"), false},
+        {QString(), false},
+    };
+    for (const auto &[folder, expected] : cases)
+        EXPECT_EQ(IsUpdateWorkFolder(folder), expected) << folder.toStdString();
+}
+
+} // namespace
