@@ -272,4 +272,3 @@ void CloseHandOverHandles()
     held.pipeRead.reset();
     held.pipeWrite.reset();
 }
-

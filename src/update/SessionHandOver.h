@@ -53,4 +53,3 @@ void ReadHandOver(const QStringList &arguments);
 
 // Closes every held hand-over descriptor.
 void CloseHandOverHandles();
-
