@@ -3,8 +3,8 @@
 #pragma once
 
 #include "catalog/Database.h"
-#include "catalog/Query.h"
 #include "core/MainState.h"
+#include "catalog/Query.h"
 #include "search/SearchCriteria.h"
 #include "splash/SplashForm.h"
 #include "splash/SplashHost.h"
