@@ -23,6 +23,9 @@
 #include "widgets/ToolPanel.h"
 #include "core/Translation.h"
 #include "accounts/UserDatabase.h"
+#include "accounts/Session.h"
+#include "update/SelfUpdate.h"
+#include "update/SessionHandOver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +46,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 int AddQueryField(const QString &name, TQuery &query, bool calculated, int size, TFieldKind kind)
 {
@@ -152,6 +157,9 @@ void TMainForm::FormCreate()
     app.ProgramFolder = app.InstallFolder;
     if (app.LanguageIndex != 1)
         app.OfflineMode = true;
+
+    // B.11 A process started by an update takes over the session of the one that started it.
+    ReadHandOver(QCoreApplication::arguments().mid(1));
 
     // B.12: a process that only finishes an update needs nothing more.
     if (app.StartMode == 1)
@@ -843,8 +851,40 @@ bool TMainForm::OpenCatalog()
 
 bool TMainForm::SetUpLoginPanel(TSplashForm &splash)
 {
-    // The update check after a login joins here when the program's updates are built.
-    return ::InstallLoginPanel(splash, UserDB, TLoginPanelHooks {});
+    TLoginPanelHooks hooks;
+    hooks.updateCheck = [this, &splash] {
+        if (TKvorInetConnector *connector = ServerConnector())
+            UpdateCheck(splash, *connector, SelfUpdateHooks(splash));
+    };
+    return ::InstallLoginPanel(splash, UserDB, std::move(hooks));
+}
+
+TSelfUpdateHooks TMainForm::SelfUpdateHooks(TUpdatePanel &panel)
+{
+    TSelfUpdateHooks hooks;
+    hooks.KeepExeFlag = State.KeepExeFlag;
+    hooks.DataUpdate = [this, &panel] { RunDataUpdate(panel); };
+    hooks.EndProcess = [this] {
+        if (endProcess) {
+            endProcess();
+            return;
+        }
+        // The next process has the session: the shutdown clean-up, then the end right here, in
+        // the middle of the start-up sequence.
+        ReleaseResources();
+        ::_exit(0);
+    };
+    return hooks;
+}
+
+bool TMainForm::EnsureSession(int mode)
+{
+    return ::EnsureSession(uint8_t(mode));
+}
+
+void TMainForm::RememberUser()
+{
+    ::RememberUser(UserDB);
 }
 
 TDataUpdateHooks TMainForm::DataUpdateHooks()
@@ -858,6 +898,11 @@ TDataUpdateHooks TMainForm::DataUpdateHooks()
 
 void TMainForm::RunDataUpdate(TUpdatePanel &panel)
 {
+    // The new executable of an update only copies itself into place; it has no connector.
+    if (AppContext().StartMode == 1) {
+        InstallationCopy(panel, SelfUpdateHooks(panel));
+        return;
+    }
     if (TKvorInetConnector *connector = ServerConnector())
         DataUpdate(panel, *connector, DataUpdateHooks());
 }

@@ -13,6 +13,7 @@
 #include "splash/SplashForm.h"
 #include "splash/SplashHost.h"
 #include "update/DataUpdate.h"
+#include "update/SelfUpdate.h"
 
 #include <chrono>
 
@@ -126,6 +127,13 @@ public:
     void RunDataUpdate(TUpdatePanel &panel) override;
     // What the data update needs of this window: the user database around the library's copy.
     TDataUpdateHooks DataUpdateHooks();
+    // What the self-update needs of this window; its panel is the splash window's.
+    TSelfUpdateHooks SelfUpdateHooks(TUpdatePanel &panel);
+    bool EnsureSession(int mode) override;
+    void RememberUser() override;
+    // Ends the process once the session is handed over to the next one; empty: the shutdown
+    // clean-up and the end of the process (tests put a recorder here).
+    std::function<void()> endProcess;
     void RequestSearch();
     void FormPreClose();
     void ReleaseResources();
