@@ -6,6 +6,7 @@
 #include "core/OemHasher.h"
 #include "core/Translation.h"
 #include "results/ResultText.h"
+#include "search/SearchLimits.h"
 #include "widgets/ViewHelpers.h"
 
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@ TOemLookupForm::TOemLookupForm(TDatabase &catalog, QString languagePrefix, QWidg
     , m_count(new QLabel(this))
 {
     setObjectName(QStringLiteral("OemLookupForm"));
+    m_edit->setMaxLength(int(kMaxFilterTextLength)); // as the OEM filter field
     setWindowTitle(_("Find OEM in all brands"));
     resize(860, 480);
     auto *layout = new QVBoxLayout(this);

@@ -284,6 +284,13 @@ bool TFindCommand::IsOemLookup() const
 
 int TFindCommand::OemLookup(const QString &prefix, bool json)
 {
+    SearchCriteria lookup;
+    lookup.OemText = Value("oem");
+    try {
+        CheckSearchLimits(lookup);
+    } catch (const ESearchLimitError &e) {
+        throw TUsageError {e.message()};
+    }
     TOemHasher hasher;
     const TSearchStatement statement = BuildOemLookupStatement(Value("oem"), prefix, hasher);
     if (statement.Lines.isEmpty())
