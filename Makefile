@@ -57,7 +57,7 @@ check-sanitize: deps
 # kept out by scripts/tsan.supp, each entry explained there.
 TSAN_DIR ?= build-tsan
 TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
-TSAN_TESTS ?= SearchScheduler|ServerConnector|EnsureSession|RefServer|RealServer
+TSAN_TESTS ?= Scheduler|Connector|EnsureSession|RefServer|RealServer|HandOver|KvorPipe
 check-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
 	  "-DCMAKE_C_FLAGS=$(TSAN_FLAGS) -O1" "-DCMAKE_CXX_FLAGS=$(TSAN_FLAGS) -O1" \
