@@ -56,14 +56,37 @@ check-sanitize: deps
 # kept out by scripts/tsan.supp, each entry explained there.
 TSAN_DIR ?= build-tsan
 TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
-TSAN_TESTS ?= SearchScheduler|ServerConnector|EnsureSession|RefServer|RealServer
+TSAN_TESTS ?= Scheduler|Connector|EnsureSession|RefServer|RealServer|HandOver|KvorPipe
 check-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
 	  "-DCMAKE_C_FLAGS=$(TSAN_FLAGS) -O1" "-DCMAKE_CXX_FLAGS=$(TSAN_FLAGS) -O1" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$(TSAN_FLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(TSAN_FLAGS)"
-	cmake --build $(TSAN_DIR) -j $(JOBS)
+	TSAN_OPTIONS=report_bugs=0 cmake --build $(TSAN_DIR) -j $(JOBS) # build steps, not checked
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900 -R '$(TSAN_TESTS)'
+
+# libFuzzer over every parser of outside bytes (clang, in its own build folder). Each target runs
+# FUZZ_SECONDS on a working copy of its seed corpus (new inputs stay in $(FUZZ_DIR)/corpus);
+# a crash or a broken invariant leaves its input in $(FUZZ_DIR)/artifacts and fails the run.
+# Add such a file to fuzz/corpus/<target>/ and make test replays it for ever after.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= mo_reader server_replies oem_hash search_words users_file
+FUZZ_CFLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
+  -fno-omit-frame-pointer -O1 -g
+fuzz: deps
+	scripts/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBUILD_TESTING=OFF -DDRAVOK_FUZZ=ON "-DCMAKE_C_FLAGS=$(FUZZ_CFLAGS)" \
+	  "-DCMAKE_CXX_FLAGS=$(FUZZ_CFLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target dravok_fuzzers
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/artifacts/$$t || exit 1; \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_DIR)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t/ $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t \
+	    || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,6 +1,7 @@
 // TMainForm start-up sequence tests: the splash choice, cancel, a missing catalogue, a change of
 // group, the car cascade and the panel layout.
 #include "app/MainWindow.h"
+#include "catalog/Database.h"
 #include "core/AppContext.h"
 #include "mkcatalog/CatalogBuilder.h"
 #include "navigation/NavigationForm.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -155,6 +157,38 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     auto *button = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("FeedBackButton"));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isHidden());
+}
+
+TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
+{
+    MakeCatalogue(program.path());
+    form->onSplashShown = Choose(1, 12);
+    form->NavigationFormCreate(&nf);
+    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->DetListQuery.active(), 5000);
+    EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty());
+
+    // The catalogue changes under the open program, as a damaged file would fail.
+    const auto edit = [&](const char *sql) {
+        TDatabase writer;
+        ConfigureUserDB(writer);
+        writer.database = program.path() + QStringLiteral("/database.sqb");
+        writer.open();
+        writer.execSQL(QLatin1String(sql));
+    };
+    edit("ALTER TABLE OEMRelated RENAME TO Gone;");
+    nf.CodeEdit->setText(QStringLiteral("D-"));
+    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->StatusBar1->currentMessage(),
+                              QStringLiteral("The search failed: no such table: OEMRelated"), 5000);
+    EXPECT_FALSE(form->DetListQuery.active());
+
+    edit("ALTER TABLE Gone RENAME TO OEMRelated;");
+    nf.CodeEdit->setText(QStringLiteral("D-2"));
+    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->DetListQuery.active(), 5000);
+    EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty());
+    EXPECT_EQ(form->DetListQuery.recordCount(), 1);
 }
 
 TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
