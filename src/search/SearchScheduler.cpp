@@ -93,6 +93,10 @@ void TDetResultThread::PrepareSearch()
         m_prepared.CatalogPath = db->absolutePath();
         m_prepared.LibraryFile = db->libraryFile;
         m_prepared.Opening = db->openingNumber();
+        // The search read the controls as they were now: requests made while its statement was
+        // built are answered by it; any later one supersedes it.
+        std::lock_guard lock(m_mutex);
+        m_pending = false;
     } catch (...) {
         DropSearchRows(detList, m_host.Layout);
         if (m_host.SearchEnded)
@@ -154,6 +158,9 @@ void TDetResultThread::AdoptSearch()
         throw EDatabaseError(QStringLiteral("The catalogue was closed during the search."));
     }
     AdoptSearchRows(detList, m_prepared.Statement, std::move(m_prepared.Rows), m_host.Layout);
+    // Requests made by the adoption itself (the layout, the detail panel) are answered by it.
+    std::lock_guard lock(m_mutex);
+    m_pending = false;
 }
 
 void TDetResultThread::DropSearch()
@@ -227,12 +234,6 @@ void TDetResultThread::run()
             }
             if (!Dispatch(&TDetResultThread::PrepareSearch))
                 return;
-            {
-                // The search read the controls as they were when it started: requests made
-                // while its statement was built are answered by it.
-                std::lock_guard lock(m_mutex);
-                m_pending = false;
-            }
             if (!RunPreparedSearch()) {
                 // Superseded: a newer request starts the next cycle at once; a cancel waits
                 // for one.
@@ -246,12 +247,6 @@ void TDetResultThread::run()
             }
             if (!Dispatch(&TDetResultThread::AdoptSearch))
                 return;
-            {
-                // Requests made by the adoption itself (the layout, the detail panel) are
-                // answered by it too.
-                std::lock_guard lock(m_mutex);
-                m_pending = false;
-            }
             if (!Dispatch(&TDetResultThread::ShowIdle))
                 return;
             if (hold.load() < 0)
