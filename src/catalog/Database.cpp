@@ -172,6 +172,18 @@ void TDatabase::interrupt() const
         m_library->interrupt(m_db);
 }
 
+void TDatabase::watchInterruptFlag(const std::atomic<bool> *flag)
+{
+    if (!m_db)
+        return;
+    // Asked every thousand virtual machine steps: a few microseconds apart.
+    m_library->progress_handler(
+        m_db, flag ? 1000 : 0,
+        flag ? +[](void *f) { return static_cast<const std::atomic<bool> *>(f)->load() ? 1 : 0; }
+             : nullptr,
+        const_cast<std::atomic<bool> *>(flag));
+}
+
 void TDatabase::releaseHandle()
 {
     if (m_db && m_library)

@@ -30,8 +30,10 @@ TDetResultThread::~TDetResultThread()
     }
     {
         std::lock_guard lock(m_mutex);
-        if (m_running)
+        if (m_running) {
+            m_interrupted = true;
             m_running->interrupt();
+        }
     }
     m_wake.notify_all();
     // The worker may be blocked on a step it handed to this thread: serve our own calls while
@@ -48,8 +50,10 @@ void TDetResultThread::Signal()
         std::lock_guard lock(m_mutex);
         m_pending = true;
         // The rows of the running statement answer criteria that are no longer wanted.
-        if (m_running)
+        if (m_running) {
+            m_interrupted = true;
             m_running->interrupt();
+        }
     }
     m_wake.notify_one();
 }
@@ -58,8 +62,10 @@ void TDetResultThread::CancelSearch()
 {
     std::lock_guard lock(m_mutex);
     m_cancelled = true;
-    if (m_running)
+    if (m_running) {
+        m_interrupted = true;
         m_running->interrupt();
+    }
 }
 
 void TDetResultThread::BuildAndRunSearch()
@@ -123,6 +129,10 @@ bool TDetResultThread::RunPreparedSearch()
         std::lock_guard lock(m_mutex);
         if (m_pending || m_cancelled || m_stop)
             return false;
+        // sqlite3_interrupt alone misses a statement that has not made its first step; the
+        // flag catches that one too.
+        m_interrupted = false;
+        db.watchInterruptFlag(&m_interrupted);
         m_running = &db;
     }
     try {
@@ -132,6 +142,7 @@ bool TDetResultThread::RunPreparedSearch()
     }
     std::lock_guard lock(m_mutex);
     m_running = nullptr;
+    db.watchInterruptFlag(nullptr);
     if (m_pending || m_cancelled || m_stop) {
         m_prepared.Rows = TResultStore();
         return false;
