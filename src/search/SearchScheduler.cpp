@@ -197,18 +197,23 @@ void TDetResultThread::ShowIdle()
 bool TDetResultThread::Dispatch(TStep step)
 {
     std::exception_ptr error;
+    // Qt's blocking call already orders the step before the return; the flag says so in a way
+    // that thread checkers see too (the step's writes: the prepared search, the error).
+    std::atomic<bool> done {false};
     QMetaObject::invokeMethod(
         this,
-        [this, step, &error] {
-            if (Stopping())
-                return;
-            try {
-                (this->*step)();
-            } catch (...) {
-                error = std::current_exception();
+        [this, step, &error, &done] {
+            if (!Stopping()) {
+                try {
+                    (this->*step)();
+                } catch (...) {
+                    error = std::current_exception();
+                }
             }
+            done.store(true, std::memory_order_release);
         },
         Qt::BlockingQueuedConnection);
+    done.load(std::memory_order_acquire);
     if (error)
         std::rethrow_exception(error);
     return !Stopping();
