@@ -134,6 +134,9 @@ void TDatabase::open()
         int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
         if (!readOnly && !mustExist)
             flags |= SQLITE_OPEN_CREATE;
+        // A connection is only ever used by the thread that opened it (another thread may only
+        // interrupt it), so SQLite's own locking of each call buys nothing.
+        flags |= SQLITE_OPEN_NOMUTEX;
         const QByteArray utf8 = path.toUtf8();
         sqlite3 *db = nullptr;
         const int rc = m_library->open_v2(utf8.constData(), &db, flags, nullptr);
