@@ -2,7 +2,8 @@
 // on the user-interface thread, and the longest gap between its ticks from the OK of the vendor
 // and group panel until the first search's rows are shown (and the detail panel has loaded),
 // then during a later search of the same criteria; the time from OK to the first painted main
-// window. bench/run-window drives it.
+// window; and, in the car panel, how long each choice (mark, body, release period, model)
+// holds the window before its search. bench/run-window drives it.
 //
 // Usage: windowbench CATALOG_FOLDER VENDOR GROUP   (group 0: all groups of the vendor)
 
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -136,6 +138,7 @@ int main(int argc, char **argv)
     RunUntil([&] { return form.searchesRun() >= 1 && form.State.SearchHold.load() == 0; });
     const qint64 firstRows = g_clock.nsecsElapsed();
     const int rows = form.DetListQuery.recordCount();
+    const size_t bytes = form.DetListQuery.rows().memoryBytes();
     RunUntil([&] { return g_clock.nsecsElapsed() - firstRows > 600'000'000; });
     const qint64 startupEnd = g_clock.nsecsElapsed();
 
@@ -146,9 +149,47 @@ int main(int argc, char **argv)
     const qint64 secondRows = g_clock.nsecsElapsed();
     RunUntil([&] { return g_clock.nsecsElapsed() - secondRows > 600'000'000; });
     const qint64 laterEnd = g_clock.nsecsElapsed();
+
+    // The car cascade (car tables only): each choice refills the lists below it on this thread
+    // before its search goes to the worker; the longest of them is what the user feels.
+    struct TChoice
+    {
+        const char *what;
+        TIdComboBox *list;
+        int id; // -1: the list's second item (the first after "All")
+    };
+    std::vector<std::pair<std::string, double>> choices;
+    const qint64 navigationStart = g_clock.nsecsElapsed();
+    if (form.State.TrueModelMode) {
+        const int bodyBasedMark = 1; // VAZ in the generated catalogues
+        const int markByModel = 4; // RENAULT
+        const TChoice steps[] = {
+            {"mark (bodies of the whole mark)", navigation.MarkComboBox, bodyBasedMark},
+            {"body of that mark (release periods)", navigation.BodyComboBox, -1},
+            {"release period", navigation.DateComboBox, -1},
+            {"mark (bodies by model)", navigation.MarkComboBox, markByModel},
+            {"model (bodies and release periods)", navigation.ModelComboBox, -1},
+        };
+        for (const TChoice &step : steps) {
+            QElapsedTimer held; // some lists run their handler as the item changes
+            held.start();
+            if (step.id >= 0)
+                step.list->selectIdOrFirst(step.id);
+            else if (step.list->count() > 1)
+                step.list->setCurrentIndex(1);
+            step.list->runSelectionHandler();
+            choices.emplace_back(step.what + QStringLiteral(" (%1 items)")
+                                                 .arg(step.list->count())
+                                                 .toStdString(),
+                                 Ms(held.nsecsElapsed()));
+            const int before = form.searchesRun();
+            RunUntil([&] { return form.searchesRun() > before; });
+            RunUntil([&] { return false; }, 400);
+        }
+    }
+    const qint64 navigationEnd = g_clock.nsecsElapsed();
     ticker.stop();
 
-    const size_t bytes = form.DetListQuery.rows().memoryBytes();
     std::printf("vendor %d group %d: %d rows, %.1f bytes per row in the result store\n", vendor,
                 group, rows, rows ? double(bytes) / rows : 0.0);
     std::printf("OK to first paint of the main window: %8.1f ms\n",
@@ -160,6 +201,11 @@ int main(int argc, char **argv)
                 Ms(secondRows - asked));
     std::printf("longest tick gap, later search:       %8.1f ms\n",
                 LongestGap(ticks, asked, laterEnd));
+    for (const auto &[what, ms] : choices)
+        std::printf("choice of %-48s %6.1f ms on the user-interface thread\n", what.c_str(), ms);
+    if (!choices.empty())
+        std::printf("longest tick gap, the car choices and their searches: %6.1f ms\n",
+                    LongestGap(ticks, navigationStart, navigationEnd));
     form.close();
     return 0;
 }

@@ -1023,6 +1023,9 @@ void TMainForm::FormPostCreate(TCaller caller)
     StatusBar1->clearMessage();
     ClearFiltersAndSearch();
     UpdateActions();
+    // The first search's rows now arrive after the window is up: lay the navigation out for
+    // them at once, so the lists can be used while the result list is still grey.
+    ApplyLayout(1, true);
     m_showMainWindow = true;
 }
 

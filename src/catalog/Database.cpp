@@ -145,6 +145,9 @@ void TDatabase::open()
         int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
         if (!readOnly && !mustExist)
             flags |= SQLITE_OPEN_CREATE;
+        // A connection is only ever used by the thread that opened it (another thread may only
+        // interrupt it), so SQLite's own locking of each call buys nothing.
+        flags |= SQLITE_OPEN_NOMUTEX;
         const QByteArray utf8 = path.toUtf8();
         sqlite3 *db = nullptr;
         const int rc = m_library->open_v2(utf8.constData(), &db, flags, nullptr);
@@ -181,6 +184,18 @@ void TDatabase::interrupt() const
 {
     if (m_db && m_library)
         m_library->interrupt(m_db);
+}
+
+void TDatabase::watchInterruptFlag(const std::atomic<bool> *flag)
+{
+    if (!m_db)
+        return;
+    // Asked every thousand virtual machine steps: a few microseconds apart.
+    m_library->progress_handler(
+        m_db, flag ? 1000 : 0,
+        flag ? +[](void *f) { return static_cast<const std::atomic<bool> *>(f)->load() ? 1 : 0; }
+             : nullptr,
+        const_cast<std::atomic<bool> *>(flag));
 }
 
 void TDatabase::releaseHandle()

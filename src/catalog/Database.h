@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,10 @@ public:
     // Makes the statement running on this connection fail soon with SQLITE_INTERRUPT. The only
     // call that another thread may make, and only while the connection is open.
     void interrupt() const;
+    // While `flag` is set, every statement of this open connection fails with SQLITE_INTERRUPT
+    // as well: unlike interrupt(), this also catches a statement that is being prepared or has
+    // not made its first step yet. Null stops watching. The flag must outlive the watch.
+    void watchInterruptFlag(const std::atomic<bool> *flag);
 
     // Runs statements that return no rows; text values are never formatted into them.
     void execSQL(const QString &sql);

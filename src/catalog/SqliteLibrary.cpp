@@ -78,6 +78,7 @@ std::shared_ptr<TSqliteLibrary> TSqliteLibrary::Load(const QString &file, QStrin
     bind(lib->last_insert_rowid, "sqlite3_last_insert_rowid");
     bind(lib->get_autocommit, "sqlite3_get_autocommit");
     bind(lib->interrupt, "sqlite3_interrupt");
+    bind(lib->progress_handler, "sqlite3_progress_handler");
     if (!complete) {
         if (error)
             *error = QStringLiteral("%1 lacks %2").arg(target, missing);

@@ -53,6 +53,7 @@ public:
     decltype(&::sqlite3_last_insert_rowid) last_insert_rowid = nullptr;
     decltype(&::sqlite3_get_autocommit) get_autocommit = nullptr;
     decltype(&::sqlite3_interrupt) interrupt = nullptr;
+    decltype(&::sqlite3_progress_handler) progress_handler = nullptr;
 
 private:
     TSqliteLibrary() = default;

@@ -30,8 +30,10 @@ TDetResultThread::~TDetResultThread()
     }
     {
         std::lock_guard lock(m_mutex);
-        if (m_running)
+        if (m_running) {
+            m_interrupted = true;
             m_running->interrupt();
+        }
     }
     m_wake.notify_all();
     // The worker may be blocked on a step it handed to this thread: serve our own calls while
@@ -48,8 +50,10 @@ void TDetResultThread::Signal()
         std::lock_guard lock(m_mutex);
         m_pending = true;
         // The rows of the running statement answer criteria that are no longer wanted.
-        if (m_running)
+        if (m_running) {
+            m_interrupted = true;
             m_running->interrupt();
+        }
     }
     m_wake.notify_one();
 }
@@ -58,8 +62,10 @@ void TDetResultThread::CancelSearch()
 {
     std::lock_guard lock(m_mutex);
     m_cancelled = true;
-    if (m_running)
+    if (m_running) {
+        m_interrupted = true;
         m_running->interrupt();
+    }
 }
 
 void TDetResultThread::BuildAndRunSearch()
@@ -101,6 +107,10 @@ void TDetResultThread::PrepareSearch()
         m_prepared.CatalogPath = db->absolutePath();
         m_prepared.LibraryFile = db->libraryFile;
         m_prepared.Opening = db->openingNumber();
+        // The search read the controls as they were now: requests made while its statement was
+        // built are answered by it; any later one supersedes it.
+        std::lock_guard lock(m_mutex);
+        m_pending = false;
     } catch (...) {
         DropSearchRows(detList, m_host.Layout);
         ReportOutcome(std::current_exception());
@@ -147,6 +157,10 @@ bool TDetResultThread::RunPreparedSearch()
         std::lock_guard lock(m_mutex);
         if (m_pending || m_cancelled || m_stop)
             return false;
+        // sqlite3_interrupt alone misses a statement that has not made its first step; the
+        // flag catches that one too.
+        m_interrupted = false;
+        db.watchInterruptFlag(&m_interrupted);
         m_running = &db;
     }
     try {
@@ -156,6 +170,7 @@ bool TDetResultThread::RunPreparedSearch()
     }
     std::lock_guard lock(m_mutex);
     m_running = nullptr;
+    db.watchInterruptFlag(nullptr);
     if (m_pending || m_cancelled || m_stop) {
         m_prepared.Rows = TResultStore();
         return false;
@@ -188,6 +203,9 @@ void TDetResultThread::AdoptSearch()
         throw;
     }
     ReportOutcome(nullptr);
+    // Requests made by the adoption itself (the layout, the detail panel) are answered by it.
+    std::lock_guard lock(m_mutex);
+    m_pending = false;
 }
 
 void TDetResultThread::DropSearch()
@@ -214,18 +232,23 @@ void TDetResultThread::ShowIdle()
 bool TDetResultThread::Dispatch(TStep step)
 {
     std::exception_ptr error;
+    // Qt's blocking call already orders the step before the return; the flag says so in a way
+    // that thread checkers see too (the step's writes: the prepared search, the error).
+    std::atomic<bool> done {false};
     QMetaObject::invokeMethod(
         this,
-        [this, step, &error] {
-            if (Stopping())
-                return;
-            try {
-                (this->*step)();
-            } catch (...) {
-                error = std::current_exception();
+        [this, step, &error, &done] {
+            if (!Stopping()) {
+                try {
+                    (this->*step)();
+                } catch (...) {
+                    error = std::current_exception();
+                }
             }
+            done.store(true, std::memory_order_release);
         },
         Qt::BlockingQueuedConnection);
+    done.load(std::memory_order_acquire);
     if (error)
         std::rethrow_exception(error);
     return !Stopping();
@@ -262,12 +285,6 @@ void TDetResultThread::run()
             }
             if (!Dispatch(&TDetResultThread::PrepareSearch))
                 return;
-            {
-                // The search read the controls as they were when it started: requests made
-                // while its statement was built are answered by it.
-                std::lock_guard lock(m_mutex);
-                m_pending = false;
-            }
             if (!RunPreparedSearch()) {
                 // Superseded: a newer request starts the next cycle at once; a cancel waits
                 // for one.
@@ -281,12 +298,6 @@ void TDetResultThread::run()
             }
             if (!Dispatch(&TDetResultThread::AdoptSearch))
                 return;
-            {
-                // Requests made by the adoption itself (the layout, the detail panel) are
-                // answered by it too.
-                std::lock_guard lock(m_mutex);
-                m_pending = false;
-            }
             if (!Dispatch(&TDetResultThread::ShowIdle))
                 return;
             if (hold.load() < 0)

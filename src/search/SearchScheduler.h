@@ -127,4 +127,5 @@ private:
     std::atomic<bool> m_stop {false};
     bool m_cancelled = false; // the running statement's rows are not wanted
     TDatabase *m_running = nullptr; // the worker's connection while its statement runs
+    std::atomic<bool> m_interrupted {false}; // watched by the running statement
 };
