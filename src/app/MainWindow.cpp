@@ -588,8 +588,8 @@ void TMainForm::BuildWindow()
     m_detListModel = new TQueryModel(&DetListQuery, this);
     m_detListModel->setColumns({QStringLiteral("Code"), QStringLiteral("Vendor"),
                                 QStringLiteral("Name"), QStringLiteral("OEMList")},
-                               {QStringLiteral("Code"), QStringLiteral("Vendor"),
-                                QStringLiteral("Name"), _("Compatible OEM")});
+                               // The field names, in the user's language.
+                               {_("Code"), _("Vendor"), _("Name"), _("Compatible OEM")});
     DetListGrid->setModel(m_detListModel);
     DetListGrid->setColumnWidth(0, 110);
     DetListGrid->setColumnWidth(1, 100);
