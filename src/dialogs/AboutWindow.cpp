@@ -2,7 +2,7 @@
 // versions.
 #include "dialogs/AboutWindow.h"
 
-#include "dialogs/BuildNumber.h"
+#include "core/BuildNumber.h"
 #include "widgets/ImageBox.h"
 #include "widgets/PictureLoader.h"
 #include "core/HashClasses.h"

@@ -1,7 +1,7 @@
 // BuildNumberFromKeywords and TAboutForm tests: the day count from the epoch and the texts the
 // About window shows.
 #include "dialogs/AboutWindow.h"
-#include "dialogs/BuildNumber.h"
+#include "core/BuildNumber.h"
 
 #include <QLabel>
 #include <QRegularExpression>
