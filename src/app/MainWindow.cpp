@@ -591,13 +591,18 @@ void TMainForm::BuildWindow()
                                // The field names, in the user's language.
                                {_("Code"), _("Vendor"), _("Name"), _("Compatible OEM")});
     DetListGrid->setModel(m_detListModel);
-    DetListGrid->setColumnWidth(0, 110);
-    DetListGrid->setColumnWidth(1, 100);
-    DetListGrid->setColumnWidth(2, 300);
-    DetListGrid->verticalHeader()->setDefaultSectionSize(19);
     QFont titleFont = DetListGrid->horizontalHeader()->font();
     titleFont.setBold(true);
     DetListGrid->horizontalHeader()->setFont(titleFont);
+    // The designed widths, or the translated title's when that is wider.
+    const QFontMetrics titles(titleFont);
+    for (const auto &[column, width] : {std::pair {0, 110}, {1, 100}, {2, 300}})
+        DetListGrid->setColumnWidth(
+            column,
+            std::max(width, titles.horizontalAdvance(
+                                m_detListModel->headerData(column, Qt::Horizontal).toString())
+                                + 16));
+    DetListGrid->verticalHeader()->setDefaultSectionSize(19);
     listLayout->addWidget(DetListGrid);
     // The grid's current row is the query's current row; opening selects the first one.
     connect(DetListGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -69,10 +69,13 @@ TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidg
         "distributing the catalogue data without the written permission of Dravok is "
         "prohibited."));
 
+    // The paragraph takes the height its words need (more in Russian and with larger fonts),
+    // and what follows moves down with it.
+    license->setFixedHeight(std::max(118, license->heightForWidth(340)));
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(56, 262, 341, 2);
+    line->setGeometry(56, license->geometry().bottom() + 4, 341, 2);
 
     // One line per library, each "Part of this software uses" with the name and the version it
     // reports at run time; the SQLite one is that of the open catalogue connection.
@@ -91,7 +94,7 @@ TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidg
         {"SodiumLabel", QT_TRANSLATE_NOOP("", "Part of this software uses libsodium"),
          QString::fromLatin1(SodiumVersion())},
     };
-    int y = 266;
+    int y = line->geometry().bottom() + 2;
     for (const auto &library : libraries) {
         QLabel *l = label(library.name, 56, y, _(library.text) + QLatin1Char(' ') + library.version);
         l->setFixedWidth(413 - 56 - 8); // never clipped by a narrow first size

@@ -62,6 +62,10 @@ TEST(AboutForm, ShowsTitleBuildAndLibraryVersions)
     }
     EXPECT_EQ(form.QtLabel->text(),
               QStringLiteral("Part of this software uses Qt ") + QString::fromLatin1(qVersion()));
+    const auto *license = form.findChild<QLabel *>(QStringLiteral("License"));
+    EXPECT_GE(license->height(), license->heightForWidth(license->width()))
+        << "the notice paragraph is not cut";
+    EXPECT_LT(license->geometry().bottom(), form.LibraryLabels[0]->geometry().top());
     const auto *ok = form.findChild<QWidget *>(QStringLiteral("Button1"));
     EXPECT_GT(ok->geometry().top(), previousBottom) << "the OK button lies below the lines";
     EXPECT_LE(ok->geometry().bottom(), form.height());
