@@ -599,9 +599,10 @@ void TMainForm::BuildWindow()
     for (const auto &[column, width] : {std::pair {0, 110}, {1, 100}, {2, 300}})
         DetListGrid->setColumnWidth(
             column,
-            std::max(width, titles.horizontalAdvance(
-                                m_detListModel->headerData(column, Qt::Horizontal).toString())
-                                + 16));
+            std::max(width,
+                     titles.horizontalAdvance(
+                         m_detListModel->headerData(column, Qt::Horizontal).toString())
+                         + 16));
     DetListGrid->verticalHeader()->setDefaultSectionSize(19);
     listLayout->addWidget(DetListGrid);
     // The grid's current row is the query's current row; opening selects the first one.
@@ -613,8 +614,8 @@ void TMainForm::BuildWindow()
     connect(&DetListQuery, &TQuery::afterOpen, this, [this] {
         if (DetListQuery.recordCount() > 0)
             DetListGrid->setCurrentIndex(m_detListModel->index(0, 0));
-        if (const QString code = std::exchange(m_relatedJumpCode, QString()); !code.isEmpty()
-            && DetListQuery.recordCount() == 0)
+        if (const QString code = std::exchange(m_relatedJumpCode, QString());
+            !code.isEmpty() && DetListQuery.recordCount() == 0)
             // After the search has finished, not inside it.
             QTimer::singleShot(0, this, [code] {
                 ShowMessage(TPromptKind::Information,
@@ -798,7 +799,8 @@ void TMainForm::JumpToRelatedCode(const QString &code)
         category.setParam(QStringLiteral(":Group"), State.SelectedGroupID);
         category.open();
         TIdComboBox *list = State.TrueModelMode ? NF->SubGroupComboBox : NF->FakeSubGroupComboBox;
-        if (!category.isEmpty() && list->findId(int(category.fieldInt(QStringLiteral("SubGroup")))) > 0) {
+        if (!category.isEmpty()
+            && list->findId(int(category.fieldInt(QStringLiteral("SubGroup")))) > 0) {
             list->selectIdOrFirst(int(category.fieldInt(QStringLiteral("SubGroup"))));
             list->runSelectionHandler();
         }

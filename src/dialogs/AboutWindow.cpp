@@ -96,7 +96,8 @@ TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidg
     };
     int y = line->geometry().bottom() + 2;
     for (const auto &library : libraries) {
-        QLabel *l = label(library.name, 56, y, _(library.text) + QLatin1Char(' ') + library.version);
+        QLabel *l
+            = label(library.name, 56, y, _(library.text) + QLatin1Char(' ') + library.version);
         l->setFixedWidth(413 - 56 - 8); // never clipped by a narrow first size
         LibraryLabels << l;
         y += l->sizeHint().height();

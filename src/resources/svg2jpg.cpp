@@ -57,7 +57,8 @@ int main(int argc, char **argv)
     // Written under a temporary name and renamed, so a failed run never leaves half a picture
     // that the next build would take as up to date.
     QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, png ? "PNG" : "JPG", quality) || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, png ? "PNG" : "JPG", quality)
+        || !file.commit()) {
         std::fprintf(stderr, "dravok-svg2jpg: cannot write %s\n", qPrintable(output));
         return 1;
     }

@@ -84,7 +84,8 @@ int main(int argc, char **argv)
         } else if (arg == "--hash-password") {
             hashPassword = true;
         } else if (arg == "--version") {
-            std::printf("%s\n", VersionLine(QStringLiteral("dravok-refserver")).toStdString().c_str());
+            std::printf("%s\n",
+                        VersionLine(QStringLiteral("dravok-refserver")).toStdString().c_str());
             return 0;
         } else if (arg == "--help" || arg == "-h") {
             Usage(stdout);

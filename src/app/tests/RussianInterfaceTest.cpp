@@ -43,10 +43,10 @@
 namespace {
 
 // Latin words a Russian text may hold: the maker's name, OEM, and the libraries' names.
-const QStringList kNames = {QStringLiteral("Dravok"),  QStringLiteral("OEM"),
-                            QStringLiteral("Qt"),      QStringLiteral("SQLite"),
-                            QStringLiteral("libcurl"), QStringLiteral("OpenSSL"),
-                            QStringLiteral("libsodium"), QStringLiteral("sqlite")};
+const QStringList kNames
+    = {QStringLiteral("Dravok"),    QStringLiteral("OEM"),     QStringLiteral("Qt"),
+       QStringLiteral("SQLite"),    QStringLiteral("libcurl"), QStringLiteral("OpenSSL"),
+       QStringLiteral("libsodium"), QStringLiteral("sqlite")};
 
 // The English words of a shown text. Quoted parts are names (files, categories) and codes such
 // as DR01-0115 are no words.
@@ -137,13 +137,13 @@ public:
 
 private:
     // Controls that show catalogue data (names, codes, descriptions, text links).
-    const QStringList kDataWidgets = {
-        QStringLiteral("DetailLabel"), QStringLiteral("CodeText"), QStringLiteral("DescData"),
-        QStringLiteral("FakeModelComboBox"), QStringLiteral("CodeLabel"), QStringLiteral("NameLabel")};
-    const QStringList kFixedLists = {QStringLiteral("SortComboBox"),
-                                     QStringLiteral("CVJointTypeComboBox"),
-                                     QStringLiteral("ArmBushTypeComboBox"),
-                                     QStringLiteral("BearingTypeComboBox")};
+    const QStringList kDataWidgets
+        = {QStringLiteral("DetailLabel"), QStringLiteral("CodeText"),
+           QStringLiteral("DescData"),    QStringLiteral("FakeModelComboBox"),
+           QStringLiteral("CodeLabel"),   QStringLiteral("NameLabel")};
+    const QStringList kFixedLists
+        = {QStringLiteral("SortComboBox"), QStringLiteral("CVJointTypeComboBox"),
+           QStringLiteral("ArmBushTypeComboBox"), QStringLiteral("BearingTypeComboBox")};
 };
 
 struct LanguageScope

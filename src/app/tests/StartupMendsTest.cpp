@@ -20,12 +20,12 @@ TEST(StartupGuard, EveryErrorReachesTheErrorBox)
         QString shown;
     };
     const Case cases[] = {
-        {"ours", [] () -> int { throw EComCodeException(QStringLiteral("Catalogue broken.")); },
+        {"ours", []() -> int { throw EComCodeException(QStringLiteral("Catalogue broken.")); },
          QStringLiteral("Catalogue broken.")},
-        {"bad_alloc", [] () -> int { throw std::bad_alloc(); }, QStringLiteral("Out of memory.")},
-        {"standard", [] () -> int { throw std::runtime_error("disk on fire"); },
+        {"bad_alloc", []() -> int { throw std::bad_alloc(); }, QStringLiteral("Out of memory.")},
+        {"standard", []() -> int { throw std::runtime_error("disk on fire"); },
          QStringLiteral("disk on fire")},
-        {"anything", [] () -> int { throw 42; }, QStringLiteral("Unknown error.")},
+        {"anything", []() -> int { throw 42; }, QStringLiteral("Unknown error.")},
     };
     for (const Case &c : cases) {
         QString shown;

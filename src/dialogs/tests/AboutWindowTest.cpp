@@ -43,9 +43,9 @@ TEST(AboutForm, ShowsTitleBuildAndLibraryVersions)
     EXPECT_EQ(form.SQLiteLabel->text(), QStringLiteral("Part of this software uses sqlite 3.40.1"));
 
     // Every library line in one form, with the version the library reports, none clipped.
-    const QStringList names = {QStringLiteral("Qt"), QStringLiteral("sqlite"),
-                               QStringLiteral("libcurl"), QStringLiteral("OpenSSL"),
-                               QStringLiteral("libsodium")};
+    const QStringList names
+        = {QStringLiteral("Qt"), QStringLiteral("sqlite"), QStringLiteral("libcurl"),
+           QStringLiteral("OpenSSL"), QStringLiteral("libsodium")};
     ASSERT_EQ(form.LibraryLabels.size(), names.size());
     const QRegularExpression version(QStringLiteral(" \\d+\\.\\d+(\\.\\d+)?"));
     int previousBottom = 0;

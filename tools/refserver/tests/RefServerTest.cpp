@@ -229,8 +229,9 @@ TEST(RefServerCommandTest, VersionNamesTheBuild)
     EXPECT_EQ(version.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(version.readAllStandardOutput()).trimmed(),
               VersionLine(QStringLiteral("dravok-refserver")));
-    EXPECT_TRUE(VersionLine(QStringLiteral("x")).contains(QRegularExpression(
-        QStringLiteral("^x \\d+\\.\\d+\\.\\d+ \\(build \\d+\\)$"))));
+    EXPECT_TRUE(VersionLine(QStringLiteral("x"))
+                    .contains(QRegularExpression(
+                        QStringLiteral("^x \\d+\\.\\d+\\.\\d+ \\(build \\d+\\)$"))));
 }
 
 } // namespace
