@@ -19,12 +19,19 @@ const char *const kConnectionWarning
       "overloaded. Check the connection and try again layer. Also the an internet connection "
       "can be blocked by antiviral software or firewalls.";
 
+// The catalogue's key has bare line feeds; the question is shown with a carriage return after
+// each of them, as it always was.
 const char *const kLocalProfileQuestion
     = "Unable to establish an internet connection for password checking. The server may be "
       "overloaded. Check the connection and try again layer. Also an internet connection can be "
-      "blocked by antiviral software or firewalls.\n\r\n\rYou can log in now by using the local "
-      "profile. However some functions will be unavailable.\n\rLog in now by using local "
+      "blocked by antiviral software or firewalls.\n\nYou can log in now by using the local "
+      "profile. However some functions will be unavailable.\nLog in now by using local "
       "profile?";
+
+QString LocalProfileQuestion()
+{
+    return _(kLocalProfileQuestion).replace(QLatin1Char('\n'), QStringLiteral("\n\r"));
+}
 
 // The login post; the reply (or "INVALID" when the post raised) replaces the fields in `list`.
 void PostLogin(TKvorInetConnector &connector, TPasswordKeeper &keeper, const QString &login,
@@ -97,7 +104,7 @@ bool LoginUser(const QString &login, TDatabase &userDb, TKvorInetConnector *conn
         ShowMessage(TPromptKind::Warning, _(kConnectionWarning));
     list.Wipe();
 
-    if (ShowMessage(TPromptKind::Confirmation, _(kLocalProfileQuestion), TPromptButtons::YesNo)
+    if (ShowMessage(TPromptKind::Confirmation, LocalProfileQuestion(), TPromptButtons::YesNo)
         != TPromptResult::Yes)
         return false;
 

@@ -6,25 +6,58 @@
 #include "core/Prompt.h"
 #include "core/Translation.h"
 
+#include <QIcon>
 #include <QMessageBox>
+#include <new>
+#include <QPixmap>
 
 TDravokApplication::TDravokApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    InstallApplicationIcon();
+}
+
+void InstallApplicationIcon()
+{
+    // The window list, the task bar and the About window show it.
+    const QPixmap icon(QStringLiteral(":/icons/APPICON.png"));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(QIcon(icon));
 }
 
 bool TDravokApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const EComCodeException &e) {
-        ShowUncaughtError(e.message());
-    } catch (const std::exception &e) {
-        ShowUncaughtError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        ShowUncaughtError(QStringLiteral("Unknown error."));
+        ShowUncaughtError(CurrentErrorText());
     }
     return false;
+}
+
+QString CurrentErrorText()
+{
+    try {
+        throw;
+    } catch (const EComCodeException &e) {
+        return e.message();
+    } catch (const std::bad_alloc &) {
+        return _("Out of memory.");
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return _("Unknown error.");
+    }
+}
+
+int RunGuarded(const std::function<int()> &body)
+{
+    try {
+        return body();
+    } catch (...) {
+        TDravokApplication::ShowUncaughtError(CurrentErrorText());
+    }
+    return 1;
 }
 
 void TDravokApplication::ShowUncaughtError(const QString &message)

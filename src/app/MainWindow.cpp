@@ -598,16 +598,22 @@ void TMainForm::BuildWindow()
     m_detListModel = new TQueryModel(&DetListQuery, this);
     m_detListModel->setColumns({QStringLiteral("Code"), QStringLiteral("Vendor"),
                                 QStringLiteral("Name"), QStringLiteral("OEMList")},
-                               {QStringLiteral("Code"), QStringLiteral("Vendor"),
-                                QStringLiteral("Name"), _("Compatible OEM")});
+                               // The field names, in the user's language.
+                               {_("Code"), _("Vendor"), _("Name"), _("Compatible OEM")});
     DetListGrid->setModel(m_detListModel);
-    DetListGrid->setColumnWidth(0, 110);
-    DetListGrid->setColumnWidth(1, 100);
-    DetListGrid->setColumnWidth(2, 300);
-    DetListGrid->verticalHeader()->setDefaultSectionSize(19);
     QFont titleFont = DetListGrid->horizontalHeader()->font();
     titleFont.setBold(true);
     DetListGrid->horizontalHeader()->setFont(titleFont);
+    // The designed widths, or the translated title's when that is wider.
+    const QFontMetrics titles(titleFont);
+    for (const auto &[column, width] : {std::pair {0, 110}, {1, 100}, {2, 300}})
+        DetListGrid->setColumnWidth(
+            column,
+            std::max(width,
+                     titles.horizontalAdvance(
+                         m_detListModel->headerData(column, Qt::Horizontal).toString())
+                         + 16));
+    DetListGrid->verticalHeader()->setDefaultSectionSize(19);
     listLayout->addWidget(DetListGrid);
     // The grid's current row is the query's current row; opening selects the first one.
     connect(DetListGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -618,8 +624,8 @@ void TMainForm::BuildWindow()
     connect(&DetListQuery, &TQuery::afterOpen, this, [this] {
         if (DetListQuery.recordCount() > 0)
             DetListGrid->setCurrentIndex(m_detListModel->index(0, 0));
-        if (const QString code = std::exchange(m_relatedJumpCode, QString()); !code.isEmpty()
-            && DetListQuery.recordCount() == 0)
+        if (const QString code = std::exchange(m_relatedJumpCode, QString());
+            !code.isEmpty() && DetListQuery.recordCount() == 0)
             // After the search has finished, not inside it.
             QTimer::singleShot(0, this, [code] {
                 ShowMessage(TPromptKind::Information,
@@ -807,7 +813,8 @@ void TMainForm::JumpToRelatedCode(const QString &code)
         category.setParam(QStringLiteral(":Group"), State.SelectedGroupID);
         category.open();
         TIdComboBox *list = State.TrueModelMode ? NF->SubGroupComboBox : NF->FakeSubGroupComboBox;
-        if (!category.isEmpty() && list->findId(int(category.fieldInt(QStringLiteral("SubGroup")))) > 0) {
+        if (!category.isEmpty()
+            && list->findId(int(category.fieldInt(QStringLiteral("SubGroup")))) > 0) {
             list->selectIdOrFirst(int(category.fieldInt(QStringLiteral("SubGroup"))));
             list->runSelectionHandler();
         }

@@ -9,9 +9,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-int main(int argc, char **argv)
+namespace {
+
+int RunProgram(TDravokApplication &app)
 {
-    TDravokApplication app(argc, argv);
     InitTranslation();
     InstallMessageBoxPrompt();
     QApplication::setApplicationDisplayName(_("Dravok Catalog"));
@@ -20,11 +21,17 @@ int main(int argc, char **argv)
     // start-up sequence before the others exist.
     TMainForm mainForm;
     TNF navigationForm;
+    // However this ends, the main window gives the panels back while their form still lives.
+    struct Release
+    {
+        TMainForm &form;
+        ~Release() { form.ReleaseResources(); }
+    } release {mainForm};
     try {
         mainForm.FormCreate();
         mainForm.NavigationFormCreate(&navigationForm);
-    } catch (const EComCodeException &e) {
-        TDravokApplication::ShowUncaughtError(e.message());
+    } catch (...) {
+        TDravokApplication::ShowUncaughtError(CurrentErrorText());
         mainForm.ReleaseResources();
         return 1;
     }
@@ -42,4 +49,14 @@ int main(int argc, char **argv)
     const int result = app.exec();
     mainForm.ReleaseResources(); // done already when the window closed; the panels are back
     return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TDravokApplication app(argc, argv);
+    // Not only our own errors: a failed allocation or any standard error during the start-up
+    // reaches the error box too.
+    return RunGuarded([&app] { return RunProgram(app); });
 }

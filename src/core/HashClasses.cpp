@@ -323,3 +323,8 @@ TCustomSha1Hash::TCustomSha1Hash()
     : TBaseCryptoApiHash(SharedSha1(), 20)
 {
 }
+
+QString OpenSslVersion()
+{
+    return QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION_STRING));
+}

@@ -214,3 +214,6 @@ class TCrc32Hash final : public THashClass<TCrc32Hash, TCustomCrc32Hash>
 class TSha1Hash final : public THashClass<TSha1Hash, TCustomSha1Hash>
 {
 };
+
+// The version of the OpenSSL library the program runs with ("3.0.11").
+QString OpenSslVersion();

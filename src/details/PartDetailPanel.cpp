@@ -839,7 +839,8 @@ void TDetailFrame::OemListJump()
     // "5QF 498 455 W" is one number: the filter splits its text into words at blanks, except
     // inside double quotes (a quote in the number is doubled).
     if (oem.contains(QLatin1Char(' ')) || oem.contains(QLatin1Char('"')))
-        oem = QLatin1Char('"') + oem.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        oem = QLatin1Char('"') + oem.replace(QLatin1Char('"'), QStringLiteral("\"\""))
+            + QLatin1Char('"');
     holdAndReset([](TSearchHoldRaise &) {});
     if (m_host.SetOemFilter)
         m_host.SetOemFilter(oem);

@@ -2,10 +2,13 @@
 // versions.
 #include "dialogs/AboutWindow.h"
 
-#include "dialogs/BuildNumber.h"
+#include "core/BuildNumber.h"
 #include "widgets/ImageBox.h"
 #include "widgets/PictureLoader.h"
+#include "core/HashClasses.h"
 #include "core/Translation.h"
+#include "platform/SecureMemory.h"
+#include "server/ServerConnector.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -55,7 +58,7 @@ TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidg
 
     auto *license = new QLabel(this);
     license->setObjectName(QStringLiteral("License"));
-    license->setGeometry(56, 140, 340, 148);
+    license->setGeometry(56, 140, 340, 118);
     license->setWordWrap(true);
     license->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     license->setText(_(
@@ -66,23 +69,48 @@ TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidg
         "distributing the catalogue data without the written permission of Dravok is "
         "prohibited."));
 
+    // The paragraph takes the height its words need (more in Russian and with larger fonts),
+    // and what follows moves down with it.
+    license->setFixedHeight(std::max(118, license->heightForWidth(340)));
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(56, 292, 341, 2);
+    line->setGeometry(56, license->geometry().bottom() + 4, 341, 2);
 
-    QtLabel = label(
-        "QtLabel", 56, 297,
-        QStringLiteral("Part of this software uses Qt %1").arg(QString::fromLatin1(qVersion())));
-    SQLiteLabel = label("SQLiteLabel", 56, 311,
-                        _("Part of this software uses sqlite") + QLatin1Char(' ') + sqliteVersion);
-    GettextLabel
-        = label("DxGettextLabel", 56, 325,
-                QStringLiteral("Part of this software uses GNU gettext message catalogues"));
+    // One line per library, each "Part of this software uses" with the name and the version it
+    // reports at run time; the SQLite one is that of the open catalogue connection.
+    const struct
+    {
+        const char *name;
+        const char *text;
+        QString version;
+    } libraries[] = {
+        {"QtLabel", QT_TRANSLATE_NOOP("", "Part of this software uses Qt"),
+         QString::fromLatin1(qVersion())},
+        {"SQLiteLabel", QT_TRANSLATE_NOOP("", "Part of this software uses sqlite"), sqliteVersion},
+        {"CurlLabel", QT_TRANSLATE_NOOP("", "Part of this software uses libcurl"), CurlVersion()},
+        {"OpenSSLLabel", QT_TRANSLATE_NOOP("", "Part of this software uses OpenSSL"),
+         OpenSslVersion()},
+        {"SodiumLabel", QT_TRANSLATE_NOOP("", "Part of this software uses libsodium"),
+         QString::fromLatin1(SodiumVersion())},
+    };
+    int y = line->geometry().bottom() + 2;
+    for (const auto &library : libraries) {
+        QLabel *l
+            = label(library.name, 56, y, _(library.text) + QLatin1Char(' ') + library.version);
+        l->setFixedWidth(413 - 56 - 8); // never clipped by a narrow first size
+        LibraryLabels << l;
+        y += l->sizeHint().height();
+    }
+    QtLabel = LibraryLabels.value(0);
+    SQLiteLabel = LibraryLabels.value(1);
 
     auto *ok = new QPushButton(_("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
-    ok->setGeometry(330, 345, 75, 25);
+    // Below the last library line: five lines take more room than the three of old.
+    const int okTop = std::max(345, y + 6);
+    ok->setGeometry(330, okTop, 75, 25);
+    setFixedSize(413, okTop + 25 + 8);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

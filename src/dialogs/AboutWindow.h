@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 class QLabel;
 
@@ -19,5 +20,6 @@ public:
     QLabel *BuildLabel = nullptr;
     QLabel *SQLiteLabel = nullptr;
     QLabel *QtLabel = nullptr;
-    QLabel *GettextLabel = nullptr;
+    // Qt, SQLite, libcurl, OpenSSL and libsodium, in this order.
+    QList<QLabel *> LibraryLabels;
 };

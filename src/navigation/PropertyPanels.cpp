@@ -290,7 +290,7 @@ void TNF::buildPropertyPanels()
                     break;
                 }
                 case TPropertyKind::ArmBush:
-                    text = _("Type %1").arg(i);
+                    text = _(QStringLiteral("Type %1").arg(i)); // the keys "Type 0" to "Type 7"
                     break;
                 default: {
                     const QString names[] = {_("Wheel bearing"), _("Ball bearing")};

@@ -84,3 +84,8 @@ void SecureZero(void *data, std::size_t size)
     if (data && size)
         sodium_memzero(data, size);
 }
+
+const char *SodiumVersion()
+{
+    return sodium_version_string();
+}

@@ -57,3 +57,6 @@ TProtectCall SetProtectCallForTesting(TProtectCall call);
 
 // Overwrites memory in a way the compiler cannot drop.
 void SecureZero(void *data, std::size_t size);
+
+// The version of the libsodium the program runs with ("1.0.18").
+const char *SodiumVersion();

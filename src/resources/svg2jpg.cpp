@@ -1,5 +1,6 @@
 // Build-time tool: renders our SVG drawings into the JPEG pictures the program carries.
-// Usage: dravok-svg2jpg INPUT.svg OUTPUT.jpg [QUALITY]
+// Usage: dravok-svg2jpg INPUT.svg OUTPUT.jpg [QUALITY]; an OUTPUT.png keeps the drawing's
+// transparency (the application icon).
 // The picture gets the drawing's own width and height; a drawing without a size is an error,
 // because every resource picture must come out at the size its place in a window expects.
 #include <QFile>
@@ -42,8 +43,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white); // JPEG has no transparency: whatever the drawing leaves open is white
+    const bool png = output.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+    QImage image(size, png ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    // JPEG has no transparency: whatever the drawing leaves open is white.
+    image.fill(png ? QColor(Qt::transparent) : QColor(Qt::white));
     {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
@@ -54,7 +57,8 @@ int main(int argc, char **argv)
     // Written under a temporary name and renamed, so a failed run never leaves half a picture
     // that the next build would take as up to date.
     QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPG", quality) || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, png ? "PNG" : "JPG", quality)
+        || !file.commit()) {
         std::fprintf(stderr, "dravok-svg2jpg: cannot write %s\n", qPrintable(output));
         return 1;
     }

@@ -545,3 +545,9 @@ void ReleaseServerConnector()
 {
     ConnectorSlot().reset();
 }
+
+QString CurlVersion()
+{
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    return info && info->version ? QString::fromLatin1(info->version) : QString();
+}

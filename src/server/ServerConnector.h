@@ -182,5 +182,7 @@ private:
 // The one connector of the process: created the first time the user database is prepared and
 // released at shutdown (before the application object goes away).
 TKvorInetConnector *ServerConnector();
+// The version of the libcurl the program runs with ("7.88.1").
+QString CurlVersion();
 TKvorInetConnector &CreateServerConnector(const TKvorInetConfig &config = {});
 void ReleaseServerConnector();

@@ -4,6 +4,8 @@
 #include "mkcatalog/DemoCatalog.h"
 
 #include <QCommandLineOption>
+#include "core/BuildNumber.h"
+
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -49,6 +51,7 @@ const char HelpText[]
       "                pictures stays bounded however many parts, so --parts 1000000 takes "
       "minutes.\n"
       "  -h, --help    show this text\n"
+      "  --version     print the version and the build number\n"
       "\n"
       "Exit status: 0 done, 1 the catalogue could not be written, 2 bad arguments or an OUTDIR\n"
       "that holds a catalogue already.\n";
@@ -72,11 +75,16 @@ int main(int argc, char **argv)
     const QCommandLineOption partsOption(QStringLiteral("parts"), {}, QStringLiteral("N"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), {}, QStringLiteral("S"));
     const QCommandLineOption picturesOption(QStringLiteral("pictures"), {}, QStringLiteral("N"));
-    parser.addOptions({helpOption, partsOption, seedOption, picturesOption});
+    const QCommandLineOption versionOption(QStringLiteral("version"));
+    parser.addOptions({helpOption, partsOption, seedOption, picturesOption, versionOption});
     if (!parser.parse(QCoreApplication::arguments()))
         return BadArguments(parser.errorText());
     if (parser.isSet(helpOption)) {
         std::fputs(HelpText, stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("%s\n", qPrintable(VersionLine(QStringLiteral("dravok-mkcatalog"))));
         return 0;
     }
     for (const QCommandLineOption *option : {&partsOption, &seedOption, &picturesOption}) {

@@ -1,5 +1,6 @@
 // dravok-refserver: the reference server for tests and the online demo. main() runs a
 // TRefServer until SIGINT or SIGTERM, or with --hash-password prints a users file hash.
+#include "core/BuildNumber.h"
 #include "refserver/RefServer.h"
 
 #include <sodium.h>
@@ -19,6 +20,7 @@ void Usage(std::FILE *out)
     std::fprintf(out,
                  "Usage: dravok-refserver --root DIR [--users FILE] [--port N] [--quiet]\n"
                  "       dravok-refserver --hash-password\n"
+                 "       dravok-refserver --version\n"
                  "\n"
                  "Serves the catalogue's server requests on 127.0.0.1 (port 0 or none: a free "
                  "port).\n"
@@ -81,6 +83,10 @@ int main(int argc, char **argv)
             quiet = true;
         } else if (arg == "--hash-password") {
             hashPassword = true;
+        } else if (arg == "--version") {
+            std::printf("%s\n",
+                        VersionLine(QStringLiteral("dravok-refserver")).toStdString().c_str());
+            return 0;
         } else if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;

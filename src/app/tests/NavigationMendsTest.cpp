@@ -372,7 +372,8 @@ TEST_F(DemoWindow, DetailPanelFollowsTheWorkspaceAndNothingOverlaps)
         QWidget *pictures = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("ImagePanel"));
         QWidget *hint = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("SearchInfoPanel"));
         QWidget *compat = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("CompatPanel"));
-        QWidget *label = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("SearchInfoLabel"));
+        QWidget *label
+            = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("SearchInfoLabel"));
         EXPECT_LE(pictures->geometry().bottom(), hint->geometry().top()) << size.width();
         EXPECT_LE(hint->geometry().bottom(), compat->geometry().top()) << size.width();
         EXPECT_GE(label->height(), label->heightForWidth(label->width()))

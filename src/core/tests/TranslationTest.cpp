@@ -104,6 +104,28 @@ TEST(Translation, BuiltCatalogueReadsBackWithMsgunfmt)
     // The header, the 205 messages of the interface, and the messages added since.
     EXPECT_GE(translator.count(), 206) << "the header and the 205 messages of the interface";
     EXPECT_EQ(translator.lookup("Mark\\Model"), QStringLiteral("Марка\\Модель"));
+
+    // The header entry as the catalogue gives it, in its order (msgfmt alone drops the
+    // POT-Creation-Date line).
+    const QStringList header
+        = QString::fromUtf8(translator.header()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList expected = {
+        QStringLiteral("Project-Id-Version: Dravok Catalog"),
+        QStringLiteral("POT-Creation-Date: 2010-04-16 16:53"),
+        QStringLiteral("PO-Revision-Date: 2013-04-29 12:10+0400"),
+        QStringLiteral("Last-Translator: "),
+        QStringLiteral("MIME-Version: 1.0"),
+        QStringLiteral("Content-Type: text/plain; charset=UTF-8"),
+        QStringLiteral("Content-Transfer-Encoding: 8bit"),
+        QStringLiteral("X-Generator: dxgettext 1.2.2"),
+        QStringLiteral("Language-Team: "),
+        QStringLiteral("X-Poedit-SourceCharset: utf-8"),
+    };
+    ASSERT_EQ(header.size(), expected.size()) << header.join(QLatin1Char('|')).toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(header[i].startsWith(expected[i])) << header[i].toStdString();
+    EXPECT_TRUE(po.contains(QStringLiteral("POT-Creation-Date: 2010-04-16 16:53")))
+        << "msgunfmt reads the same header";
     EXPECT_EQ(translator.lookup("Finish (%u)"), QStringLiteral("Завершить (%u)"));
 }
 

@@ -2,6 +2,7 @@
 #include "search/find/FindCommand.h"
 
 #include "catalog/CatalogSchemaCheck.h"
+#include "core/BuildNumber.h"
 #include "catalog/Database.h"
 #include "catalog/Query.h"
 #include "core/Language.h"
@@ -47,7 +48,8 @@ Criteria (IDs of 0 or less restrict nothing):
   --category N              category
   --mark N, --model N, --body N, --engine N, --transmission N
                             car choices (car tables only)
-  --period BEGIN-END        release period in years; END may be left out or 0
+  --period BEGIN-END        release period in years; END may be left out or 0, else it is
+                            not before BEGIN
   --text-link TEXT          text link, as stored in the catalogue (text links only)
   --sort N                  0 Name, 1 Code (default), 2 Mark\Model (Model with text links),
                             3 Mark\Body, 4 Mark\Engine, 5 Mark\Transmission, 6 Category
@@ -70,6 +72,7 @@ Output:
                             json: an array of objects keyed by the column names
   --print-sql               print the statement and its bound values instead of running it
   --oem-hash WORD           print the normalised OEM word and its search hash
+  --version                 print the version and the build number
 
 --oem without --vendor and without any other criterion looks the OEM number up in every
 brand and group, as the program's "Find OEM in all brands" does: TEXT holds numbers separated
@@ -194,6 +197,7 @@ void TFindCommand::DefineOptions()
          {"vendor", "group", "category", "mark", "model", "body", "engine", "transmission", "sort"})
         add(name, "N");
     m_parser.addOption(QCommandLineOption(QStringLiteral("print-sql")));
+    m_parser.addOption(QCommandLineOption(QStringLiteral("version")));
     m_parser.addOption(
         QCommandLineOption(QStringList {QStringLiteral("h"), QStringLiteral("help")}));
 }
@@ -205,6 +209,10 @@ int TFindCommand::Run(const QStringList &arguments)
         throw TUsageError {m_parser.errorText()};
     if (IsSet("help")) {
         Write(m_out, QByteArray(kHelpText));
+        return 0;
+    }
+    if (IsSet("version")) {
+        Write(m_out, VersionLine(QStringLiteral("dravok-find")).toUtf8() + '\n');
         return 0;
     }
     if (!m_parser.positionalArguments().isEmpty())
@@ -418,6 +426,10 @@ SearchCriteria TFindCommand::Criteria()
         if (!okBegin || !okEnd || b < 0 || b > 9999 || e < 0 || e > 9999)
             throw TUsageError {
                 QStringLiteral("--period expects BEGIN-END in years, not \"%1\"").arg(text)};
+        // No release period of the lists ends before it begins.
+        if (e > 0 && e < b)
+            throw TUsageError {
+                QStringLiteral("--period ends in %2, before it begins in %1").arg(b).arg(e)};
         const TReleasePeriod period = DecodeReleasePeriod(EncodeReleasePeriod(b, e));
         c.PeriodBegin = period.Begin;
         c.PeriodEnd = period.End;

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include "core/BuildNumber.h"
+
 #include <gtest/gtest.h>
 
 using namespace Fx;
@@ -221,6 +223,15 @@ TEST_F(FindCommand, HashesAnOemWord)
     EXPECT_EQ(Find({"--oem-hash", "-"}).exitCode, 2);
 }
 
+TEST_F(FindCommand, VersionNamesTheBuild)
+{
+    const TRun run = Find({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, VersionLine(QStringLiteral("dravok-find")) + u'\n');
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("dravok-find ") + ProgramVersion()));
+    EXPECT_TRUE(Find({"--help"}).out.contains(QStringLiteral("--version")));
+}
+
 TEST_F(FindCommand, NotesChoicesTheModeIgnores)
 {
     const TRun run
@@ -263,6 +274,7 @@ TEST_F(FindCommand, BadArgumentsAndCataloguesExitWithTwo)
         {Catalog({"--format", "xml"}), "--format is tsv or json"},
         {Catalog({"--lang", "de"}), "--lang is en or ru"},
         {Catalog({"--period", "1999-x"}), "--period expects BEGIN-END"},
+        {Catalog({"--period", "2015-2010"}), "--period ends in 2010, before it begins in 2015"},
         {Catalog({"--kinds", "1,300"}), "300 is no kind"},
         {Catalog({"--cvjoint", "9"}), "9 is no type of the list"},
         {Catalog({"--cvjoint", "1:22.5"}), "whole number"},

@@ -2,6 +2,8 @@
 // overwritten, and a complete catalogue folder written.
 #include "mkcatalog/tests/TestDb.h"
 
+#include "core/BuildNumber.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -113,4 +115,12 @@ TEST(MkCatalogCommand, WritesTheCatalogueFolder)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("Usage: dravok-mkcatalog OUTDIR")));
     EXPECT_TRUE(help.out.contains(QStringLiteral("--pictures")));
+}
+
+TEST(MkCatalogCommand, VersionNamesTheBuild)
+{
+    const TRun run = RunMkCatalog({QStringLiteral("--version")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.trimmed(), VersionLine(QStringLiteral("dravok-mkcatalog")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("(build ")));
 }

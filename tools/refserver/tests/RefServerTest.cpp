@@ -7,7 +7,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include "core/BuildNumber.h"
+
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -433,6 +436,21 @@ TEST(RefServerCommandTest, StartsWithAUsersFileAndRefusesABadOne)
     EXPECT_EQ(bad.exitCode(), 1);
     EXPECT_TRUE(
         bad.readAllStandardError().contains("line 1: the account \"mech\" has no password"));
+}
+
+TEST(RefServerCommandTest, VersionNamesTheBuild)
+{
+    const QString program
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/dravok-refserver");
+    QProcess version;
+    version.start(program, {"--version"});
+    ASSERT_TRUE(version.waitForFinished(10000));
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(version.readAllStandardOutput()).trimmed(),
+              VersionLine(QStringLiteral("dravok-refserver")));
+    EXPECT_TRUE(VersionLine(QStringLiteral("x"))
+                    .contains(QRegularExpression(
+                        QStringLiteral("^x \\d+\\.\\d+\\.\\d+ \\(build \\d+\\)$"))));
 }
 
 } // namespace

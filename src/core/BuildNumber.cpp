@@ -1,6 +1,6 @@
 // ReadDateKeyword, BuildNumberFromKeywords and ProgramBuildNumber: reading date keywords and
 // counting the days from the epoch to the last change.
-#include "dialogs/BuildNumber.h"
+#include "core/BuildNumber.h"
 
 namespace {
 // The epoch in the layout of a date keyword, and the date of the program's last change, which
@@ -8,6 +8,9 @@ namespace {
 const char kEpochKeyword[] = "_______2006-11-29";
 #ifndef DRAVOK_LAST_CHANGE
 #define DRAVOK_LAST_CHANGE "$Date: 2026-12-21 00:00:00 +0000 $"
+#endif
+#ifndef DRAVOK_VERSION
+#define DRAVOK_VERSION "0.0.0"
 #endif
 } // namespace
 
@@ -42,4 +45,16 @@ QString ProgramBuildNumber()
 {
     return BuildNumberFromKeywords(QString::fromLatin1(kEpochKeyword),
                                    {QString::fromLatin1(DRAVOK_LAST_CHANGE)});
+}
+
+QString ProgramVersion()
+{
+    return QStringLiteral(DRAVOK_VERSION);
+}
+
+QString VersionLine(const QString &command)
+{
+    const QString build = ProgramBuildNumber();
+    return QStringLiteral("%1 %2 (build %3)")
+        .arg(command, ProgramVersion(), build.isEmpty() ? QStringLiteral("n/a") : build);
 }

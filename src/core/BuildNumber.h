@@ -1,5 +1,5 @@
-// ReadDateKeyword, BuildNumberFromKeywords and ProgramBuildNumber: the About window's build
-// number, counted in days from the program's epoch.
+// ReadDateKeyword, BuildNumberFromKeywords and ProgramBuildNumber: the build number of the About
+// window and the tools' --version, counted in days from the program's epoch; VersionLine.
 #pragma once
 
 #include <QDate>
@@ -16,3 +16,8 @@ QString BuildNumberFromKeywords(const QString &epochKeyword, const QStringList &
 
 // The program's own build number, counted from 29 November 2006 to its last change.
 QString ProgramBuildNumber();
+
+// The program's version ("1.0.0").
+QString ProgramVersion();
+// What --version prints: the command's name, the version and the build number.
+QString VersionLine(const QString &command);
