@@ -737,7 +737,11 @@ void TDetailFrame::FitContent(int visibleWidth, int visibleHeight, QWidget *boun
     if (!boundingPanel)
         return;
     const int width = std::max({m_picturesRight, 570, visibleWidth});
-    const int height = std::max(visibleHeight, 500);
+    // Never lower than the content needs at that width: a squeezed panel overlaps its rows.
+    const int needed = !layout()        ? 0
+        : layout()->hasHeightForWidth() ? layout()->minimumHeightForWidth(width)
+                                        : layout()->minimumSize().height();
+    const int height = std::max({visibleHeight, 500, needed});
     boundingPanel->setMinimumSize(width, height);
     boundingPanel->resize(width, height);
 }
