@@ -203,9 +203,7 @@ void TMainForm::ConnectTools()
 
     // The wheel scrolls the navigation area; a list changes only when it has the focus.
     InstallWheelGuard(NavScrollBox->widget(), NavScrollBox);
-    CopyHintsToToolTips(this);
-    for (TToolPanel *panel : NF->toolPanels())
-        CopyHintsToToolTips(panel);
+    CopyHintsToToolTips(this); // the tool panels live in the navigation area by now
 }
 
 // --- count and "nothing found"

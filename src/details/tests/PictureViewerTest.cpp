@@ -14,7 +14,7 @@ QString Picture(const QTemporaryDir &dir, const char *name, int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    const QString file = dir.filePath(QString::fromLatin1(name));
+    QString file = dir.filePath(QString::fromLatin1(name));
     EXPECT_TRUE(image.save(file));
     return file;
 }
