@@ -225,8 +225,8 @@ public:
     // The OEM look-up over all brands, with a number to start from (empty: the field's or the
     // detail panel's selected number).
     void FindOemActionExecute(const QString &oem = QString());
-    // Jumps to a look-up row: here when it is of the current vendor and group, else after a
-    // change of group the user confirms.
+    // Jumps to a look-up row: here when it is of the current vendor and group (not "All"),
+    // else after a change of group the user confirms.
     void JumpToLookupRow(const TOemLookupRow &row);
     // Back and Forward: the navigation point before the last jump, several levels deep.
     TNavigationPoint CurrentNavigationPoint() const;

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -203,9 +204,7 @@ void TMainForm::ConnectTools()
 
     // The wheel scrolls the navigation area; a list changes only when it has the focus.
     InstallWheelGuard(NavScrollBox->widget(), NavScrollBox);
-    CopyHintsToToolTips(this);
-    for (TToolPanel *panel : NF->toolPanels())
-        CopyHintsToToolTips(panel);
+    CopyHintsToToolTips(this); // the tool panels live in the navigation area by now
 }
 
 // --- count and "nothing found"
@@ -420,8 +419,10 @@ void TMainForm::FindOemActionExecute(const QString &oem)
 
 void TMainForm::JumpToLookupRow(const TOemLookupRow &row)
 {
-    const bool here = row.VendorID == State.SelectedVendorID
-        && (State.SelectedGroupID == row.GroupID || State.SelectedGroupID == 0);
+    // Only the row's own group is sure to list the part: "All" groups searches by text links
+    // and with the kinds of every group, which may leave it out.
+    const bool here
+        = row.VendorID == State.SelectedVendorID && State.SelectedGroupID == row.GroupID;
     if (here) {
         RememberJump();
     } else {
@@ -440,7 +441,7 @@ void TMainForm::JumpToLookupRow(const TOemLookupRow &row)
         m_history.Clear();
         UpdateHistoryActions();
         if (!m_showMainWindow || State.SelectedVendorID != row.VendorID
-            || (State.SelectedGroupID != row.GroupID && State.SelectedGroupID != 0))
+            || State.SelectedGroupID != row.GroupID)
             return; // the user chose something else
     }
     {

@@ -408,9 +408,10 @@ QString _(const char *sourceText)
     return translated.isNull() ? QString::fromUtf8(key) : translated;
 }
 
-QString _n(const char *singular, const char *plural, qint64 n)
+QString _n(const char *singular, const char *plural,
+           qint64 n) // NOLINT(bugprone-reserved-identifier)
 {
-    const QString translated = Translator().lookupPlural(QByteArray(singular), n);
+    QString translated = Translator().lookupPlural(QByteArray(singular), n);
     if (!translated.isNull())
         return translated;
     return QString::fromUtf8(n == 1 ? singular : plural);

@@ -67,5 +67,5 @@ QString _(const char *sourceText); // NOLINT(bugprone-reserved-identifier)
 QString _(const QString &sourceText); // NOLINT(bugprone-reserved-identifier)
 // gettext's ngettext: the translated form of a plural entry for `n`, or the English singular
 // (n == 1) or plural when the catalogue has none. Places ("%u") are left for the caller.
-QString _n(const char *singular, const char *plural,
-           qint64 n); // NOLINT(bugprone-reserved-identifier)
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+QString _n(const char *singular, const char *plural, qint64 n);

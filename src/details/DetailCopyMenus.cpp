@@ -70,7 +70,7 @@ QString GridRowsText(const QTableView *grid)
 } // namespace
 
 void InstallDetailCopyMenus(TDetailFrame *panel,
-                            std::function<void(const QString &oem)> findInAllBrands)
+                            const std::function<void(const QString &oem)> &findInAllBrands)
 {
     auto *oems = panel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     auto *links = panel->findChild<QListWidget *>(QStringLiteral("ModelsListBox"));

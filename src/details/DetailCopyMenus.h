@@ -12,4 +12,4 @@ class TDetailFrame;
 // are selected; also Ctrl+C) and, on the OEM list, the look-up of the selected number in all
 // brands through `findInAllBrands`. Truncated entries show their full text as a tool tip.
 void InstallDetailCopyMenus(TDetailFrame *panel,
-                            std::function<void(const QString &oem)> findInAllBrands);
+                            const std::function<void(const QString &oem)> &findInAllBrands);

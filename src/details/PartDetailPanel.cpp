@@ -777,8 +777,10 @@ void TDetailFrame::FitContent(int visibleWidth, int visibleHeight, QWidget *boun
     const int width = std::max({m_picturesRight, 570, visibleWidth});
     // Never lower than the rows need at that width (the wrapped hint grows with larger fonts
     // and scale factors): a shorter panel would draw its rows over each other.
-    const int needed = std::max(layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : 0,
-                                layout()->minimumSize().height());
+    const QLayout *rows = layout();
+    const int needed = !rows ? 0
+                             : std::max(rows->hasHeightForWidth() ? rows->heightForWidth(width) : 0,
+                                        rows->minimumSize().height());
     const int height = std::max({visibleHeight, 500, needed});
     boundingPanel->setMinimumSize(width, height);
     boundingPanel->resize(width, height);

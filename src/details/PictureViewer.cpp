@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kZoomStep = 1.25;
@@ -45,6 +46,9 @@ TImageForm::TImageForm(QWidget *parent)
     m_scroll->setWidget(m_image);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
+    // The arrow keys go through the pictures, not to the scroll bars.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_image->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_scroll, 1);
     auto *status = new QStatusBar(this);
     status->setFixedHeight(19);
@@ -126,14 +130,26 @@ void TImageForm::setZoom(double scale)
     const double most = std::min(kMaxZoom, std::sqrt(kMaxZoomedPixels / pixels));
     m_zoom = std::clamp(scale, kMinZoom, std::max(kMinZoom, most));
     m_scroll->setWidgetResizable(false);
-    m_image->resize(std::max(1, int(m_natural.width() * m_zoom + 0.5)),
-                    std::max(1, int(m_natural.height() * m_zoom + 0.5)));
+    m_image->resize(std::max(1, int(std::lround(m_natural.width() * m_zoom))),
+                    std::max(1, int(std::lround(m_natural.height() * m_zoom))));
     m_zoomLabel->setText(QString::number(qRound(m_zoom * 100)) + QLatin1Char('%'));
 }
 
 void TImageForm::zoomBy(double factor)
 {
-    setZoom((m_zoom > 0 ? m_zoom : fitScale()) * factor);
+    zoomAround(QRectF(m_scroll->viewport()->rect()).center(), factor);
+}
+
+void TImageForm::zoomAround(const QPointF &at, double factor)
+{
+    // The point of the picture under `at` (viewport coordinates) stays where it is.
+    const double before = m_zoom > 0 ? m_zoom : fitScale();
+    const QPointF picturePoint
+        = (at - QPointF(m_image->pos()) - QPointF(m_image->pictureRect().topLeft())) / before;
+    setZoom(before * factor);
+    const QPointF target = picturePoint * m_zoom - at;
+    m_scroll->horizontalScrollBar()->setValue(int(target.x()));
+    m_scroll->verticalScrollBar()->setValue(int(target.y()));
 }
 
 void TImageForm::keyPressEvent(QKeyEvent *event)
@@ -178,15 +194,7 @@ bool TImageForm::eventFilter(QObject *watched, QEvent *event)
         const int steps = wheel->angleDelta().y();
         if (steps == 0)
             return false;
-        // The point under the pointer stays where it is.
-        const QPointF at = wheel->position();
-        const double before = m_zoom > 0 ? m_zoom : fitScale();
-        const QPointF picturePoint
-            = (at - QPointF(m_image->pos()) - QPointF(m_image->pictureRect().topLeft())) / before;
-        zoomBy(steps > 0 ? kZoomStep : 1 / kZoomStep);
-        const QPointF target = picturePoint * m_zoom - at;
-        m_scroll->horizontalScrollBar()->setValue(int(target.x()));
-        m_scroll->verticalScrollBar()->setValue(int(target.y()));
+        zoomAround(wheel->position(), steps > 0 ? kZoomStep : 1 / kZoomStep);
         return true;
     }
     return QDialog::eventFilter(watched, event);

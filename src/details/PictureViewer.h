@@ -50,6 +50,7 @@ protected:
 
 private:
     QSize loadPicture(const QString &caption, const QString &file);
+    void zoomAround(const QPointF &at, double factor);
 
     TImageBox *m_image;
     QScrollArea *m_scroll;

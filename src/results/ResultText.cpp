@@ -95,11 +95,12 @@ QString PrintHtml(const QString &title, const TResultTable &table)
         + title.toHtmlEscaped() + QStringLiteral("</b><br>")
         + ResultCountText(table.Rows.size()).toHtmlEscaped() + QStringLiteral("</p>");
     html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
-                           "width=\"100%\" style=\"border-collapse:collapse;font-size:9pt\"><tr>");
+                           "width=\"100%\" style=\"border-collapse:collapse;font-size:9pt\">"
+                           "<thead><tr>"); // the titles repeat on every page
     for (const QString &titleCell : table.Titles)
         html += QStringLiteral("<th align=\"left\" bgcolor=\"#e0e0e0\">")
             + titleCell.toHtmlEscaped() + QStringLiteral("</th>");
-    html += QStringLiteral("</tr>");
+    html += QStringLiteral("</tr></thead>");
     for (const QStringList &row : table.Rows) {
         html += QStringLiteral("<tr>");
         for (const QString &cell : row)

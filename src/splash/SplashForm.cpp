@@ -2,8 +2,6 @@
 // update panel with its countdowns; also BuildGroupQuery and VisualThemeActive.
 #include "splash/SplashForm.h"
 
-#include "widgets/ViewHelpers.h"
-
 #include "search/SearchChoices.h"
 
 #include "core/AppContext.h"
@@ -13,6 +11,7 @@
 #include "widgets/HomeMadeButton.h"
 #include "widgets/IdComboBox.h"
 #include "widgets/ImageBox.h"
+#include "widgets/ViewHelpers.h"
 #include "widgets/PictureLoader.h"
 #include "catalog/Query.h"
 #include "platform/SettingKeys.h"

@@ -265,7 +265,7 @@ TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
 TEST_F(ResultTools, ExportWritesEveryRowAsCsv)
 {
     QTemporaryDir out;
-    const QString path = out.filePath(QStringLiteral("list")); // the suffix is added
+    QString path = out.filePath(QStringLiteral("list")); // the suffix is added
     form->exportFileOverride = [&] { return path; };
     Action("ExportListAction")->trigger();
     const QJsonArray rows = PythonCsv(path + QStringLiteral(".csv"));
