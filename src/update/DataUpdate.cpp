@@ -353,7 +353,8 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TKvorInetConnector &connector,
     if (app.UpdateWorkFolder.isEmpty())
         app.UpdateWorkFolder = DataUpdateWorkFolder(QCoreApplication::applicationPid());
     // Replacements a killed run left beside the installed files.
-    RemoveStaleReplacements(app.InstallFolder);
+    if (!app.InstallFolder.isEmpty())
+        RemoveStaleReplacements(app.InstallFolder);
 
     const TFileStep library {SqliteLibraryFileName(),
                              "Unable to check the database library file. Access denied.",
