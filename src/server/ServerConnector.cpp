@@ -314,8 +314,16 @@ bool TKvorInetConnector::HandleWork(qint64 announced, qint64 transferred)
         return false;
     const auto now = Clock::now();
     const bool complete = announced > 0 && transferred >= announced;
-    if (transferred != previous && (complete || now - m_lastProgressShown >= kProgressInterval)) {
+    // A small body (one receive buffer) that arrives whole in its first report, a picture
+    // mostly, is not shown: the caller resets the bar right after it, and thousands of such
+    // dispatches would cost more than the transfers themselves. A bar that was shown goes on
+    // to its end.
+    const bool smallAndWhole = complete && !m_progressShownInTransfer
+        && announced <= kReceiveBufferBytes;
+    const bool due = !smallAndWhole && (complete || now - m_lastProgressShown >= kProgressInterval);
+    if (transferred != previous && due) {
         m_lastProgressShown = now;
+        m_progressShownInTransfer = true;
         // A blocking dispatch, with the caller woken from its 50 ms wait once the call is queued,
         // so that the transfer does not stall for the rest of the slice.
         QMetaObject::invokeMethod(
@@ -384,6 +392,9 @@ void TKvorInetConnector::run()
                 m_reply = "ERROR:";
                 m_errorText = "Unable to initialise the HTTP client.";
             } else {
+                // One easy handle and one multi handle for the worker's life: a finished
+                // request leaves its connection in the multi handle's cache, so the next one
+                // (the thousands of an update run) goes out on it without a new connect.
                 curl_multi_add_handle(multi.get(), easy.get());
                 Perform(transfer, multi.get());
                 curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, nullptr);
@@ -423,6 +434,7 @@ void TKvorInetConnector::Perform(Transfer &t, void *multi)
     m_announcedLength = 0;
     m_transferredCount = 0;
     m_lastProgressShown = {};
+    m_progressShownInTransfer = false;
     t.lastActivity = Clock::now();
 
     int running = 1;

@@ -139,6 +139,7 @@ private:
     std::atomic<bool> m_stopRequested {false};
     std::function<void(qint64, qint64)> m_progressHandler;
     std::chrono::steady_clock::time_point m_lastProgressShown {};
+    bool m_progressShownInTransfer = false; // worker only
     QByteArray m_finalUrlQuery;
     int m_lastStatus = 0;
 };

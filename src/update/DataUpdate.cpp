@@ -179,6 +179,17 @@ bool RunPictureStep(TUpdatePanel &panel, TKvorInetConnector &connector, uint32_t
 
     // Only real folders named with digits are managed; a link named so is not followed.
     const QString imagesPath = app.ProgramFolder + QStringLiteral("images") + PathDelimiter;
+    // The pictures of this step reach the disk together when it ends, however it ends.
+    struct TSyncAtEnd
+    {
+        const QString &path;
+        bool wrote = false;
+        ~TSyncAtEnd()
+        {
+            if (wrote)
+                SyncFileSystemOf(path);
+        }
+    } syncAtEnd {imagesPath};
     QDir images(imagesPath);
     QStringList managed;
     for (const QString &name : images.entryList(
@@ -279,9 +290,10 @@ bool RunPictureStep(TUpdatePanel &panel, TKvorInetConnector &connector, uint32_t
             return false;
         const QString target = imagesPath + QString::fromUtf8(node.folder) + PathDelimiter
             + QFile::decodeName(node.name);
+        syncAtEnd.wrote = true;
         if (!DownloadFile(panel, connector, _("Uploading of new images."), DisplayName(node),
-                          PictureDownloadUrl(node.folder, node.name), kNoDigest, node.size,
-                          target)) {
+                          PictureDownloadUrl(node.folder, node.name), kNoDigest, node.size, target,
+                          std::nullopt, TReplaceSync::Deferred)) {
             ReportUnlessCancelled(panel, _(kDownloadFailed));
             return false;
         }

@@ -105,7 +105,8 @@ bool TReplacementFile::Matches(qint64 expectedSize, const QString &expectedDiges
     return DigestHex() == expectedDigest;
 }
 
-bool TReplacementFile::Commit(std::optional<QFileDevice::Permissions> permissions)
+bool TReplacementFile::Commit(std::optional<QFileDevice::Permissions> permissions,
+                              TReplaceSync sync)
 {
     if (!m_file.isOpen()) {
         m_error = QStringLiteral("The replacement file is not open.");
@@ -118,8 +119,9 @@ bool TReplacementFile::Commit(std::optional<QFileDevice::Permissions> permission
     };
     if (!m_file.flush())
         return fail(m_file.errorString());
-    // A full disk may only show here, when the written pages reach it.
-    if (::fsync(m_file.handle()) != 0)
+    // A full disk may only show here, when the written pages reach it. Deferred: the caller
+    // syncs the file system once after many small files.
+    if (sync == TReplaceSync::Now && ::fsync(m_file.handle()) != 0)
         return fail(SystemError(errno));
     QFileDevice::Permissions wanted;
     if (permissions) {
@@ -144,7 +146,8 @@ bool TReplacementFile::Commit(std::optional<QFileDevice::Permissions> permission
     }
     m_committed = true;
     m_file.setFileName(QString());
-    SyncFolder(QFileInfo(m_targetPath).absolutePath());
+    if (sync == TReplaceSync::Now)
+        SyncFolder(QFileInfo(m_targetPath).absolutePath());
     return true;
 }
 
@@ -173,4 +176,14 @@ int RemoveStaleReplacements(const QString &folder)
         if (dir.remove(name))
             ++removed;
     return removed;
+}
+
+bool SyncFileSystemOf(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
 }

@@ -4,10 +4,17 @@
 
 #include <QFile>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 // The digest given when none is announced (pictures): only the size is checked.
 inline const QString kNoDigest = QStringLiteral("n/a");
+
+// When the new file reaches the disk: before the rename (the library, the catalogue, the
+// executable: after a power cut the target is still the old or the new file), or with the
+// caller's SyncFileSystemOf after a batch of small files (pictures: one sync per step instead of
+// thousands; a kill or a crash of the program still finds the old or the new file).
+enum class TReplaceSync : uint8_t { Now, Deferred };
 
 // Installed files are never written in place. The new content goes into a temporary file in the
 // target's own folder (so the rename stays on one file system), is flushed to disk, checked, and
@@ -40,10 +47,12 @@ public:
     // the digest equals it exactly.
     bool Matches(qint64 expectedSize, const QString &expectedDigest);
 
-    // Flushes and syncs the temporary file, gives it `permissions` (none: those of the target it
-    // replaces, or the usual ones for a new file) and renames it over the target. On failure
-    // the temporary file is removed and the target is left as it was.
-    bool Commit(std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+    // Flushes (and with TReplaceSync::Now syncs) the temporary file, gives it `permissions`
+    // (none: those of the target it replaces, or the usual ones for a new file) and renames it
+    // over the target. On failure the temporary file is removed and the target is left as it
+    // was.
+    bool Commit(std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                TReplaceSync sync = TReplaceSync::Now);
     // Removes the temporary file; the target is left as it was.
     void Discard();
 
@@ -56,6 +65,9 @@ private:
     bool m_committed = false;
     QString m_error;
 };
+
+// Writes everything pending of the file system that holds `path` to the disk.
+bool SyncFileSystemOf(const QString &path);
 
 // True for the names of the temporary files above.
 bool IsReplacementFileName(const QString &fileName);

@@ -67,7 +67,7 @@ const char *const kDownloadFailed = "An unknown error occurred while downloading
 bool DownloadFile(TUpdatePanel &panel, TKvorInetConnector &connector, const QString &status,
                   const QString &displayName, const QByteArray &url, const QString &expectedDigest,
                   qint64 expectedSize, const QString &targetPath,
-                  std::optional<QFileDevice::Permissions> permissions)
+                  std::optional<QFileDevice::Permissions> permissions, TReplaceSync sync)
 {
     panel.SetStatusText(status);
     panel.SetFileText(displayName + QStringLiteral(" (") + FormatByteSize(expectedSize)
@@ -99,7 +99,7 @@ bool DownloadFile(TUpdatePanel &panel, TKvorInetConnector &connector, const QStr
         if (TUpdatePanel::CancelRequested())
             return false;
         if (file.Matches(expectedSize, expectedDigest)) {
-            if (!file.Commit(permissions)) {
+            if (!file.Commit(permissions, sync)) {
                 panel.ShowUpdateError(_(kDownloadFailed));
                 return false;
             }

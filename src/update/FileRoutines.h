@@ -18,11 +18,13 @@ class TUpdatePanel;
 // `expectedSize` and its digest `expectedDigest` (kNoDigest: size only). On a mismatch the user
 // is asked whether to repeat the download; No ends with "Canceled.". Missing folders of the
 // target are created. A failure or a cancel leaves the target as it was and no temporary file.
-// `permissions`: those the new file gets (none: the replaced file's, or the usual ones).
+// `permissions`: those the new file gets (none: the replaced file's, or the usual ones);
+// `sync`: when the file reaches the disk (TReplaceSync).
 bool DownloadFile(TUpdatePanel &panel, TKvorInetConnector &connector, const QString &status,
                   const QString &displayName, const QByteArray &url, const QString &expectedDigest,
                   qint64 expectedSize, const QString &targetPath,
-                  std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+                  std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                  TReplaceSync sync = TReplaceSync::Now);
 
 // Copies `source` over `destination` in steps of at most 61440 bytes, with the progress on the
 // panel and the cancel button checked after every step. The copy goes into a replacement beside

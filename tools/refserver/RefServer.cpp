@@ -544,6 +544,9 @@ void TRefServer::Listen()
     server->set_payload_max_length(size_t {1024} * 1024);
     // A picture update asks for thousands of files on one connection, as a web server allows.
     server->set_keep_alive_max_count(100000);
+    // Headers and body go out in separate writes; without this every small answer on a kept
+    // connection waits for the client's delayed acknowledgement.
+    server->set_tcp_nodelay(true);
     if (m_config.log) {
         auto log = m_config.log;
         server->set_logger([log](const httplib::Request &req, const httplib::Response &res) {

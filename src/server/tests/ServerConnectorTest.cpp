@@ -257,6 +257,44 @@ TEST_F(ConnectorTest, TruncatedBodyIsRaised)
     EXPECT_THROW(connector.GetToStream(Url("getdatabase", id), &buffer), EKvorInetError);
 }
 
+// An update run sends thousands of requests: they share one connection, and a connection the
+// server dropped is replaced by the next request without a failure of its own.
+TEST_F(ConnectorTest, RequestsShareOneConnectionUntilItBreaks)
+{
+    const QByteArray id = LogIn();
+    sandbox.WriteFile("database.sqb", Payload(size_t {300} * 1024));
+    sandbox.Server().ClearRequests();
+    const auto download = [&] {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        connector.EnableProgress(true);
+        connector.GetToStream(Url("getdatabase", id), &buffer);
+        connector.EnableProgress(false);
+        return buffer.data().size();
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(connector.GetText(Url("getdatabaseparams", id)).startsWith("FILEINFO"));
+        EXPECT_EQ(download(), 300 * 1024);
+    }
+    sandbox.Server().SetFault(TRefFault::TruncatedBody, "getdatabase");
+    EXPECT_THROW(download(), EKvorInetError);
+    sandbox.Server().ClearFaults();
+    EXPECT_EQ(download(), 300 * 1024);
+    EXPECT_EQ(download(), 300 * 1024);
+    // The server goes away between two requests and comes back on the same port.
+    sandbox.Server().SetRefuseConnections(true);
+    sandbox.Server().SetRefuseConnections(false);
+    EXPECT_EQ(download(), 300 * 1024);
+
+    const std::vector<TRefRequest> requests = sandbox.Server().Requests();
+    ASSERT_EQ(requests.size(), 10u);
+    for (size_t i = 1; i < 7; ++i)
+        EXPECT_EQ(requests[i].remotePort, requests[0].remotePort) << i;
+    EXPECT_NE(requests[7].remotePort, requests[6].remotePort); // after the broken body
+    EXPECT_EQ(requests[8].remotePort, requests[7].remotePort);
+    EXPECT_NE(requests[9].remotePort, requests[8].remotePort); // after the server's restart
+}
+
 TEST_F(ConnectorTest, RepliesAreBytesAsReceived)
 {
     const std::string binary("\0\x01\xff\r\nOK\0", 8);

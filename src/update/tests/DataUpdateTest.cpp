@@ -10,6 +10,8 @@
 #include "platform/Settings.h"
 #include "testsupport/TempSettings.h"
 
+#include <set>
+
 namespace {
 
 const QString kUnknownError = QStringLiteral("An unknown error occurred while downloading file.");
@@ -458,6 +460,58 @@ TEST(ImageSyncListTest, FindsByFolderAndNameExactly)
     list.Clear();
     EXPECT_TRUE(list.Nodes().empty());
     EXPECT_EQ(list.Find("12", "a.jpg"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TDataUpdateTest, OneRunKeepsOneConnectionForAllItsRequests)
+{
+    Serve("database.sqb", Pattern(70000, 'N'));
+    for (int i = 0; i < 60; ++i)
+        Serve("images/" + std::to_string(10 + i % 6) + "/p" + std::to_string(i) + ".jpg",
+              Pattern(2000 + i, char('a' + i % 20)));
+    sandbox.Server().ClearRequests();
+    EXPECT_EQ(Run().filesUpdated, 61u);
+    std::set<int> ports;
+    int requests = 0;
+    for (const TRefRequest &request : sandbox.Server().Requests()) {
+        ports.insert(request.remotePort);
+        ++requests;
+    }
+    EXPECT_EQ(requests, 64); // two parameter requests, the catalogue, the list, 60 pictures
+    EXPECT_EQ(ports.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Within each pass of the picture step the bar only moves forward and stays below 100 until the
+// pass ends with 100 and 0.
+TEST_F(TDataUpdateTest, PictureProgressMovesForwardAndEndsEachPassAt100)
+{
+    for (int folder = 1; folder <= 7; ++folder)
+        WriteAll(Program(QStringLiteral("images/%1/old.jpg").arg(folder)), "old");
+    for (int i = 0; i < 9; ++i)
+        Serve("images/3/n" + std::to_string(i) + ".jpg", "new");
+    ASSERT_EQ(Run().end, TDataUpdateResult::Complete);
+    QList<QList<int>> passes {{}};
+    for (int i = 0; i + 1 < panel.progressCalls.size(); ++i) {
+        if (panel.progressCalls[i] == 100 && panel.progressCalls[i + 1] == 0) {
+            passes.append(QList<int>());
+            ++i;
+        } else {
+            passes.last().append(panel.progressCalls[i]);
+        }
+    }
+    // Scan, list, deletion: three passes end with 100, 0; the downloads come after them.
+    ASSERT_GE(passes.size(), 4) << ::testing::PrintToString(panel.progressCalls);
+    passes[0].removeAll(0); // the bar set to 0 before the scan
+    EXPECT_EQ(passes[0], (QList<int> {14, 28, 42, 57, 71, 85, 99})); // 7 folders, from 1
+    EXPECT_EQ(passes[1], (QList<int> {12, 25, 37, 50, 62, 75, 87, 99})); // 9 lines, from 0
+    EXPECT_EQ(passes[2], (QList<int> {14, 28, 42, 57, 71, 85})); // 7 deletions, from 0
 }
 
 } // namespace
