@@ -218,7 +218,7 @@ TEST_F(SelfUpdate, CancelDuringTheCountdownUpdatesNothing)
 // Without a live session (or in start mode 4) the check does nothing, not even show the panel.
 TEST_F(SelfUpdate, NoSessionNoCheck)
 {
-    for (auto arrange : std::vector<std::function<void()>> {
+    for (const auto &arrange : std::vector<std::function<void()>> {
              [] { AppContext().SessionId.clear(); }, [] { AppContext().OnlineSession = false; },
              [] { AppContext().StartMode = 4; }, [] { AppContext().OfflineMode = true; }}) {
         LogIn();
