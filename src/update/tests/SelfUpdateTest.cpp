@@ -274,7 +274,7 @@ void RunSlowCopier()
     app.InstallFolder = QString::fromLocal8Bit(qgetenv("DRAVOK_SELFUPDATE_INSTALL"));
     struct TSlowPanel : TRecordingPanel
     {
-        void ProcessMessages() override { QThread::usleep(300); }
+        void ProcessMessages() override { QThread::usleep(5000); }
     } panel;
     panel.onProgress = [](int position, int) {
         std::printf("%d\n", position);
