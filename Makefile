@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= $(BUILD_DIR)/demo
 DEMO_PARTS ?= 1000
 
-.PHONY: deps configure build test run demo bench tidy clean check-sanitize check-tsan fuzz
+.PHONY: deps configure build test run run-online demo bench tidy clean check-sanitize check-tsan fuzz
 
 deps:
 	scripts/install-deps
@@ -29,6 +29,10 @@ demo: build
 
 run: demo
 	cd $(DEMO_DIR) && ./dravokcatalog
+
+# The online path against the reference server, with updates to watch: see README.md.
+run-online: build
+	DEMO_PARTS=$(DEMO_PARTS) scripts/run-online $(BUILD_DIR)
 
 bench: build
 	bench/run-all $(BUILD_DIR)

@@ -168,6 +168,7 @@ bool StartProgram(const QString &program, const QStringList &arguments,
     for (const QString &a : arguments)
         argStore.push_back(QFile::encodeName(a));
     std::vector<char *> argv;
+    argv.reserve(argStore.size() + 1);
     for (QByteArray &a : argStore)
         argv.push_back(a.data());
     argv.push_back(nullptr);

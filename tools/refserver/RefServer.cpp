@@ -507,6 +507,8 @@ void TRefServer::Impl::SendFile(const fs::path &path, const std::string &action,
             file->read(buffer->data(), std::streamsize(n));
             if (size_t(file->gcount()) != n)
                 return false;
+            if (const int64_t rate = owner->m_config.bytesPerSecond; rate > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(int64_t(n) * 1000000 / rate));
             return sink.write(buffer->data(), n);
         });
 }

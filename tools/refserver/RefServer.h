@@ -38,6 +38,8 @@ struct TRefServerConfig
     // https instead of http when both are given (PEM files).
     std::string certFile;
     std::string keyFile;
+    // Above 0: file bodies go out at most this many bytes per second (to watch the progress).
+    int64_t bytesPerSecond = 0;
     // One line per request (method, action, status), never a session identifier or a field.
     std::function<void(const std::string &)> log;
     // What the server keeps and waits for (tests make them small): sessions (the longest unused

@@ -17,15 +17,16 @@ namespace {
 
 void Usage(std::FILE *out)
 {
-    std::fprintf(out,
-                 "Usage: dravok-refserver --root DIR [--users FILE] [--port N] [--quiet]\n"
-                 "       dravok-refserver --hash-password\n"
-                 "       dravok-refserver --version\n"
-                 "\n"
-                 "Serves the catalogue's server requests on 127.0.0.1 (port 0 or none: a free "
-                 "port).\n"
-                 "--hash-password reads a password from standard input and prints the hash for "
-                 "a users file line.\n");
+    std::fprintf(
+        out,
+        "Usage: dravok-refserver --root DIR [--users FILE] [--port N] [--rate KBPS] [--quiet]\n"
+        "       dravok-refserver --hash-password\n"
+        "       dravok-refserver --version\n"
+        "\n"
+        "Serves the catalogue's server requests on 127.0.0.1 (port 0 or none: a free "
+        "port).\n"
+        "--hash-password reads a password from standard input and prints the hash for "
+        "a users file line.\n");
 }
 
 // Reads one line without echo when standard input is a terminal.
@@ -79,6 +80,16 @@ int main(int argc, char **argv)
                 return 2;
             }
             config.port = uint16_t(port);
+        } else if (arg == "--rate") {
+            const std::string text = value("--rate");
+            char *end = nullptr;
+            const long long rate = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end || rate < 1) {
+                std::fprintf(stderr, "dravok-refserver: \"%s\" is no rate in KB/s.\n",
+                             text.c_str());
+                return 2;
+            }
+            config.bytesPerSecond = rate * 1024;
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--hash-password") {

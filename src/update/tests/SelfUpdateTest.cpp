@@ -218,7 +218,7 @@ TEST_F(SelfUpdate, CancelDuringTheCountdownUpdatesNothing)
 // Without a live session (or in start mode 4) the check does nothing, not even show the panel.
 TEST_F(SelfUpdate, NoSessionNoCheck)
 {
-    for (auto arrange : std::vector<std::function<void()>> {
+    for (const auto &arrange : std::vector<std::function<void()>> {
              [] { AppContext().SessionId.clear(); }, [] { AppContext().OnlineSession = false; },
              [] { AppContext().StartMode = 4; }, [] { AppContext().OfflineMode = true; }}) {
         LogIn();
@@ -274,7 +274,7 @@ void RunSlowCopier()
     app.InstallFolder = QString::fromLocal8Bit(qgetenv("DRAVOK_SELFUPDATE_INSTALL"));
     struct TSlowPanel : TRecordingPanel
     {
-        void ProcessMessages() override { QThread::usleep(300); }
+        void ProcessMessages() override { QThread::usleep(5000); }
     } panel;
     panel.onProgress = [](int position, int) {
         std::printf("%d\n", position);

@@ -158,7 +158,7 @@ protected:
     // through /proc/self/exe, so a copy, not a link).
     QString CopyProgram(const QString &relative)
     {
-        const QString path = dir.path() + QLatin1Char('/') + relative;
+        QString path = dir.path() + QLatin1Char('/') + relative;
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::copy(ThisProgram(), path);
         QFile::setPermissions(path, QFile::permissions(ThisProgram()));
