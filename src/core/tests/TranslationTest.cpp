@@ -106,7 +106,7 @@ TEST(Translation, BuiltCatalogueReadsBackWithMsgunfmt)
     EXPECT_EQ(translator.lookup("Mark\\Model"), QStringLiteral("Марка\\Модель"));
 
     // The header entry as the catalogue gives it, in its order (msgfmt alone drops the
-    // POT-Creation-Date line).
+    // POT-Creation-Date line), and the plural rule after it.
     const QStringList header
         = QString::fromUtf8(translator.header()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QStringList expected = {
@@ -120,6 +120,8 @@ TEST(Translation, BuiltCatalogueReadsBackWithMsgunfmt)
         QStringLiteral("X-Generator: dxgettext 1.2.2"),
         QStringLiteral("Language-Team: "),
         QStringLiteral("X-Poedit-SourceCharset: utf-8"),
+        // Added for the result count's plural entries (Russian has three forms).
+        QStringLiteral("Plural-Forms: nplurals=3;"),
     };
     ASSERT_EQ(header.size(), expected.size()) << header.join(QLatin1Char('|')).toStdString();
     for (qsizetype i = 0; i < expected.size(); ++i)
