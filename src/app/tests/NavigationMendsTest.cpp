@@ -327,7 +327,13 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     auto code = form->DetailFrame1->findChild<QLineEdit *>(QStringLiteral("CodeText"));
 
     nf.SortComboBox->setCurrentIndex(1); // asks for a search: grey until it has run
-    QTRY_COMPARE_WITH_TIMEOUT(list->gradientTop(), grey, 2000);
+    // Requests in the quiet period keep the search pending, so the grey cannot pass unseen.
+    for (int i = 0; i < 300 && list->gradientTop() != grey; ++i) {
+        form->RequestSearch();
+        QTest::qWait(10);
+    }
+    form->RequestSearch();
+    EXPECT_EQ(list->gradientTop(), grey);
     EXPECT_EQ(list->gradientBottom(), grey);
     EXPECT_EQ(info->gradientTop(), grey);
     EXPECT_EQ(info->gradientBottom(), grey);

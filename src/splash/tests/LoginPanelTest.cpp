@@ -233,6 +233,22 @@ TEST_F(LoginPanelTest, EnterInTheNameListLogsInWithTheTypedName)
     EXPECT_EQ(login.updateChecks, 1);
 }
 
+TEST_F(LoginPanelTest, EnterAfterANewNameTriesThatNameNotGuest)
+{
+    auto splash = Open();
+    TIdComboBox *combo = splash->LoginComboBox();
+    combo->lineEdit()->setFocus();
+    combo->setEditText(QString());
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("petr"));
+    splash->PasswordEdit()->setText(QStringLiteral("secret"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(AppContext().OfflineMode) << "not the Guest's offline start";
+    EXPECT_EQ(sandbox.Server().RequestCount("login"), 1) << "the server was asked about petr";
+    EXPECT_EQ(combo->currentText(), QStringLiteral("petr"));
+    EXPECT_TRUE(splash->PasswordEdit()->isEnabled());
+    EXPECT_EQ(login.updateChecks, 0);
+}
+
 TEST_F(LoginPanelTest, SelectedUserTypedInOtherCaseLogsInWithTheStoredLogin)
 {
     auto splash = Open();
