@@ -363,9 +363,10 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TKvorInetConnector &connector,
         return result;
     if (app.UpdateWorkFolder.isEmpty())
         app.UpdateWorkFolder = DataUpdateWorkFolder(QCoreApplication::applicationPid());
-    // Replacements a killed run left beside the installed files.
+    // What a killed run left behind: replacements beside the installed files, its work folder.
     if (!app.InstallFolder.isEmpty())
         RemoveStaleReplacements(app.InstallFolder);
+    RemoveStaleWorkFolders();
 
     const TFileStep library {SqliteLibraryFileName(),
                              "Unable to check the database library file. Access denied.",
