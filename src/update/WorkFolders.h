@@ -15,3 +15,8 @@ QString SelfUpdateWorkFolder(qint64 pid);
 // True only for a folder that lies directly inside TempFolder() and whose name starts with one of
 // the two prefixes: the only folders an update may delete as its work folder.
 bool IsUpdateWorkFolder(const QString &folder);
+
+// Removes the data-update work folders of processes that no longer run (a run that was killed
+// leaves its folder, with a partial download, in the temporary folder); returns how many went.
+// Folders of running processes and those of the executable update are left alone.
+int RemoveStaleWorkFolders();

@@ -160,6 +160,33 @@ INSTANTIATE_TEST_SUITE_P(Replacements, TKillTest,
                                            KillCase {"Picture", "images/12/a.jpg", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A whole data update killed in the middle of the catalogue's download leaves its work folder;
+// the next run removes it with everything else the killed one left.
+TEST_F(TUpdateFixture, AKilledDataUpdateLeavesNothingAfterTheNextRun)
+{
+    const QByteArray fresh = Pattern(6 << 20, 'N');
+    Serve("database.sqb", fresh);
+    WriteAll(Program(QStringLiteral("database.sqb")), "old");
+    QProcess child;
+    const QStringList lines = RunChildUntil(
+        child,
+        {QStringLiteral("--pause-at"), QStringLiteral("50"), QStringLiteral("dataupdate"),
+         QString::fromUtf8(AppContext().ServerUrl), QString::fromUtf8(AppContext().SessionId),
+         programDir.path() + QLatin1Char('/')},
+        QStringLiteral("paused"));
+    ASSERT_TRUE(lines.contains(QStringLiteral("paused"))) << lines.join('|').toStdString();
+    const QString workFolder = QStringLiteral("Dravok_") + QString::number(child.processId());
+    Kill(child);
+    EXPECT_EQ(ReadAll(Program(QStringLiteral("database.sqb"))), "old");
+    ASSERT_FALSE(TreeOf(tempDir.path() + QLatin1Char('/') + workFolder).isEmpty());
+
+    EXPECT_EQ(DataUpdate(panel, connector, TDataUpdateHooks {[](uint8_t) { return true; }}).end,
+              TDataUpdateResult::Complete);
+    EXPECT_EQ(ReadAll(Program(QStringLiteral("database.sqb"))), fresh);
+    EXPECT_TRUE(TreeOf(tempDir.path()).isEmpty()) << TreeOf(tempDir.path()).join(' ').toStdString();
+    EXPECT_TRUE(ReplacementFilesIn(programDir.path()).isEmpty());
+}
+
 // --- Full and read-only program folders, in a mount namespace of the child's own -------------
 
 struct VolumeCase

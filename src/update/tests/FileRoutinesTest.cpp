@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 
 #include <QLocale>
+#include <QProcess>
 #include <QThread>
 
 namespace {
@@ -349,6 +350,34 @@ TEST_F(TUpdateFixture, OnlyTheUpdatesOwnFoldersCountAsWorkFolders)
     };
     for (const auto &[folder, expected] : cases)
         EXPECT_EQ(IsUpdateWorkFolder(folder), expected) << folder.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TUpdateFixture, OnlyWorkFoldersOfEndedProcessesAreSwept)
+{
+    // A process that has ended: its identifier taken while it ran.
+    QProcess second;
+    second.start(QStringLiteral("sleep"), {QStringLiteral("0.01")});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const qint64 dead = second.processId();
+    ASSERT_TRUE(second.waitForFinished(10000));
+    const QString temp = TempFolder();
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    for (const QString &name :
+         {QStringLiteral("Dravok_") + QString::number(dead), QStringLiteral("Dravok_1"),
+          QStringLiteral("Dravok_") + own, QStringLiteral("KVOR") + QString::number(dead),
+          QStringLiteral("Dravok_abc")})
+        WriteAll(temp + name + QStringLiteral("/.dravok-new-x-database.sqb"), "partial");
+    EXPECT_EQ(RemoveStaleWorkFolders(), 1);
+    EXPECT_EQ(
+        TreeOf(temp).join(QLatin1Char(' ')),
+        QStringLiteral("Dravok_1/.dravok-new-x-database.sqb Dravok_%1/.dravok-new-x-database.sqb "
+                       "Dravok_abc/.dravok-new-x-database.sqb "
+                       "KVOR%2/.dravok-new-x-database.sqb")
+            .arg(own, QString::number(dead)));
 }
 
 } // namespace
