@@ -193,8 +193,8 @@ int main(int argc, char **argv)
     TRefServerSandbox sandbox;
     sandbox.AddUser("bench", "bench");
     if (mode == QStringLiteral("pictures") && args.size() >= 4) {
-        const QString curl = args.at(1);
-        const QString work = args.at(2);
+        const QString &curl = args.at(1);
+        const QString &work = args.at(2);
         const int rounds = std::max(1, args.at(3).toInt());
         const int count = args.size() > 4 ? args.at(4).toInt() : 2000;
         const int kb = args.size() > 5 ? args.at(5).toInt() : 20;
@@ -252,9 +252,9 @@ int main(int argc, char **argv)
             });
     }
     if (mode == QStringLiteral("database") && args.size() >= 5) {
-        const QString curl = args.at(1);
-        const QString md5sum = args.at(2);
-        const QString work = args.at(3);
+        const QString &curl = args.at(1);
+        const QString &md5sum = args.at(2);
+        const QString &work = args.at(3);
         const int rounds = std::max(1, args.at(4).toInt());
         const int mib = args.size() > 5 ? args.at(5).toInt() : 100;
         sandbox.WriteFile("database.sqb", RandomBytes(size_t(mib) * 1024 * 1024, 42));

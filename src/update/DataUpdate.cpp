@@ -19,11 +19,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
 
 const char *const kDownloadFailed = "An unknown error occurred while downloading file.";
+// How often a run of quick requests lets the window process its messages.
+constexpr qint64 kMessageSliceMs = 50;
 
 bool Cancelled()
 {
@@ -285,7 +288,15 @@ bool RunPictureStep(TUpdatePanel &panel, TKvorInetConnector &connector, uint32_t
     panel.SetStatusText(_("Uploading of new images."));
     panel.SetFileText(QString());
     panel.ProcessMessages();
+    // Pictures come faster than the connector's 50 ms wait, so its waits alone would leave the
+    // panel unpainted and the cancel button deaf for the whole step.
+    QElapsedTimer sinceMessages;
+    sinceMessages.start();
     for (const TImageSyncNode &node : downloads.Nodes()) {
+        if (sinceMessages.hasExpired(kMessageSliceMs)) {
+            panel.ProcessMessages();
+            sinceMessages.restart();
+        }
         if (Cancelled())
             return false;
         const QString target = imagesPath + QString::fromUtf8(node.folder) + PathDelimiter
@@ -353,7 +364,8 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TKvorInetConnector &connector,
     if (app.UpdateWorkFolder.isEmpty())
         app.UpdateWorkFolder = DataUpdateWorkFolder(QCoreApplication::applicationPid());
     // Replacements a killed run left beside the installed files.
-    RemoveStaleReplacements(app.InstallFolder);
+    if (!app.InstallFolder.isEmpty())
+        RemoveStaleReplacements(app.InstallFolder);
 
     const TFileStep library {SqliteLibraryFileName(),
                              "Unable to check the database library file. Access denied.",

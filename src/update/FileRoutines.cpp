@@ -72,6 +72,12 @@ bool DownloadFile(TUpdatePanel &panel, TKvorInetConnector &connector, const QStr
     panel.SetStatusText(status);
     panel.SetFileText(displayName + QStringLiteral(" (") + FormatByteSize(expectedSize)
                       + QLatin1Char(')'));
+    // Every way out leaves the bar empty, the early ones included.
+    struct TEmptyBarAtEnd
+    {
+        TUpdatePanel &panel;
+        ~TEmptyBarAtEnd() { panel.SetProgress(0); }
+    } emptyBar {panel};
     if (TUpdatePanel::CancelRequested())
         return false;
     if (!QDir().mkpath(QFileInfo(targetPath).absolutePath())) {

@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 #include "testsupport/TempSettings.h"
 
+#include <QTimer>
 #include <set>
 
 namespace {
@@ -512,6 +513,32 @@ TEST_F(TDataUpdateTest, PictureProgressMovesForwardAndEndsEachPassAt100)
     EXPECT_EQ(passes[0], (QList<int> {14, 28, 42, 57, 71, 85, 99})); // 7 folders, from 1
     EXPECT_EQ(passes[1], (QList<int> {12, 25, 37, 50, 62, 75, 87, 99})); // 9 lines, from 0
     EXPECT_EQ(passes[2], (QList<int> {14, 28, 42, 57, 71, 85})); // 7 deletions, from 0
+}
+
+} // namespace
+
+namespace {
+
+// Thousands of quick picture requests never reach the connector's 50 ms wait; the window must
+// still get its messages, or a click on the cancel button would wait for the end of the step.
+TEST_F(TDataUpdateTest, TheCancelButtonWorksDuringManyQuickPictureDownloads)
+{
+    for (int i = 0; i < 200; ++i)
+        Serve("images/7/" + std::to_string(i) + ".jpg", "p");
+    sandbox.Server().SetDelayMs(2); // at least 400 ms for all of them
+    bool armed = false;
+    panel.onStatus = [&](const QString &status) {
+        if (!armed && status == QStringLiteral("Uploading of new images.")) {
+            armed = true;
+            // A click, as the window delivers it: only when messages are processed.
+            QTimer::singleShot(50, [] { AppContext().UpdateCancelRequested = 1; });
+        }
+    };
+    EXPECT_EQ(Run().end, TDataUpdateResult::Stopped);
+    const int downloaded = int(TreeOf(Program(QStringLiteral("images/7"))).size());
+    EXPECT_GT(downloaded, 0);
+    EXPECT_LT(downloaded, 200);
+    EXPECT_TRUE(panel.errors.isEmpty());
 }
 
 } // namespace

@@ -29,6 +29,8 @@ public:
         status = text;
         statuses << text;
         Log(QStringLiteral("status ") + text);
+        if (onStatus)
+            onStatus(text);
     }
     void SetFileText(const QString &text) override
     {
@@ -102,6 +104,7 @@ public:
     QStringList statuses, errors, countdowns, log;
     QList<int> progressCalls;
     std::function<void(int, int)> onProgress;
+    std::function<void(const QString &)> onStatus;
     QString cancelAt;
 
 private:
