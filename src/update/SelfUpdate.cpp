@@ -52,7 +52,7 @@ void DeleteWorkFolder()
     app.UpdateWorkFolder.clear();
 }
 
-// Steps 5 to 10: true when the data update is to run, false when the check ended here.
+// Steps 5 to 10: DataUpdated when the data update is to run; otherwise how the check ended.
 TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TKvorInetConnector &connector,
                                 const TSelfUpdateHooks &hooks)
 {
