@@ -262,6 +262,8 @@ TEST_F(UpdateChain, FailedCopyStartsTheOldExecutableInModeThree)
     QSettings user(root.path() + QStringLiteral("/user/Dravok/vArevera.ini"), QSettings::IniFormat);
     EXPECT_FALSE(user.contains(QStringLiteral("LastUpdate")));
     EXPECT_EQ(sandbox.Server().RequestCount("getdatabaseparams"), 0);
+    // The download that could not be installed does not stay behind.
+    EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("KVOR*")}, QDir::Dirs).isEmpty());
     EXPECT_EQ(sandbox.Server().SessionCount(), 1u);
 }
 
