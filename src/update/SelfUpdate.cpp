@@ -200,7 +200,8 @@ bool InstallationCopy(TUpdatePanel &panel, const TSelfUpdateHooks &hooks)
     const QString installed = app.InstallFolder + kInstalledExeName;
     const QString running
         = hooks.executableFile.isEmpty() ? ExecutableFileName() : hooks.executableFile;
-    RemoveStaleReplacements(app.InstallFolder);
+    if (!app.InstallFolder.isEmpty())
+        RemoveStaleReplacements(app.InstallFolder);
     const QFileInfo installedInfo(installed);
     const QFileDevice::Permissions permissions = Executable(
         installedInfo.exists() ? installedInfo.permissions() : QFile::permissions(running));
