@@ -26,6 +26,8 @@
 #include "accounts/Session.h"
 #include "update/SelfUpdate.h"
 #include "update/SessionHandOver.h"
+#include "update/FileRoutines.h"
+#include "update/WorkFolders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -976,6 +978,12 @@ void TMainForm::FormPostCreate(TCaller caller)
     State.Closing = false;
     if (app.StartMode != 4)
         m_splash->HandleStartMode();
+    // After a failed copy no data update runs to delete the update's work folder with the
+    // download that could not be installed: it goes here.
+    if (app.StartMode == 3 && IsUpdateWorkFolder(app.UpdateWorkFolder)) {
+        DeleteFolderTree(app.UpdateWorkFolder);
+        app.UpdateWorkFolder.clear();
+    }
 
     // D.6
     State.LayoutMode = 0;

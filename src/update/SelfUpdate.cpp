@@ -52,7 +52,7 @@ void DeleteWorkFolder()
     app.UpdateWorkFolder.clear();
 }
 
-// Steps 5 to 10: true when the data update is to run, false when the check ended here.
+// Steps 5 to 10: DataUpdated when the data update is to run; otherwise how the check ended.
 TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TKvorInetConnector &connector,
                                 const TSelfUpdateHooks &hooks)
 {
@@ -200,7 +200,8 @@ bool InstallationCopy(TUpdatePanel &panel, const TSelfUpdateHooks &hooks)
     const QString installed = app.InstallFolder + kInstalledExeName;
     const QString running
         = hooks.executableFile.isEmpty() ? ExecutableFileName() : hooks.executableFile;
-    RemoveStaleReplacements(app.InstallFolder);
+    if (!app.InstallFolder.isEmpty())
+        RemoveStaleReplacements(app.InstallFolder);
     const QFileInfo installedInfo(installed);
     const QFileDevice::Permissions permissions = Executable(
         installedInfo.exists() ? installedInfo.permissions() : QFile::permissions(running));

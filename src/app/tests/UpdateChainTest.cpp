@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -68,86 +69,106 @@ bool MakeCatalogue(const QString &folder, int parts, int seed, int pictures)
         == 0;
 }
 
-TEST(UpdateChain, OldProgramToNewExecutableToInstalledCopyToDataUpdate)
+class UpdateChain : public ::testing::Test
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString install = root.path() + QStringLiteral("/program folder/");
-    const QString temp = root.path() + QStringLiteral("/tmp");
-    const QString report = root.path() + QStringLiteral("/report");
-    QDir().mkpath(temp);
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        install = root.path() + QStringLiteral("/program folder/");
+        temp = root.path() + QStringLiteral("/tmp");
+        report = root.path() + QStringLiteral("/report");
+        QDir().mkpath(temp);
 
-    // The installed program: the driver as dravokcatalog, an older catalogue and pictures.
-    ASSERT_TRUE(MakeCatalogue(install, 30, 1, 3));
-    const QMap<QString, QByteArray> oldPictures = Pictures(install + QStringLiteral("images"));
-    const QString driver = kBin + QStringLiteral("/dravok-chaindriver");
-    const QString installed = install + QStringLiteral("dravokcatalog");
-    ASSERT_TRUE(QFile::copy(driver, installed));
-    QFile::setPermissions(installed, QFile::permissions(driver));
+        // The installed program: the driver as dravokcatalog, an older catalogue and pictures.
+        ASSERT_TRUE(MakeCatalogue(install, 30, 1, 3));
+        oldPictures = Pictures(install + QStringLiteral("images"));
+        oldDatabase = ReadFile(install + QStringLiteral("database.sqb"));
+        driver = kBin + QStringLiteral("/dravok-chaindriver");
+        installed = install + QStringLiteral("dravokcatalog");
+        ASSERT_TRUE(QFile::copy(driver, installed));
+        QFile::setPermissions(installed, QFile::permissions(driver));
 
-    // The server: a newer executable (the same program with bytes appended: it runs and has
-    // another digest), a newer catalogue and other pictures.
-    TRefServerSandbox sandbox;
-    sandbox.AddUser("mechanic", "secret");
-    const QString served = QString::fromStdString(sandbox.Root()) + QLatin1Char('/');
-    ASSERT_TRUE(MakeCatalogue(root.path() + QStringLiteral("/newer"), 40, 2, 4));
-    ASSERT_TRUE(QFile::rename(root.path() + QStringLiteral("/newer/database.sqb"),
-                              served + QStringLiteral("database.sqb")));
-    ASSERT_TRUE(QDir().rename(root.path() + QStringLiteral("/newer/images"),
-                              served + QStringLiteral("images")));
-    const QByteArray newExe = ReadFile(driver) + QByteArray("\n-- a newer build --\n");
-    ASSERT_TRUE(WriteFile(served + QStringLiteral("dravokcatalog"), newExe));
-    ASSERT_NE(Pictures(install + QStringLiteral("images")),
-              Pictures(served + QStringLiteral("images")));
+        // The server: a newer executable (the same program with bytes appended: it runs and
+        // has another digest), a newer catalogue and other pictures.
+        sandbox.AddUser("mechanic", "secret");
+        served = QString::fromStdString(sandbox.Root()) + QLatin1Char('/');
+        ASSERT_TRUE(MakeCatalogue(root.path() + QStringLiteral("/newer"), 40, 2, 4));
+        ASSERT_TRUE(QFile::rename(root.path() + QStringLiteral("/newer/database.sqb"),
+                                  served + QStringLiteral("database.sqb")));
+        ASSERT_TRUE(QDir().rename(root.path() + QStringLiteral("/newer/images"),
+                                  served + QStringLiteral("images")));
+        newExe = ReadFile(driver) + QByteArray("\n-- a newer build --\n");
+        ASSERT_TRUE(WriteFile(served + QStringLiteral("dravokcatalog"), newExe));
+        ASSERT_NE(oldPictures, Pictures(served + QStringLiteral("images")));
 
-    // The machine settings as an installer writes them; the user's own folders stay untouched.
-    const QString machine = root.path() + QStringLiteral("/machine");
-    ASSERT_TRUE(WriteFile(machine + QStringLiteral("/Dravok/vArevera.ini"),
-                          "[General]\nApplication.Path=" + QFile::encodeName(install)
-                              + "\nUserDB.Path=" + QFile::encodeName(root.path()) + "/userdb/"
-                              + "\nApplication.URL=" + QByteArray::fromStdString(sandbox.BaseUrl())
-                              + "\n"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), machine);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/user"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root.path() + QStringLiteral("/data"));
-    env.insert(QStringLiteral("TMPDIR"), temp);
-    const QString runtime = root.path() + QStringLiteral("/runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
-    env.remove(QStringLiteral("LANGUAGE"));
-    env.remove(QStringLiteral("LC_ALL"));
-    env.remove(QStringLiteral("LC_MESSAGES"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("DRAVOK_CHAIN_REPORT"), report);
-    env.insert(QStringLiteral("DRAVOK_CHAIN_PASSWORD"), QStringLiteral("secret"));
-
-    QProcess old;
-    old.setProcessEnvironment(env);
-    old.setWorkingDirectory(install);
-    // The later processes of the chain inherit these; what they say shows with a failure.
-    old.setStandardOutputFile(root.path() + QStringLiteral("/output"));
-    old.setStandardErrorFile(root.path() + QStringLiteral("/output"), QIODevice::Append);
-    old.start(installed, QStringList());
-    ASSERT_TRUE(old.waitForFinished(60000));
-    EXPECT_EQ(old.exitCode(), 0);
-
-    // The last process of the chain reports its panels and ends.
-    QElapsedTimer timer;
-    timer.start();
-    QByteArrayList lines;
-    while (timer.elapsed() < 30000) {
-        lines = ReadFile(report).split('\n');
-        if (!Filter(lines, " end").isEmpty())
-            break;
-        QThread::msleep(50);
+        // The machine settings as an installer writes them; the user's own folders stay
+        // untouched.
+        const QString machine = root.path() + QStringLiteral("/machine");
+        ASSERT_TRUE(WriteFile(machine + QStringLiteral("/Dravok/vArevera.ini"),
+                              "[General]\nApplication.Path=" + QFile::encodeName(install)
+                                  + "\nUserDB.Path=" + QFile::encodeName(root.path())
+                                  + "/userdb/\nApplication.URL="
+                                  + QByteArray::fromStdString(sandbox.BaseUrl()) + "\n"));
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), machine);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/user"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("TMPDIR"), temp);
+        const QString runtime = root.path() + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("DRAVOK_CHAIN_REPORT"), report);
+        env.insert(QStringLiteral("DRAVOK_CHAIN_PASSWORD"), QStringLiteral("secret"));
     }
-    const QByteArray all = lines.join('\n');
-    SCOPED_TRACE(all.toStdString());
-    SCOPED_TRACE(ReadFile(root.path() + QStringLiteral("/output")).toStdString());
+
+    // Starts the old program (through `program` and `arguments` when given) and waits until
+    // the last process of the chain has reported its panels and ended; the report's lines.
+    QByteArrayList RunChain(const QString &program = QString(),
+                            const QStringList &arguments = QStringList())
+    {
+        QProcess old;
+        old.setProcessEnvironment(env);
+        old.setWorkingDirectory(install);
+        // The later processes of the chain inherit these; what they say shows with a failure.
+        old.setStandardOutputFile(root.path() + QStringLiteral("/output"));
+        old.setStandardErrorFile(root.path() + QStringLiteral("/output"), QIODevice::Append);
+        old.start(program.isEmpty() ? installed : program, arguments);
+        EXPECT_TRUE(old.waitForFinished(60000));
+        EXPECT_EQ(old.exitCode(), 0);
+        QElapsedTimer timer;
+        timer.start();
+        QByteArrayList lines;
+        while (timer.elapsed() < 30000) {
+            lines = ReadFile(report).split('\n');
+            if (!Filter(lines, " end").isEmpty())
+                break;
+            QThread::msleep(50);
+        }
+        return lines;
+    }
+    QByteArray Output() { return ReadFile(root.path() + QStringLiteral("/output")); }
+
+    QTemporaryDir root;
+    QString install, temp, report, driver, installed, served;
+    QMap<QString, QByteArray> oldPictures;
+    QByteArray oldDatabase, newExe;
+    TRefServerSandbox sandbox;
+    QProcessEnvironment env;
+};
+
+TEST_F(UpdateChain, OldProgramToNewExecutableToInstalledCopyToDataUpdate)
+{
+    const QByteArrayList lines = RunChain();
+    SCOPED_TRACE(lines.join('\n').toStdString());
+    SCOPED_TRACE(Output().toStdString());
 
     // Three processes: the old one typed the password once; the new one ran from the work
     // folder with three arguments in mode 1; the installed copy in mode 2.
@@ -200,6 +221,50 @@ TEST(UpdateChain, OldProgramToNewExecutableToInstalledCopyToDataUpdate)
     EXPECT_EQ(sandbox.Server().SessionCount(), 1u);
     EXPECT_EQ(sandbox.Server().RequestCount("getmainexe"), 1);
     EXPECT_EQ(sandbox.Server().RequestCount("getdatabase"), 1);
+}
+
+// The new executable cannot copy itself into place (the program folder is read-only here): the
+// installed old executable starts in mode 3 and continues the session without updates.
+TEST_F(UpdateChain, FailedCopyStartsTheOldExecutableInModeThree)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "unshare is not installed";
+    if (QProcess::execute(unshare, {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no mount namespaces here";
+    // The whole chain runs in a mount namespace where the program folder is read-only.
+    env.insert(QStringLiteral("P"), install);
+    env.insert(QStringLiteral("EXE"), installed);
+    const QByteArrayList lines
+        = RunChain(unshare,
+                   {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("set -e; mount --bind \"$P\" \"$P\"; "
+                                   "mount -o remount,ro,bind \"$P\"; exec \"$EXE\"")});
+    SCOPED_TRACE(lines.join('\n').toStdString());
+    SCOPED_TRACE(Output().toStdString());
+
+    EXPECT_EQ(Filter(lines, " typed").size(), 1);
+    const QByteArrayList starts = Filter(lines, " start ");
+    ASSERT_EQ(starts.size(), 3);
+    EXPECT_TRUE(starts[1].contains("mode=1 arguments=3"));
+    EXPECT_TRUE(starts[2].contains("mode=3 arguments=3 exe=" + QFile::encodeName(installed)));
+    const QByteArrayList panels = Filter(lines, " panels ");
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_TRUE(panels[0].contains("login=0 update=0 group=1")) << panels[0].toStdString();
+    EXPECT_TRUE(panels[0].contains("login=mechanic online=1")) << panels[0].toStdString();
+    // The old executable and data stay, whole; no data update ran, no date is written.
+    EXPECT_EQ(ReadFile(installed), ReadFile(driver));
+    EXPECT_EQ(ReadFile(install + QStringLiteral("database.sqb")), oldDatabase);
+    EXPECT_EQ(Pictures(install + QStringLiteral("images")), oldPictures);
+    EXPECT_TRUE(QDir(install)
+                    .entryList({QStringLiteral(".dravok-new-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+    QSettings user(root.path() + QStringLiteral("/user/Dravok/vArevera.ini"), QSettings::IniFormat);
+    EXPECT_FALSE(user.contains(QStringLiteral("LastUpdate")));
+    EXPECT_EQ(sandbox.Server().RequestCount("getdatabaseparams"), 0);
+    // The download that could not be installed does not stay behind.
+    EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("KVOR*")}, QDir::Dirs).isEmpty());
+    EXPECT_EQ(sandbox.Server().SessionCount(), 1u);
 }
 
 } // namespace

@@ -384,6 +384,13 @@ TEST(HandOverWire, IntegersStringsAndLimits)
     int32_t value = 0;
     EXPECT_FALSE(ReadPipeInt(pipe.readEnd.get(), value));
     EXPECT_GE(timer.elapsed(), kHandOverTimeoutMs - 100);
+
+    // A writer whose reader takes nothing gives up too, once the pipe is full.
+    const QByteArray big(1024 * 1024, 'x');
+    timer.restart();
+    EXPECT_FALSE(WriteAllBounded(pipe.writeEnd.get(), big.constData(), size_t(big.size()), 200));
+    EXPECT_GE(timer.elapsed(), 150);
+    EXPECT_LT(timer.elapsed(), kHandOverTimeoutMs);
 }
 
 // Not a test of its own: the role of a started copy of this program.
