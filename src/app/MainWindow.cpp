@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -61,24 +62,27 @@ int AddQueryField(const QString &name, TQuery &query, bool calculated, int size,
 
 namespace {
 
-// Runs a function whenever the watched widget is resized.
+// Runs a function whenever the watched widget gets one of the given events (a resize by default).
 class TResizeWatcher : public QObject
 {
 public:
-    TResizeWatcher(QObject *parent, std::function<void()> resized)
+    TResizeWatcher(QObject *parent, std::function<void()> resized,
+                   std::initializer_list<QEvent::Type> types = {QEvent::Resize})
         : QObject(parent)
         , m_resized(std::move(resized))
+        , m_types(types)
     {
     }
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize)
+        if (m_types.contains(event->type()))
             m_resized();
         return false;
     }
 
 private:
     std::function<void()> m_resized;
+    QList<QEvent::Type> m_types;
 };
 
 void SetHint(QAction *action, const QString &hint)
@@ -529,6 +533,20 @@ void TMainForm::InstallStatementTexts()
     // compatibility lists and their name look-ups) are the panel's own.
 }
 
+int TMainForm::DefaultColumnWidth(int column) const
+{
+    // The designed widths, or the translated title's when that is wider.
+    static constexpr int kDesigned[kFixedGridColumns] = {110, 100, 300};
+    const int designed = column >= 0 && column < kFixedGridColumns ? kDesigned[column] : 100;
+    if (!DetListGrid || !m_detListModel)
+        return designed;
+    const QFontMetrics titles(DetListGrid->horizontalHeader()->font());
+    return std::max(designed,
+                    titles.horizontalAdvance(
+                        m_detListModel->headerData(column, Qt::Horizontal).toString())
+                        + 16);
+}
+
 void TMainForm::BuildWindow()
 {
     setWindowTitle(_("Dravok Catalog"));
@@ -564,6 +582,19 @@ void TMainForm::BuildWindow()
     navContentLayout->addStretch(1);
     NavScrollBox->setWidget(navContent);
     navLayout->addWidget(NavScrollBox);
+    // The area never gets narrower than its panels need, with room for the vertical scroll bar
+    // once the stacked panels are taller than the window: a narrower one cut off the panels'
+    // right edge with their close buttons and tolerance columns.
+    const auto fitNavigationWidth = [this, navContent] {
+        QScrollBar *bar = NavScrollBox->verticalScrollBar();
+        const int need = navContent->minimumSizeHint().width()
+            + (bar->maximum() > 0 ? bar->sizeHint().width() : 0);
+        NavPanel->setMinimumWidth(std::max(250, need));
+    };
+    navContent->installEventFilter(
+        new TResizeWatcher(navContent, fitNavigationWidth, {QEvent::LayoutRequest}));
+    connect(NavScrollBox->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            fitNavigationWidth);
     NavPanel->hide(); // hidden until the first layout
 
     WorkSpace = new QWidget(MainSplitter);
@@ -606,15 +637,8 @@ void TMainForm::BuildWindow()
     QFont titleFont = DetListGrid->horizontalHeader()->font();
     titleFont.setBold(true);
     DetListGrid->horizontalHeader()->setFont(titleFont);
-    // The designed widths, or the translated title's when that is wider.
-    const QFontMetrics titles(titleFont);
-    for (const auto &[column, width] : {std::pair {0, 110}, {1, 100}, {2, 300}})
-        DetListGrid->setColumnWidth(
-            column,
-            std::max(width,
-                     titles.horizontalAdvance(
-                         m_detListModel->headerData(column, Qt::Horizontal).toString())
-                         + 16));
+    for (int column = 0; column < kFixedGridColumns; ++column)
+        DetListGrid->setColumnWidth(column, DefaultColumnWidth(column));
     DetListGrid->verticalHeader()->setDefaultSectionSize(19);
     listLayout->addWidget(DetListGrid);
     // The grid's current row is the query's current row; opening selects the first one.

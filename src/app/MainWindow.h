@@ -239,6 +239,10 @@ public:
     // in the per-user settings.
     void SaveWindowLayout();
     void RestoreWindowLayout();
+    // The result grid's code, vendor and name columns have designed widths; the others fit.
+    static constexpr int kFixedGridColumns = 3;
+    // A fixed column's designed width, or its translated title's when that is wider.
+    int DefaultColumnWidth(int column) const;
     void ResetWindowLayout();
     // Shows the window as it was left (maximised the first time).
     void ShowRemembered();

@@ -43,7 +43,6 @@
 
 namespace {
 
-constexpr int kDefaultColumnWidths[] = {110, 100, 300};
 constexpr int kDefaultListHeight = 300;
 
 QAction *NewAction(QObject *parent, const char *name, const QString &text,
@@ -580,7 +579,7 @@ void TMainForm::SaveWindowLayout()
     WriteSettingInt(key, Setting::Name(Setting::MainFormHeight), normal.height());
     WriteSettingInt(key, Setting::Name(Setting::MainFormMaximized), isMaximized() ? 1 : 0);
     QStringList widths;
-    for (int c = 0; c < int(std::size(kDefaultColumnWidths)); ++c)
+    for (int c = 0; c < kFixedGridColumns; ++c)
         widths.append(QString::number(DetListGrid->columnWidth(c)));
     WriteSettingText(key, Setting::Name(Setting::DetListGridColumns), widths.join(u','));
     WriteSettingInt(key, Setting::Name(Setting::DetailPaneHeight),
@@ -593,11 +592,11 @@ void TMainForm::RestoreWindowLayout()
     const QStringList widths
         = ReadSettingText(key, Setting::Name(Setting::DetListGridColumns), QString())
               .split(u',', Qt::SkipEmptyParts);
-    for (int c = 0; c < int(std::size(kDefaultColumnWidths)); ++c) {
+    for (int c = 0; c < kFixedGridColumns; ++c) {
         bool ok = false;
         const int width = widths.value(c).toInt(&ok);
         DetListGrid->setColumnWidth(
-            c, ok && width >= 20 && width <= 4000 ? width : kDefaultColumnWidths[c]);
+            c, ok && width >= 20 && width <= 4000 ? width : DefaultColumnWidth(c));
     }
     const int height = ReadSettingInt(key, Setting::Name(Setting::DetailPaneHeight), 0);
     const int total = DetailSplitter->height() - DetailSplitter->handleWidth();

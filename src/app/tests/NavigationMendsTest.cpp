@@ -12,6 +12,7 @@
 #include "widgets/IdComboBox.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
+#include "testsupport/Waits.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -88,7 +89,7 @@ protected:
     // Waits for the search that the last steps asked for, then for the quiet periods after it.
     void WaitForSearch()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(form->searchesRun() > m_searches, 5000);
+        DRAVOK_TRY_TRUE(form->searchesRun() > m_searches, 5000);
         QTest::qWait(200);
         m_searches = form->searchesRun();
     }
@@ -164,7 +165,7 @@ TEST_F(DemoWindow, GridJumpForABodyBasedMakeSetsTheBody)
     const int body = int(find.fieldInt(QStringLiteral("Body")));
     find.close();
     form->DetailFrame1->ShowPart(part, -1, -1);
-    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
     TQuery *compat = form->DetailFrame1->CompatQuery();
     ASSERT_TRUE(compat && compat->active());
     int row = 0;
@@ -240,7 +241,7 @@ TEST_F(DemoWindow, OemJumpFindsANumberWrittenWithBlanks)
     const QString number = find.fieldText(QStringLiteral("OEMList")).trimmed();
     find.close();
     form->DetailFrame1->ShowPart(part, -1, -1);
-    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
     auto *list = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 1);
@@ -287,7 +288,7 @@ TEST_F(DemoWindow, RelatedPartJumpLandsOnTheBootOrSaysSo)
     form->JumpToRelatedCode(elsewhere);
     WaitForSearch();
     EXPECT_EQ(Rows(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(prompts.count(), 1, 2000);
+    DRAVOK_TRY_EQ(prompts.count(), 1, 2000);
     EXPECT_TRUE(prompts.lastText().contains(elsewhere));
 }
 
@@ -318,7 +319,7 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     Start(1, 1);
     form->resize(1000, 700);
     form->show();
-    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
     auto *list = static_cast<TToolPanel *>(form->DetailPaneToolPanel);
     auto *info = static_cast<TToolPanel *>(form->ViewSpace);
     const QColor grey(221, 221, 221);
@@ -342,7 +343,7 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     EXPECT_EQ(code->palette().color(QPalette::Base), grey);
 
     WaitForSearch();
-    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
     EXPECT_EQ(list->gradientTop(), TToolPanel::kDefaultTop);
     EXPECT_EQ(info->gradientTop(), TToolPanel::kDefaultTop) << "the load restores the page";
     EXPECT_EQ(form->WSPanel->palette().color(QPalette::Window), QColor(Qt::white));
@@ -360,7 +361,7 @@ TEST_F(DemoWindow, DetailPanelFollowsTheWorkspaceAndNothingOverlaps)
     Start(1, 1); // CV joints: their categories carry the size-search hint
     form->resize(1400, 900);
     form->show();
-    QTRY_VERIFY_WITH_TIMEOUT(form->DetailFrame1->Loaded(), 5000);
+    DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
     ASSERT_TRUE(form->DetailFrame1->SearchHintVisible());
     QTest::qWait(50);
     auto viewportWidth = [this] { return form->WSScrollBox->viewport()->width(); };

@@ -13,7 +13,9 @@
 #include "testsupport/PromptRecorder.h"
 #include "testsupport/TempSettings.h"
 #include "widgets/IdComboBox.h"
+#include "widgets/ToolPanel.h"
 #include "widgets/ViewHelpers.h"
+#include "testsupport/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -170,7 +172,7 @@ protected:
     // Waits until `count` searches have run and the result is open again.
     void WaitForSearch(int count)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(form->searchesRun() >= count && form->State.SearchHold.load() == 0
+        DRAVOK_TRY_TRUE(form->searchesRun() >= count && form->State.SearchHold.load() == 0
                                      && form->DetListQuery.active(),
                                  5000);
         QTest::qWait(120); // a quiet period: no further search is pending
@@ -221,14 +223,14 @@ TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
 {
     form->resize(1000, 700);
     form->show();
-    QTRY_COMPARE_WITH_TIMEOUT(form->State.LayoutMode, 1, 5000);
+    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
     QTableView *grid = form->DetListGrid;
     // Rows 2 and 0 selected, row 2 current: the detail panel follows the current row only.
     grid->setCurrentIndex(grid->model()->index(2, 0));
     grid->selectionModel()->select(grid->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-3"));
-    QTRY_COMPARE_WITH_TIMEOUT(form->DetailFrame1->CodeText(), QStringLiteral("DR-3"), 3000);
+    DRAVOK_TRY_EQ(form->DetailFrame1->CodeText(), QStringLiteral("DR-3"), 3000);
 
     QClipboard *clipboard = QGuiApplication::clipboard();
     grid->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
@@ -253,7 +255,7 @@ TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
               QStringLiteral("DR-2\tDravok\t\"Joint\twith \"\"tab\"\"\"\t1111-1\tOuter CV joint"));
 
     // The detail panel's OEM list: the selected number, or all of them.
-    QTRY_COMPARE_WITH_TIMEOUT(form->DetailFrame1->CodeText(), QStringLiteral("DR-2"), 3000);
+    DRAVOK_TRY_EQ(form->DetailFrame1->CodeText(), QStringLiteral("DR-2"), 3000);
     auto *oems = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     ASSERT_NE(oems, nullptr);
     oems->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
@@ -380,7 +382,7 @@ TEST_F(ResultTools, BackRestoresTheListsBeforeEachJumpSeveralLevelsDeep)
 {
     form->resize(1000, 700);
     form->show();
-    QTRY_COMPARE_WITH_TIMEOUT(form->State.LayoutMode, 1, 5000);
+    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
     // A starting point: the mark and model chosen, the third part current.
     Search([&] {
         nf->MarkComboBox->selectIdOrFirst(Lada);
@@ -391,7 +393,7 @@ TEST_F(ResultTools, BackRestoresTheListsBeforeEachJumpSeveralLevelsDeep)
         nf->ModelComboBox->runSelectionHandler();
     });
     form->DetListGrid->setCurrentIndex(form->DetListGrid->model()->index(2, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(form->DetailFrame1->CodeText(), QStringLiteral("DR-3"), 3000);
+    DRAVOK_TRY_EQ(form->DetailFrame1->CodeText(), QStringLiteral("DR-3"), 3000);
 
     // Jump 1: an OEM number of the detail panel. Jump 2: the look-up's row of this group.
     auto *oems = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
@@ -458,13 +460,49 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
     EXPECT_TRUE(form->isMaximized());
 }
 
+TEST_F(ResultTools, FixedColumnsFitTheirTitlesAndTheNavigationAreaItsPanels)
+{
+    // Titles wider than the designed widths (a translation, a large font) are never cut, also
+    // when no widths were kept from an earlier run.
+    QFont large = form->DetListGrid->horizontalHeader()->font();
+    large.setPointSize(large.pointSize() * 3);
+    form->DetListGrid->horizontalHeader()->setFont(large);
+    form->ShowRemembered();
+    const QFontMetrics titles(large);
+    for (int column = 0; column < TMainForm::kFixedGridColumns; ++column) {
+        const QString title
+            = form->DetListGrid->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(form->DetListGrid->columnWidth(column), titles.horizontalAdvance(title))
+            << title.toStdString();
+    }
+
+    // A window too low for its stacked panels scrolls them, and the scroll bar takes no room
+    // from the panels: every panel, close button included, lies inside the area.
+    form->showNormal();
+    form->resize(form->minimumSize());
+    nf->toolPanels().constFirst()->setMinimumWidth(380); // wider than the area's least width
+    QScrollBar *bar = form->NavScrollBox->verticalScrollBar();
+    DRAVOK_TRY_TRUE(bar->maximum() > 0, 3000);
+    QWidget *viewport = form->NavScrollBox->viewport();
+    DRAVOK_TRY_TRUE(
+        [&] {
+            for (TToolPanel *panel : nf->toolPanels()) {
+                if (panel->isVisible()
+                    && panel->mapTo(viewport, QPoint(panel->width(), 0)).x() > viewport->width())
+                    return false;
+            }
+            return true;
+        }(),
+        3000);
+}
+
 TEST_F(ResultTools, ShortcutsWheelAndToolTips)
 {
     form->resize(1000, 500); // the navigation area scrolls
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QApplication::setActiveWindow(form.get());
-    QTRY_COMPARE_WITH_TIMEOUT(form->State.LayoutMode, 1, 5000);
+    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
 
     nf->CodeEdit->setText(QStringLiteral("DR"));
     nf->OEMEdit->setText(QStringLiteral("2222"));

@@ -21,6 +21,7 @@
 #include "widgets/IdComboBox.h"
 #include "widgets/PictureLoader.h"
 #include "widgets/ToolPanel.h"
+#include "testsupport/Waits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -199,7 +200,7 @@ TEST(RussianInterface, EveryWindowAndQuestionSpeaksRussian)
         ASSERT_TRUE(form.mainWindowToBeShown());
         form.resize(1200, 900);
         form.show();
-        QTRY_VERIFY_WITH_TIMEOUT(form.DetailFrame1->Loaded(), 5000);
+        DRAVOK_TRY_TRUE(form.DetailFrame1->Loaded(), 5000);
         walk.Window(&form);
         walk.Actions(QStringLiteral("menu"), form.menuBar()->actions());
         for (QWidget *panel : nf.toolPanels())

@@ -16,6 +16,7 @@
 
 #include "widgets/ToolPanel.h"
 #include "details/PartDetailPanel.h"
+#include "testsupport/Waits.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -123,8 +124,8 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_EQ(form->State.SelectedGroupID, 11);
     EXPECT_TRUE(form->State.TrueModelMode);
     // The first search runs at once, without the quiet period, and leaves SearchHold at 0.
-    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->State.SearchHold.load(), 0, 5000);
+    DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
+    DRAVOK_TRY_EQ(form->State.SearchHold.load(), 0, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), 1)
         << "the refills of the start-up ask for no search of their own";
@@ -164,8 +165,8 @@ TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
     MakeCatalogue(program.path());
     form->onSplashShown = Choose(1, 12);
     form->NavigationFormCreate(&nf);
-    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(form->DetListQuery.active(), 5000);
+    DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
+    DRAVOK_TRY_TRUE(form->DetListQuery.active(), 5000);
     EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty());
 
     // The catalogue changes under the open program, as a damaged file would fail.
@@ -178,15 +179,15 @@ TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
     };
     edit("ALTER TABLE OEMRelated RENAME TO Gone;");
     nf.CodeEdit->setText(QStringLiteral("D-"));
-    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->StatusBar1->currentMessage(),
+    DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
+    DRAVOK_TRY_EQ(form->StatusBar1->currentMessage(),
                               QStringLiteral("The search failed: no such table: OEMRelated"), 5000);
     EXPECT_FALSE(form->DetListQuery.active());
 
     edit("ALTER TABLE Gone RENAME TO OEMRelated;");
     nf.CodeEdit->setText(QStringLiteral("D-2"));
-    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 3, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(form->DetListQuery.active(), 5000);
+    DRAVOK_TRY_EQ(form->searchesRun(), 3, 5000);
+    DRAVOK_TRY_TRUE(form->DetListQuery.active(), 5000);
     EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty());
     EXPECT_EQ(form->DetListQuery.recordCount(), 1);
 }
@@ -213,7 +214,7 @@ TEST_F(StartupSequence, WindowStaysLiveDuringTheFirstSearchAndClosesWithoutWaiti
     ASSERT_TRUE(form->mainWindowToBeShown());
     form->show();
     // These waits serve the window's events while the statement runs on the worker.
-    QTRY_VERIFY_WITH_TIMEOUT(form->searchScheduler()->StatementRunning(), 5000);
+    DRAVOK_TRY_TRUE(form->searchScheduler()->StatementRunning(), 5000);
     QTest::qWait(50);
     EXPECT_TRUE(form->searchScheduler()->StatementRunning());
     EXPECT_TRUE(form->close()) << "closing interrupts the statement instead of waiting for it";
@@ -243,7 +244,7 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
     MakeCatalogue(program.path());
     form->onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
-    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
+    DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
 
     bool loginPanelShown = true;
     bool updatePanelShown = true;
@@ -259,7 +260,7 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
     EXPECT_FALSE(updatePanelShown);
     EXPECT_FALSE(form->State.ChangingGroup) << "the splash window's end closes the change";
     // The nested list refills ask too, but SearchHold holds them back: one search runs.
-    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 2, 5000);
+    DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
     QTest::qWait(300); // three quiet periods: no second search follows
     EXPECT_EQ(form->searchesRun(), 2);
     ASSERT_TRUE(form->DetListQuery.active());
@@ -339,7 +340,7 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     MakeCarCatalogue(program.path());
     form->onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
-    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 1, 5000);
+    DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
     ASSERT_EQ(form->DetListQuery.recordCount(), 3);
     QTest::qWait(500); // the detail panel's delay
     EXPECT_TRUE(form->updatesEnabled()) << "the layout always lets the window paint again";
@@ -352,7 +353,7 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     EXPECT_EQ(nf.BodyComboBox->count(), 3);
     EXPECT_EQ(nf.ModelComboBox->count(), 2);
     EXPECT_FALSE(nf.DateComboBox->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), 2, 5000);
+    DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), 2) << "one choice, one search";
     EXPECT_EQ(form->DetListQuery.recordCount(), 1);
@@ -377,7 +378,7 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     EXPECT_TRUE(nf.EngineComboBox->isEnabled());
     EXPECT_EQ(nf.EngineComboBox->count(), 2);
     EXPECT_EQ(nf.TransComboBox->count(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), searches + 1, 5000);
+    DRAVOK_TRY_EQ(form->searchesRun(), searches + 1, 5000);
     ASSERT_EQ(form->DetListQuery.recordCount(), 1);
     EXPECT_EQ(form->DetListQuery.fieldText(QStringLiteral("Code")), QStringLiteral("DR01-1"));
 
@@ -388,7 +389,7 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     EXPECT_EQ(nf.MarkComboBox->currentId(), 0);
     EXPECT_FALSE(nf.ModelComboBox->isEnabled());
     EXPECT_TRUE(nf.CodeEdit->text().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(form->searchesRun(), before + 1, 5000);
+    DRAVOK_TRY_EQ(form->searchesRun(), before + 1, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), before + 1);
     EXPECT_EQ(form->DetListQuery.recordCount(), 3);
@@ -403,7 +404,7 @@ TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
     form->NavigationFormCreate(&nf);
     form->resize(1000, 700);
     form->show();
-    QTRY_COMPARE_WITH_TIMEOUT(form->State.LayoutMode, 1, 5000);
+    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
     EXPECT_TRUE(nf.SortToolPanel->isVisible());
     EXPECT_TRUE(nf.CarNavPaneToolPanel->isVisible());
     EXPECT_FALSE(nf.CarNavFakeToolPanel->isVisible()) << "the other mode's car panel is not stacked";

@@ -3,6 +3,7 @@
 #include "widgets/BalloonHint.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
+#include "testsupport/Waits.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -144,7 +145,7 @@ TEST(BalloonHint, OpensRightAndDownOfItsControlAndClosesByItself)
     EXPECT_LE(hint.x(), tip.x());
     EXPECT_GE(hint.geometry().right(), tip.x() + 100);
     EXPECT_EQ(hint.y(), tip.y());
-    QTRY_VERIFY_WITH_TIMEOUT(!hint.isVisible(), 2000);
+    DRAVOK_TRY_TRUE(!hint.isVisible(), 2000);
     EXPECT_EQ(closed.count(), 1);
 
     hint.showAt(link, QString(), QStringLiteral("text"), 0); // stays until closed
