@@ -56,8 +56,11 @@ check-sanitize: deps
 	$(export_san) cmake --build $(SAN_DIR) -j $(JOBS)
 	cd $(SAN_DIR) && $(export_san) ctest --output-on-failure -j $(JOBS) --timeout 900
 
-# ThreadSanitizer over the threaded tests. Qt itself is not instrumented: what it does inside is
-# kept out by scripts/tsan.supp, each entry explained there.
+# ThreadSanitizer over the threaded tests. Qt (and cpp-httplib) are not instrumented: calls that
+# their own code makes into the sanitizer's interceptors are ignored, and what else lies inside
+# Qt is kept out by scripts/tsan.supp, each entry explained there. What remains are reports in our
+# code that follow from synchronisation TSan cannot see inside Qt (a blocking queued call), so
+# this is not part of CI.
 TSAN_DIR ?= build-tsan
 TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
 TSAN_TESTS ?= Scheduler|Connector|EnsureSession|RefServer|RealServer|HandOver|KvorPipe
@@ -66,7 +69,7 @@ check-tsan: deps
 	  "-DCMAKE_C_FLAGS=$(TSAN_FLAGS) -O1" "-DCMAKE_CXX_FLAGS=$(TSAN_FLAGS) -O1" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$(TSAN_FLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(TSAN_FLAGS)"
 	TSAN_OPTIONS=report_bugs=0 cmake --build $(TSAN_DIR) -j $(JOBS) # build steps, not checked
-	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900 -R '$(TSAN_TESTS)'
 
 # libFuzzer over every parser of outside bytes (clang, in its own build folder). Each target runs

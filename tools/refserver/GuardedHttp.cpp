@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace {
@@ -87,11 +88,17 @@ private:
 public:
     ssize_t write(const char *ptr, size_t size) override
     {
-        if (!is_writable())
-            return -1;
-        if (m_ssl)
-            return SSL_write(m_ssl, ptr, int(std::min<size_t>(size, 1 << 30)));
-        return ::send(m_fd, ptr, size, MSG_NOSIGNAL);
+        // Never blocks past the limit: a client that stops reading ends its connection
+        // instead of holding a thread (TLS writes are bounded by the socket's time-out).
+        for (;;) {
+            if (!is_writable())
+                return -1;
+            if (m_ssl)
+                return SSL_write(m_ssl, ptr, int(std::min<size_t>(size, 1 << 30)));
+            const ssize_t n = ::send(m_fd, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return n;
+        }
     }
 
     void get_remote_ip_and_port(std::string &ip, int &port) const override
@@ -248,7 +255,8 @@ void TGuardedHttpServer::Connection(int fd)
     SSL *ssl = nullptr;
     if (m_tls) {
         // The handshake is bounded by the socket's own time-outs.
-        const timeval limit {time_t(m_limits.headTime.count() / 1000), 0};
+        const auto ms = m_limits.headTime.count();
+        const timeval limit {time_t(ms / 1000), suseconds_t(ms % 1000 * 1000)};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         ssl = SSL_new(m_tls);

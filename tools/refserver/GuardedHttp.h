@@ -25,7 +25,7 @@ struct TConnectionLimits
     int maxRequests = 10000;
     int maxHeaderLines = 100;
     size_t maxHeadBytes = size_t {64} * 1024;
-    size_t maxBodyBytes = size_t {1024} * 1024 + 64 * 1024; // 1 MiB and chunk framing
+    size_t maxBodyBytes = size_t {1024} * 1024 + size_t {64} * 1024; // 1 MiB and chunk framing
     int maxConnections = 256; // beyond: closed at once
 };
 

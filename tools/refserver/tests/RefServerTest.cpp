@@ -356,7 +356,7 @@ TEST_F(RefServerLimitsTest, EndlessHeadersAndBodiesLoseTheirConnection)
     ASSERT_TRUE(chunked.connected());
     chunked.Send("POST /index.php?r=rovaro/rovaro/detfeedback&sid=x HTTP/1.1\r\nHost: 127.0.0.1"
                  "\r\nTransfer-Encoding: chunked\r\n\r\n");
-    const std::string chunk(64 * 1024, 'a');
+    const std::string chunk(size_t {64} * 1024, 'a');
     char size[16];
     std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
     bool open = true;
