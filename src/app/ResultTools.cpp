@@ -262,11 +262,15 @@ TResultTable TMainForm::ResultTable(bool selectedOnly) const
         for (int row = 0; row < DetListQuery.recordCount(); ++row)
             rows.append(row);
     }
+    // The cells as the catalogue holds them, whatever the grid shows of them.
+    QList<int> fields;
+    for (const char *field : {"Code", "Vendor", "Name", "OEMList"})
+        fields.append(DetListQuery.fieldIndex(QString::fromLatin1(field)));
     const int category = DetListQuery.fieldIndex(QStringLiteral("SubGroup"));
     for (const int row : rows) {
         QStringList cells;
-        for (int c = 0; c < columns; ++c)
-            cells.append(model->index(row, c).data().toString());
+        for (const int field : fields)
+            cells.append(field >= 0 ? DetListQuery.text(row, field) : QString());
         cells.append(category >= 0 ? categories.value(DetListQuery.integer(row, category))
                                    : QString());
         table.Rows.append(cells);
