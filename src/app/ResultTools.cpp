@@ -14,6 +14,7 @@
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "widgets/IdComboBox.h"
+#include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
 #include "widgets/ViewHelpers.h"
 
@@ -478,6 +479,10 @@ TNavigationPoint TMainForm::CurrentNavigationPoint() const
     p.CodeText = NF->CodeEdit->text();
     p.NameText = NF->NameEdit->text();
     p.OemText = NF->OEMEdit->text();
+    for (size_t kind = 0; kind < p.Properties.size(); ++kind) {
+        const PropertyFilter filter = NF->PropertyFilterFor(TPropertyKind(kind));
+        p.Properties[kind] = {filter.Type, filter.Value};
+    }
     return p;
 }
 
@@ -546,6 +551,7 @@ void TMainForm::RestoreNavigationPoint(const TNavigationPoint &p)
                 links->runSelectionHandler();
             }
         }
+        RestorePropertyChoices(p);
         if (const int sort = NF->SortComboBox->findId(p.SortID); sort >= 0)
             NF->SortComboBox->setCurrentIndex(sort);
         NF->CodeEdit->setText(p.CodeText);
@@ -554,6 +560,35 @@ void TMainForm::RestoreNavigationPoint(const TNavigationPoint &p)
         m_pendingPartId = p.PartID;
     }
     RequestSearch();
+}
+
+void TMainForm::RestorePropertyChoices(const TNavigationPoint &p)
+{
+    // The type first: choosing it loads its tolerances and enables the value fields.
+    const std::array<TIdComboBox *, 5> types {NF->CVJointTypeComboBox, NF->ArmBushTypeComboBox,
+                                              NF->BearingTypeComboBox, nullptr, nullptr};
+    const std::array<QList<TNumberEdit *>, 5> edits {
+        QList<TNumberEdit *> {NF->CvjAEdit, NF->CvjBEdit, NF->CvjCEdit},
+        {NF->ArmBushAEdit, NF->ArmBushBEdit, NF->ArmBushCEdit, NF->ArmBushDEdit},
+        {NF->BearingAEdit, NF->BearingBEdit, NF->BearingCEdit, NF->BearingDEdit},
+        {NF->CylinderPistonAEdit, NF->CylinderPistonBEdit, NF->CylinderPistonCEdit,
+         NF->CylinderPistonDEdit, NF->CylinderPistonEEdit},
+        {NF->BrakePadAEdit, NF->BrakePadBEdit, NF->BrakePadCEdit}};
+    for (size_t kind = 0; kind < types.size(); ++kind) {
+        const TPropertyChoice &choice = p.Properties[kind];
+        if (TIdComboBox *list = types[kind]; list && list->currentId() != choice.Type) {
+            if (list->findId(choice.Type) >= 0)
+                list->selectIdOrFirst(choice.Type);
+            else if (choice.Type < 0)
+                list->setCurrentIndex(-1); // the CV joint list has no "Select..." item
+            list->runSelectionHandler();
+        }
+        for (qsizetype i = 0; i < edits[kind].size(); ++i) {
+            TNumberEdit *edit = edits[kind][i];
+            if (edit && edit->isEnabled())
+                edit->setValue(choice.Value[size_t(i)]);
+        }
+    }
 }
 
 void TMainForm::BackActionExecute()
