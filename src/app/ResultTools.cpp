@@ -109,27 +109,19 @@ void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), QString());
     addAction(FocusCodeAction);
     addAction(FocusOemAction);
-    struct Fields
-    {
-        static QLineEdit *code(const TMainForm *f) { return f->NF ? f->NF->CodeEdit : nullptr; }
-        static QLineEdit *oem(const TMainForm *f) { return f->NF ? f->NF->OEMEdit : nullptr; }
+    // The field gets the focus with its text selected; a closed filter panel opens again.
+    const auto focusField = [this](QLineEdit *TNF::*field) {
+        if (!NF)
+            return;
+        QLineEdit *edit = NF->*field;
+        if (State.LayoutMode == 1 && isVisible() && NF->FilterNavPaneToolPanel->isHidden())
+            TogglePanel(NF->FilterNavPaneToolPanel);
+        edit->setFocus(Qt::ShortcutFocusReason);
+        edit->selectAll();
     };
-    connect(FocusCodeAction, &QAction::triggered, this, [this] {
-        if (QLineEdit *edit = Fields::code(this)) {
-            if (!edit->isVisible() && !NF->FilterNavPaneToolPanel->isVisible())
-                TogglePanel(NF->FilterNavPaneToolPanel); // the user closed the filter panel
-            edit->setFocus(Qt::ShortcutFocusReason);
-            edit->selectAll();
-        }
-    });
-    connect(FocusOemAction, &QAction::triggered, this, [this] {
-        if (QLineEdit *edit = Fields::oem(this)) {
-            if (!edit->isVisible() && !NF->FilterNavPaneToolPanel->isVisible())
-                TogglePanel(NF->FilterNavPaneToolPanel);
-            edit->setFocus(Qt::ShortcutFocusReason);
-            edit->selectAll();
-        }
-    });
+    connect(FocusCodeAction, &QAction::triggered, this,
+            [focusField] { focusField(&TNF::CodeEdit); });
+    connect(FocusOemAction, &QAction::triggered, this, [focusField] { focusField(&TNF::OEMEdit); });
 
     // A change of group or user starts a new history.
     for (QAction *change : {ShiftGroupAction, ChangeUserAction})
