@@ -13,6 +13,7 @@
 #include "testsupport/PromptRecorder.h"
 #include "testsupport/TempSettings.h"
 #include "widgets/IdComboBox.h"
+#include "widgets/ToolPanel.h"
 #include "widgets/ViewHelpers.h"
 
 #include <QAction>
@@ -475,6 +476,13 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(nf->OEMEdit->hasFocus());
     EXPECT_EQ(nf->OEMEdit->selectedText(), QStringLiteral("2222"));
+    // A filter panel the user closed opens again for the shortcut.
+    emit nf->FilterNavPaneToolPanel->closeClicked();
+    ASSERT_TRUE(nf->FilterNavPaneToolPanel->isHidden());
+    form->DetListGrid->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(nf->FilterNavPaneToolPanel->isHidden());
+    EXPECT_TRUE(nf->CodeEdit->hasFocus());
 
     // The wheel over a list without focus scrolls the area and leaves the list as it is.
     QScrollBar *bar = form->NavScrollBox->verticalScrollBar();
