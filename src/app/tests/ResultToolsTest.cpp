@@ -332,6 +332,7 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
     form->onOemLookupShown = [&](TOemLookupForm &lookup) {
         listed = lookup.rows();
         EXPECT_EQ(lookup.oemEdit()->text(), typed);
+        EXPECT_EQ(lookup.oemEdit()->selectedText(), typed) << "typing replaces it";
         EXPECT_EQ(lookup.table()->rowCount(), 2);
         EXPECT_EQ(lookup.countLabel()->text(), QStringLiteral("2 parts"));
         lookup.chooseRow(chosen);
