@@ -297,6 +297,7 @@ private:
     void ShowResultCount();
     void ApplyPendingPart();
     void UpdateHistoryActions();
+    void RestorePropertyChoices(const TNavigationPoint &point);
     TNavigationHistory m_history;
     int m_pendingPartId = -1;
     bool m_restoringPoint = false;

@@ -14,6 +14,7 @@
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "widgets/IdComboBox.h"
+#include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
 #include "widgets/ViewHelpers.h"
 
@@ -107,27 +108,19 @@ void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), QString());
     addAction(FocusCodeAction);
     addAction(FocusOemAction);
-    struct Fields
-    {
-        static QLineEdit *code(const TMainForm *f) { return f->NF ? f->NF->CodeEdit : nullptr; }
-        static QLineEdit *oem(const TMainForm *f) { return f->NF ? f->NF->OEMEdit : nullptr; }
+    // The field gets the focus with its text selected; a closed filter panel opens again.
+    const auto focusField = [this](QLineEdit *TNF::*field) {
+        if (!NF)
+            return;
+        QLineEdit *edit = NF->*field;
+        if (State.LayoutMode == 1 && isVisible() && NF->FilterNavPaneToolPanel->isHidden())
+            TogglePanel(NF->FilterNavPaneToolPanel);
+        edit->setFocus(Qt::ShortcutFocusReason);
+        edit->selectAll();
     };
-    connect(FocusCodeAction, &QAction::triggered, this, [this] {
-        if (QLineEdit *edit = Fields::code(this)) {
-            if (!edit->isVisible() && !NF->FilterNavPaneToolPanel->isVisible())
-                TogglePanel(NF->FilterNavPaneToolPanel); // the user closed the filter panel
-            edit->setFocus(Qt::ShortcutFocusReason);
-            edit->selectAll();
-        }
-    });
-    connect(FocusOemAction, &QAction::triggered, this, [this] {
-        if (QLineEdit *edit = Fields::oem(this)) {
-            if (!edit->isVisible() && !NF->FilterNavPaneToolPanel->isVisible())
-                TogglePanel(NF->FilterNavPaneToolPanel);
-            edit->setFocus(Qt::ShortcutFocusReason);
-            edit->selectAll();
-        }
-    });
+    connect(FocusCodeAction, &QAction::triggered, this,
+            [focusField] { focusField(&TNF::CodeEdit); });
+    connect(FocusOemAction, &QAction::triggered, this, [focusField] { focusField(&TNF::OEMEdit); });
 
     // A change of group or user starts a new history.
     for (QAction *change : {ShiftGroupAction, ChangeUserAction})
@@ -261,11 +254,15 @@ TResultTable TMainForm::ResultTable(bool selectedOnly) const
         for (int row = 0; row < DetListQuery.recordCount(); ++row)
             rows.append(row);
     }
+    // The cells as the catalogue holds them, whatever the grid shows of them.
+    QList<int> fields;
+    for (const char *field : {"Code", "Vendor", "Name", "OEMList"})
+        fields.append(DetListQuery.fieldIndex(QString::fromLatin1(field)));
     const int category = DetListQuery.fieldIndex(QStringLiteral("SubGroup"));
     for (const int row : rows) {
         QStringList cells;
-        for (int c = 0; c < columns; ++c)
-            cells.append(model->index(row, c).data().toString());
+        for (const int field : fields)
+            cells.append(field >= 0 ? DetListQuery.text(row, field) : QString());
         cells.append(category >= 0 ? categories.value(DetListQuery.integer(row, category))
                                    : QString());
         table.Rows.append(cells);
@@ -473,6 +470,10 @@ TNavigationPoint TMainForm::CurrentNavigationPoint() const
     p.CodeText = NF->CodeEdit->text();
     p.NameText = NF->NameEdit->text();
     p.OemText = NF->OEMEdit->text();
+    for (size_t kind = 0; kind < p.Properties.size(); ++kind) {
+        const PropertyFilter filter = NF->PropertyFilterFor(TPropertyKind(kind));
+        p.Properties[kind] = {filter.Type, filter.Value};
+    }
     return p;
 }
 
@@ -541,6 +542,7 @@ void TMainForm::RestoreNavigationPoint(const TNavigationPoint &p)
                 links->runSelectionHandler();
             }
         }
+        RestorePropertyChoices(p);
         if (const int sort = NF->SortComboBox->findId(p.SortID); sort >= 0)
             NF->SortComboBox->setCurrentIndex(sort);
         NF->CodeEdit->setText(p.CodeText);
@@ -549,6 +551,35 @@ void TMainForm::RestoreNavigationPoint(const TNavigationPoint &p)
         m_pendingPartId = p.PartID;
     }
     RequestSearch();
+}
+
+void TMainForm::RestorePropertyChoices(const TNavigationPoint &p)
+{
+    // The type first: choosing it loads its tolerances and enables the value fields.
+    const std::array<TIdComboBox *, 5> types {NF->CVJointTypeComboBox, NF->ArmBushTypeComboBox,
+                                              NF->BearingTypeComboBox, nullptr, nullptr};
+    const std::array<QList<TNumberEdit *>, 5> edits {
+        QList<TNumberEdit *> {NF->CvjAEdit, NF->CvjBEdit, NF->CvjCEdit},
+        {NF->ArmBushAEdit, NF->ArmBushBEdit, NF->ArmBushCEdit, NF->ArmBushDEdit},
+        {NF->BearingAEdit, NF->BearingBEdit, NF->BearingCEdit, NF->BearingDEdit},
+        {NF->CylinderPistonAEdit, NF->CylinderPistonBEdit, NF->CylinderPistonCEdit,
+         NF->CylinderPistonDEdit, NF->CylinderPistonEEdit},
+        {NF->BrakePadAEdit, NF->BrakePadBEdit, NF->BrakePadCEdit}};
+    for (size_t kind = 0; kind < types.size(); ++kind) {
+        const TPropertyChoice &choice = p.Properties[kind];
+        if (TIdComboBox *list = types[kind]; list && list->currentId() != choice.Type) {
+            if (list->findId(choice.Type) >= 0)
+                list->selectIdOrFirst(choice.Type);
+            else if (choice.Type < 0)
+                list->setCurrentIndex(-1); // the CV joint list has no "Select..." item
+            list->runSelectionHandler();
+        }
+        for (qsizetype i = 0; i < edits[kind].size(); ++i) {
+            TNumberEdit *edit = edits[kind][i];
+            if (edit && edit->isEnabled())
+                edit->setValue(choice.Value[size_t(i)]);
+        }
+    }
 }
 
 void TMainForm::BackActionExecute()

@@ -54,7 +54,7 @@ TOemLookupForm::TOemLookupForm(TDatabase &catalog, QString languagePrefix, QWidg
     m_table->verticalHeader()->setDefaultSectionSize(19);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setWordWrap(false);
-    for (const auto &[column, width] : {std::pair {0, 110}, {1, 130}, {2, 110}, {3, 250}})
+    for (const auto &[column, width] : {std::pair {0, 130}, {1, 130}, {2, 110}, {3, 250}})
         m_table->setColumnWidth(column, width);
     InstallTruncatedCellTips(m_table);
     layout->addWidget(m_table, 1);
@@ -72,6 +72,7 @@ TOemLookupForm::~TOemLookupForm() = default;
 void TOemLookupForm::setOemText(const QString &text)
 {
     m_edit->setText(text);
+    m_edit->selectAll(); // typing replaces the number taken over
     find();
 }
 

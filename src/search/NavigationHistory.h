@@ -2,12 +2,21 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
 
-// What Back restores: the choices of the navigation lists, the filter texts and the part that
-// was current in the result list.
+// The type and the dimensions entered on one property panel.
+struct TPropertyChoice
+{
+    int32_t Type = -1;
+    std::array<double, 5> Value {};
+    bool operator==(const TPropertyChoice &) const = default;
+};
+
+// What Back restores: the choices of the navigation lists, the filter texts and dimensions and
+// the part that was current in the result list.
 struct TNavigationPoint
 {
     int32_t SubGroupID = 0;
@@ -23,6 +32,8 @@ struct TNavigationPoint
     QString CodeText;
     QString NameText;
     QString OemText;
+    // CV joint, arm bush, bearing, cylinder piston, brake pad (the order of TPropertyKind).
+    std::array<TPropertyChoice, 5> Properties;
     int32_t PartID = -1; // current part, -1 none
     bool operator==(const TNavigationPoint &) const = default;
 };

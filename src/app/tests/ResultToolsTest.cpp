@@ -333,6 +333,7 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
     form->onOemLookupShown = [&](TOemLookupForm &lookup) {
         listed = lookup.rows();
         EXPECT_EQ(lookup.oemEdit()->text(), typed);
+        EXPECT_EQ(lookup.oemEdit()->selectedText(), typed) << "typing replaces it";
         EXPECT_EQ(lookup.table()->rowCount(), 2);
         EXPECT_EQ(lookup.countLabel()->text(), QStringLiteral("2 parts"));
         lookup.chooseRow(chosen);
@@ -513,10 +514,17 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(nf->OEMEdit->hasFocus());
     EXPECT_EQ(nf->OEMEdit->selectedText(), QStringLiteral("2222"));
+    // A filter panel the user closed opens again for the shortcut.
+    emit nf->FilterNavPaneToolPanel->closeClicked();
+    ASSERT_TRUE(nf->FilterNavPaneToolPanel->isHidden());
+    form->DetListGrid->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(nf->FilterNavPaneToolPanel->isHidden());
+    EXPECT_TRUE(nf->CodeEdit->hasFocus());
 
     // The wheel over a list without focus scrolls the area and leaves the list as it is.
     QScrollBar *bar = form->NavScrollBox->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 5000); // once the panels are laid out
     bar->setValue(0);
     TIdComboBox *sort = nf->SortComboBox;
     const int index = sort->currentIndex();
