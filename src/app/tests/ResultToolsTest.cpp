@@ -524,7 +524,7 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
 
     // The wheel over a list without focus scrolls the area and leaves the list as it is.
     QScrollBar *bar = form->NavScrollBox->verticalScrollBar();
-    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 5000); // once the panels are laid out
+    DRAVOK_TRY_TRUE(bar->maximum() > 0, 5000); // once the panels are laid out
     bar->setValue(0);
     TIdComboBox *sort = nf->SortComboBox;
     const int index = sort->currentIndex();
