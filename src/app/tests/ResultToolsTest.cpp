@@ -545,6 +545,8 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
         nf->CodeEdit->clear();
         nf->OEMEdit->clear();
     });
+    // The search of the typed filters may still have been the one counted above.
+    DRAVOK_TRY_EQ(Codes().size(), 3, 5000);
     ASSERT_EQ(Codes().size(), 3);
     EXPECT_EQ(tipAt(2, 2),
               form->DetListQuery.text(2, form->DetListQuery.fieldIndex(QStringLiteral("Name"))));
