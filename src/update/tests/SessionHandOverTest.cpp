@@ -386,7 +386,7 @@ TEST(HandOverWire, IntegersStringsAndLimits)
     EXPECT_GE(timer.elapsed(), kHandOverTimeoutMs - 100);
 
     // A writer whose reader takes nothing gives up too, once the pipe is full.
-    const QByteArray big(1024 * 1024, 'x');
+    const QByteArray big(qsizetype {1024} * 1024, 'x');
     timer.restart();
     EXPECT_FALSE(WriteAllBounded(pipe.writeEnd.get(), big.constData(), size_t(big.size()), 200));
     EXPECT_GE(timer.elapsed(), 150);
