@@ -214,6 +214,11 @@ int main(int argc, char **argv)
         const QString curlOut = work + QStringLiteral("/curl");
         QFile config(work + QStringLiteral("/urls.txt"));
         config.open(QIODevice::WriteOnly);
+        // The same bytes on the wire: the program's headers instead of curl's shorter ones (the
+        // reference server reads a request head byte by byte, so every byte of it costs the
+        // same on both sides).
+        config.write("user-agent = \"Mozilla/3.0 (compatible; Indy Library)\"\n"
+                     "header = \"Accept: text/plain, */*\"\n");
         int n = 0;
         const auto add = [&](const QByteArray &url, const QString &out) {
             config.write("url = \"" + url + "\"\noutput = \"" + out.toUtf8() + "\"\n");

@@ -108,6 +108,8 @@ struct TKvorInetConnector::Transfer
     long status = 0;
     bool discardBody = false; // the body of an HTTP error status is not the reply
     bool tooLarge = false;
+    bool cut = false; // a stream body went past its limit
+    qint64 streamBytes = 0;
     bool writeFailed = false;
     bool readTimedOut = false;
     bool connected = false;
@@ -138,6 +140,12 @@ struct TKvorInetConnector::Transfer
         if (t->discardBody)
             return n;
         if (t->kind == GetStreamKind) {
+            const qint64 limit = t->self->m_streamLimit;
+            if (limit >= 0 && t->streamBytes + qint64(n) > limit) {
+                t->cut = true;
+                return 0;
+            }
+            t->streamBytes += qint64(n);
             if (!t->self->m_stream || t->self->m_stream->write(data, qint64(n)) != qint64(n)) {
                 t->writeFailed = true;
                 return 0;
@@ -268,16 +276,24 @@ QByteArray TKvorInetConnector::GetText(const QByteArray &url)
     return m_reply;
 }
 
-void TKvorInetConnector::GetToStream(const QByteArray &url, QIODevice *stream)
+bool TKvorInetConnector::GetToStream(const QByteArray &url, QIODevice *stream, qint64 maxBytes)
 {
     m_stream = stream;
+    m_streamLimit = maxBytes;
+    m_streamCut = false;
     struct Reset
     {
         QIODevice *&stream;
-        ~Reset() { stream = nullptr; }
-    } reset {m_stream};
+        qint64 &limit;
+        ~Reset()
+        {
+            stream = nullptr;
+            limit = -1;
+        }
+    } reset {m_stream, m_streamLimit};
     StartRequest(GetStreamKind, url);
     WaitForReply();
+    return !m_streamCut;
 }
 
 QByteArray TKvorInetConnector::PostForm(const QByteArray &url, const TFormFields &fields)
@@ -510,6 +526,11 @@ void TKvorInetConnector::Perform(Transfer &t, void *multi)
         m_errorText = message();
         return;
     case CURLE_WRITE_ERROR:
+        if (t.cut) {
+            // Not a failure of the transport: the caller finds the body too long.
+            m_streamCut = true;
+            return;
+        }
         m_reply = "ERROR:";
         if (t.tooLarge)
             m_errorText = "The server's reply is too large.";

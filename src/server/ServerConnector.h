@@ -75,8 +75,10 @@ public:
 
     // GET; the reply is the body as received (or the time-out reply).
     QByteArray GetText(const QByteArray &url);
-    // GET; the body is written into the stream at its current position.
-    void GetToStream(const QByteArray &url, QIODevice *stream);
+    // GET; the body is written into the stream at its current position. With `maxBytes` of 0 or
+    // more, a body that grows past it is cut off there: the transfer stops at once (no error is
+    // raised) and the result is false, so a server cannot fill the disk beyond what it announced.
+    bool GetToStream(const QByteArray &url, QIODevice *stream, qint64 maxBytes = -1);
     // POST of the fields as application/x-www-form-urlencoded; the reply is the body.
     QByteArray PostForm(const QByteArray &url, const TFormFields &fields);
 
@@ -127,6 +129,8 @@ private:
     QByteArray m_timeoutReply;
     const TFormFields *m_fields = nullptr;
     QIODevice *m_stream = nullptr;
+    qint64 m_streamLimit = -1;
+    bool m_streamCut = false;
     TAutoResetEvent m_requestEvent;
     TAutoResetEvent m_doneEvent;
     TAutoResetEvent m_progressShown;

@@ -239,15 +239,24 @@ bool RunPictureStep(TUpdatePanel &panel, TKvorInetConnector &connector, uint32_t
         lines.clear();
     }
 
+    // A digit folder that is a symbolic link leads out of images/: nothing is written through it.
+    QHash<QByteArray, bool> linkedFolders;
+    const auto isLinkedFolder = [&](const QByteArray &folder) {
+        auto it = linkedFolders.find(folder);
+        if (it == linkedFolders.end())
+            it = linkedFolders.insert(
+                folder, QFileInfo(imagesPath + QString::fromUtf8(folder)).isSymLink());
+        return *it;
+    };
     TImageSyncList downloads;
     const qsizetype n = lines.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (Cancelled())
             return false;
-        // Blank lines, folders that are not digits and names that are not plain are skipped:
-        // no line reaches outside images/<digits>/.
+        // Blank lines, folders that are not digits or are links and names that are not plain
+        // are skipped: no line reaches outside images/<digits>/.
         const std::optional<TPictureEntry> entry = ParsePictureListLine(lines.at(i));
-        if (entry) {
+        if (entry && !isLinkedFolder(entry->folder)) {
             const auto found = local.Find(entry->folder, entry->name);
             if (found) {
                 if (found->action == TImageSyncNode::Delete) {

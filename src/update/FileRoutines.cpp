@@ -93,8 +93,12 @@ bool DownloadFile(TUpdatePanel &panel, TKvorInetConnector &connector, const QStr
     }
     TDownloadProgress progress(connector, panel);
     while (!TUpdatePanel::CancelRequested()) {
+        // A body longer than announced is cut off where it passes the size: it fails like any
+        // other wrong size, and the disk never holds more than that.
+        bool withinSize = true;
         try {
-            connector.GetToStream(url, &file.File());
+            withinSize
+                = connector.GetToStream(url, &file.File(), expectedSize >= 0 ? expectedSize : -1);
         } catch (const EKvorInetError &) {
             // A cancel aborts the transfer with an error; it is no failure to report.
             if (TUpdatePanel::CancelRequested())
@@ -104,7 +108,7 @@ bool DownloadFile(TUpdatePanel &panel, TKvorInetConnector &connector, const QStr
         }
         if (TUpdatePanel::CancelRequested())
             return false;
-        if (file.Matches(expectedSize, expectedDigest)) {
+        if (withinSize && file.Matches(expectedSize, expectedDigest)) {
             if (!file.Commit(permissions, sync)) {
                 panel.ShowUpdateError(_(kDownloadFailed));
                 return false;

@@ -24,6 +24,7 @@ const std::string kActionPrefix = "rovaro/rovaro/";
 const char *const kTextType = "text/plain; charset=utf-8";
 const char *const kHtmlType = "text/html; charset=utf-8";
 constexpr size_t kChunkBytes = size_t {256} * 1024;
+constexpr size_t kOversizeBytes = size_t {64} * 1024 * 1024;
 // What the server keeps, bounded: a client that sends requests for ever must not make it grow.
 constexpr size_t kMaxLoggedTarget = 2048;
 constexpr std::chrono::minutes kSessionLifetime {24}; // PHP's default, unused that long
@@ -486,11 +487,18 @@ void TRefServer::Impl::SendFile(const fs::path &path, const std::string &action,
     }
     const bool stall = fault == TRefFault::StallBody;
     const size_t limit = fault == TRefFault::TruncatedBody || stall ? size / 2 : size;
+    // A hostile server's endless file: what follows the file is zeros.
+    const size_t extra = fault == TRefFault::OversizedBody ? kOversizeBytes : 0;
     auto buffer = std::make_shared<std::vector<char>>(kChunkBytes);
     res.set_content_provider(
-        size, "application/octet-stream",
-        [this, file, buffer, limit, stall, action](size_t offset, size_t length,
-                                                   httplib::DataSink &sink) {
+        size + extra, "application/octet-stream",
+        [this, file, buffer, size, limit, stall, action](size_t offset, size_t length,
+                                                         httplib::DataSink &sink) {
+            if (offset >= size) {
+                const size_t n = std::min(length, buffer->size());
+                std::fill_n(buffer->data(), n, '\0');
+                return sink.write(buffer->data(), n);
+            }
             if (offset >= limit) {
                 if (stall) {
                     // Silence in the middle of the body until the test lets go.

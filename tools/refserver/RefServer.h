@@ -21,6 +21,7 @@ enum class TRefFault {
     ServerError, // 500
     TruncatedBody, // announce the full length, send half, close the connection
     StallBody, // announce the full length, send half, then nothing until the fault is cleared
+    OversizedBody, // a download sends the file, then 64 MiB more; its parameters stay the file's
     WrongDigest, // file parameters announce a digest that does not match the file
     RedirectWithoutSession, // the session check redirects to a URL without "PHPSESSID="
     ShortSessionId, // the session check redirects with a 25-character identifier

@@ -257,6 +257,40 @@ TEST_F(ConnectorTest, TruncatedBodyIsRaised)
     EXPECT_THROW(connector.GetToStream(Url("getdatabase", id), &buffer), EKvorInetError);
 }
 
+// A download with a size limit stops as soon as the body passes it, without a raised error, and
+// leaves no more than the limit written; a body of exactly the limit is whole.
+TEST_F(ConnectorTest, AStreamBodyLongerThanItsLimitIsCutOffAtOnce)
+{
+    const QByteArray id = LogIn();
+    const std::string payload = Payload(size_t {300} * 1024);
+    sandbox.WriteFile("database.sqb", payload);
+    const auto download = [&](qint64 limit, QBuffer &buffer) {
+        buffer.open(QIODevice::WriteOnly);
+        TProgressScope progress(connector);
+        return connector.GetToStream(Url("getdatabase", id), &buffer, limit);
+    };
+    {
+        QBuffer buffer;
+        EXPECT_TRUE(download(qint64(payload.size()), buffer));
+        EXPECT_EQ(buffer.data().toStdString(), payload);
+    }
+    sandbox.Server().SetFault(TRefFault::OversizedBody, "getdatabase");
+    {
+        QBuffer buffer;
+        EXPECT_FALSE(download(qint64(payload.size()), buffer));
+        EXPECT_LE(buffer.size(), qint64(payload.size()));
+        // The server offered 64 MiB more; what came in stops within a receive buffer or two.
+        EXPECT_LT(connector.TransferredCount(), qint64(payload.size()) + 2 * 1024 * 1024);
+    }
+    {
+        QBuffer buffer; // no limit: the whole body arrives
+        EXPECT_TRUE(download(-1, buffer));
+        EXPECT_EQ(buffer.size(), qint64(payload.size()) + 64 * 1024 * 1024);
+    }
+    sandbox.Server().ClearFaults();
+    EXPECT_TRUE(connector.GetText(Url("getdatabaseparams", id)).startsWith("FILEINFO"));
+}
+
 // An update run sends thousands of requests: they share one connection, and a connection the
 // server dropped is replaced by the next request without a failure of its own.
 TEST_F(ConnectorTest, RequestsShareOneConnectionUntilItBreaks)

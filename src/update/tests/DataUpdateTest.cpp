@@ -168,6 +168,32 @@ TEST_F(TDataUpdateTest, PicturesFollowTheServersCompleteList)
     ExpectNoLeftovers();
 }
 
+// A digit folder that is a symbolic link is not managed: its target is neither cleaned nor
+// written, also for the pictures the server lists in it.
+TEST_F(TDataUpdateTest, APictureFolderThatIsALinkIsNeverWrittenThrough)
+{
+    // Beside the pictures, in the program folder: outside images/<digits>/ all the same.
+    const QString outside = Program(QStringLiteral("outside"));
+    WriteAll(outside + QStringLiteral("/old.jpg"), "not ours");
+    QDir().mkpath(Program(QStringLiteral("images")));
+    ASSERT_TRUE(QFile::link(outside, Program(QStringLiteral("images/12"))));
+    ASSERT_TRUE(
+        QFile::link(Program(QStringLiteral("nowhere")), Program(QStringLiteral("images/14"))));
+    Serve("images/12/a.jpg", "abc");
+    Serve("images/13/b.jpg", "def");
+    sandbox.Server().SetCannedReply("getimages", 200,
+                                    "12/a.jpg 3\r\n12/old.jpg 8\r\n13/b.jpg 3\r\n14/c.jpg 3\r\n");
+    const TDataUpdateResult result = Run();
+    EXPECT_EQ(result.end, TDataUpdateResult::Complete);
+    EXPECT_TRUE(panel.errors.isEmpty()) << panel.errors.join('|').toStdString();
+    EXPECT_EQ(TreeOf(outside), QStringList {QStringLiteral("old.jpg")});
+    EXPECT_FALSE(QFileInfo::exists(Program(QStringLiteral("nowhere"))));
+    EXPECT_EQ(ReadAll(Program(QStringLiteral("images/13/b.jpg"))), "def");
+    EXPECT_EQ(sandbox.Server().RequestCount("getimage"), 1);
+    EXPECT_EQ(result.filesUpdated, 1u);
+    ExpectNoLeftovers();
+}
+
 struct ListCase
 {
     const char *name;
@@ -330,6 +356,16 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadFaultCase {"DatabaseStalled",
                            "getdatabase",
                            TRefFault::StallBody,
+                           {QStringLiteral("Canceled."), kUnknownError},
+                           1},
+        DownloadFaultCase {"DatabaseLongerThanAnnounced",
+                           "getdatabase",
+                           TRefFault::OversizedBody,
+                           {QStringLiteral("Canceled."), kUnknownError},
+                           1},
+        DownloadFaultCase {"PictureLongerThanListed",
+                           "getimage",
+                           TRefFault::OversizedBody,
                            {QStringLiteral("Canceled."), kUnknownError},
                            1},
         DownloadFaultCase {

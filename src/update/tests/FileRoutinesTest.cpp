@@ -113,6 +113,9 @@ TEST_P(TDownloadTest, InstalledFileIsOldOrNewAndNoTemporaryFileStays)
     EXPECT_EQ(panel.status, QStringLiteral("Downloading file."));
     EXPECT_EQ(panel.progress, 0);
     EXPECT_FALSE(connector.ProgressEnabled());
+    // Whatever the server sends, a download takes in no more than a receive buffer or two past
+    // the announced size.
+    EXPECT_LT(connector.TransferredCount(), fresh.size() + 2 * 1024 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,6 +140,21 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase {"Forbidden", TRefFault::NotFound, false, {}, false, 0, {kUnknownError}},
         DownloadCase {
             "DroppedMidFile", TRefFault::TruncatedBody, false, {}, false, 0, {kUnknownError}},
+        // A body longer than the announced size is cut off and fails like a wrong size.
+        DownloadCase {"LongerThanAnnounced",
+                      TRefFault::OversizedBody,
+                      false,
+                      {TPromptResult::No},
+                      false,
+                      1,
+                      {QStringLiteral("Canceled.")}},
+        DownloadCase {"LongerThanAnnouncedYesThenNo",
+                      TRefFault::OversizedBody,
+                      false,
+                      {TPromptResult::Yes, TPromptResult::No},
+                      false,
+                      2,
+                      {QStringLiteral("Canceled.")}},
         // A read time-out is no raised error: the short file fails the size check.
         DownloadCase {"StalledMidFile",
                       TRefFault::StallBody,
