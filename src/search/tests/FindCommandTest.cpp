@@ -223,6 +223,26 @@ TEST_F(FindCommand, HashesAnOemWord)
     EXPECT_EQ(Find({"--oem-hash", "-"}).exitCode, 2);
 }
 
+// libcrypto is loaded for a hash only: the dynamic loader's list of files shows it.
+TEST_F(FindCommand, LoadsLibcryptoOnlyForAHash)
+{
+    const auto loadsCrypto = [](const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(DRAVOK_FIND_EXE), arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << arguments.join(u' ').toStdString();
+        return process.readAllStandardError().contains("file=libcrypto.so");
+    };
+    EXPECT_FALSE(loadsCrypto(Catalog({"--vendor", "1", "--code", "A", "--print-sql"})));
+    EXPECT_FALSE(loadsCrypto(Catalog({"--vendor", "1"})));
+    EXPECT_TRUE(loadsCrypto({"--oem-hash", "abc"}));
+    EXPECT_TRUE(loadsCrypto(Catalog({"--vendor", "1", "--oem", "2108", "--print-sql"})));
+}
+
 TEST_F(FindCommand, VersionNamesTheBuild)
 {
     const TRun run = Find({"--version"});
