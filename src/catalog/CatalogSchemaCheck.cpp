@@ -1,4 +1,4 @@
-// CatalogSchemaProblem: one empty select per table, so SQLite itself resolves every column.
+// CatalogSchemaProblem: empty selects of every table, so SQLite itself resolves every column.
 #include "catalog/CatalogSchemaCheck.h"
 
 #include "catalog/Database.h"
@@ -52,7 +52,24 @@ const TTableColumns kCatalogColumns[] = {
 
 QString CatalogSchemaProblem(TDatabase &db)
 {
+    // A sound catalogue costs one statement: every table's probe in one compound, prepared
+    // once. Only when it fails are the tables probed one by one, to name the one at fault.
     TQuery probe(&db);
+    QString all;
+    for (const TTableColumns &t : kCatalogColumns) {
+        if (!all.isEmpty())
+            all += QStringLiteral(" UNION ALL ");
+        all += QStringLiteral("SELECT NULL FROM (SELECT %1 FROM [%2] LIMIT 0)")
+                   .arg(QLatin1String(t.columns), QLatin1String(t.table));
+    }
+    probe.setSQL(all + u';');
+    try {
+        probe.open();
+        probe.close();
+        return QString();
+    } catch (const EDatabaseError &) {
+        probe.close();
+    }
     for (const TTableColumns &t : kCatalogColumns) {
         probe.setSQL(QStringLiteral("SELECT %1 FROM [%2] LIMIT 0;")
                          .arg(QLatin1String(t.columns), QLatin1String(t.table)));
