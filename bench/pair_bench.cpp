@@ -38,7 +38,10 @@ struct TDigest
     }
     void addInteger(qint64 v) { add("i", 1), add(&v, sizeof v); }
     void addReal(double v) { add("f", 1), add(&v, sizeof v); }
-    void addText(const char *bytes, size_t size) { add("t", 1), add(&size, sizeof size), add(bytes, size); }
+    void addText(const char *bytes, size_t size)
+    {
+        add("t", 1), add(&size, sizeof size), add(bytes, size);
+    }
     void addNull() { add("n", 1); }
     bool operator==(const TDigest &o) const { return hash == o.hash && rows == o.rows; }
 };
@@ -243,8 +246,8 @@ int main(int argc, char **argv)
             plain.push_back(b);
             ratios.push_back(a / b);
         }
-        std::printf("%-40.40s %8zu %9.2f %9.2f %7.2f\n", name, plainDigest.rows,
-                    Median(ours) * 1e3, Median(plain) * 1e3, Median(ratios));
+        std::printf("%-40.40s %8zu %9.2f %9.2f %7.2f\n", name, plainDigest.rows, Median(ours) * 1e3,
+                    Median(plain) * 1e3, Median(ratios));
         std::fflush(stdout);
     }
     return status;

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
-#include <type_traits>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
+#include <type_traits>
 
 namespace {
 

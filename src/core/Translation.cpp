@@ -3,8 +3,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <algorithm>
 #include <QtEndian>
+#include <algorithm>
 
 namespace {
 
