@@ -204,7 +204,7 @@ int main(int argc, char **argv)
     std::printf("%s: %d pairs A B A B (ours = fresh connection + FetchSearchRows; plain = "
                 "sqlite3_open_v2 + prepare/step loop), median of the paired ratios\n",
                 file.constData(), pairs);
-    std::printf("%-40s %8s %9s %9s %7s\n", "search", "rows", "ours ms", "plain ms", "ratio");
+    std::printf("%8s %9s %9s %7s  %s\n", "rows", "ours ms", "plain ms", "ratio", "search");
     int status = 0;
     for (int i = 3; i + 1 < argc; i += 2) {
         const char *name = argv[i];
@@ -246,8 +246,8 @@ int main(int argc, char **argv)
             plain.push_back(b);
             ratios.push_back(a / b);
         }
-        std::printf("%-40.40s %8zu %9.2f %9.2f %7.2f\n", name, plainDigest.rows, Median(ours) * 1e3,
-                    Median(plain) * 1e3, Median(ratios));
+        std::printf("%8zu %9.2f %9.2f %7.2f  %s\n", plainDigest.rows, Median(ours) * 1e3,
+                    Median(plain) * 1e3, Median(ratios), name);
         std::fflush(stdout);
     }
     return status;
