@@ -3,6 +3,7 @@
 
 #include "catalog/Database.h"
 #include "catalog/Query.h"
+#include "catalog/SqliteLibrary.h"
 
 namespace {
 
@@ -48,10 +49,33 @@ const TTableColumns kCatalogColumns[] = {
     {"BrakePadAccuracy", "Aplus, Aminus, Bplus, Bminus, Cplus, Cminus"},
 };
 
+// Every column of every table found in SQLite's column metadata: a look-up in the schema SQLite
+// has read anyway, far cheaper than preparing statements. False when any is not found (or the
+// library has no column metadata); the statements below then give the verdict.
+bool AllColumnsKnown(TDatabase &db)
+{
+    if (!db.isOpen() || !db.api().table_column_metadata)
+        return false;
+    for (const TTableColumns &t : kCatalogColumns) {
+        for (QString column : QString::fromLatin1(t.columns).split(QStringLiteral(", "))) {
+            if (column.startsWith(u'['))
+                column = column.mid(1, column.size() - 2);
+            if (db.api().table_column_metadata(db.handle(), "main", t.table,
+                                               column.toLatin1().constData(), nullptr, nullptr,
+                                               nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString CatalogSchemaProblem(TDatabase &db)
 {
+    if (AllColumnsKnown(db))
+        return QString();
     // A sound catalogue costs one statement: every table's probe in one compound, prepared
     // once. Only when it fails are the tables probed one by one, to name the one at fault.
     TQuery probe(&db);
