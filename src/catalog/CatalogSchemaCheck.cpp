@@ -1,8 +1,9 @@
-// CatalogSchemaProblem: one empty select per table, so SQLite itself resolves every column.
+// CatalogSchemaProblem: empty selects of every table, so SQLite itself resolves every column.
 #include "catalog/CatalogSchemaCheck.h"
 
 #include "catalog/Database.h"
 #include "catalog/Query.h"
+#include "catalog/SqliteLibrary.h"
 
 namespace {
 
@@ -48,11 +49,51 @@ const TTableColumns kCatalogColumns[] = {
     {"BrakePadAccuracy", "Aplus, Aminus, Bplus, Bminus, Cplus, Cminus"},
 };
 
+// Every column of every table found in SQLite's column metadata: a look-up in the schema SQLite
+// has read anyway, far cheaper than preparing statements. False when any is not found (or the
+// library has no column metadata); the statements below then give the verdict.
+bool AllColumnsKnown(TDatabase &db)
+{
+    if (!db.isOpen() || !db.api().table_column_metadata)
+        return false;
+    for (const TTableColumns &t : kCatalogColumns) {
+        for (QString column : QString::fromLatin1(t.columns).split(QStringLiteral(", "))) {
+            if (column.startsWith(u'['))
+                column = column.mid(1, column.size() - 2);
+            if (db.api().table_column_metadata(db.handle(), "main", t.table,
+                                               column.toLatin1().constData(), nullptr, nullptr,
+                                               nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString CatalogSchemaProblem(TDatabase &db)
 {
+    if (AllColumnsKnown(db))
+        return QString();
+    // A sound catalogue costs one statement: every table's probe in one compound, prepared
+    // once. Only when it fails are the tables probed one by one, to name the one at fault.
     TQuery probe(&db);
+    QString all;
+    for (const TTableColumns &t : kCatalogColumns) {
+        if (!all.isEmpty())
+            all += QStringLiteral(" UNION ALL ");
+        all += QStringLiteral("SELECT NULL FROM (SELECT %1 FROM [%2] LIMIT 0)")
+                   .arg(QLatin1String(t.columns), QLatin1String(t.table));
+    }
+    probe.setSQL(all + u';');
+    try {
+        probe.open();
+        probe.close();
+        return QString();
+    } catch (const EDatabaseError &) {
+        probe.close();
+    }
     for (const TTableColumns &t : kCatalogColumns) {
         probe.setSQL(QStringLiteral("SELECT %1 FROM [%2] LIMIT 0;")
                          .arg(QLatin1String(t.columns), QLatin1String(t.table)));

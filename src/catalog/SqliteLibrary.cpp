@@ -84,6 +84,9 @@ std::shared_ptr<TSqliteLibrary> TSqliteLibrary::Load(const QString &file, QStrin
             *error = QStringLiteral("%1 lacks %2").arg(target, missing);
         return nullptr;
     }
+    // Optional: only builds with column metadata have it.
+    lib->table_column_metadata = reinterpret_cast<decltype(lib->table_column_metadata)>(
+        ::dlsym(handle, "sqlite3_table_column_metadata"));
     return lib;
 }
 

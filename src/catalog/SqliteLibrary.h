@@ -54,6 +54,8 @@ public:
     decltype(&::sqlite3_get_autocommit) get_autocommit = nullptr;
     decltype(&::sqlite3_interrupt) interrupt = nullptr;
     decltype(&::sqlite3_progress_handler) progress_handler = nullptr;
+    // Null when the library was built without column metadata.
+    decltype(&::sqlite3_table_column_metadata) table_column_metadata = nullptr;
 
 private:
     TSqliteLibrary() = default;

@@ -7,23 +7,110 @@
 #include <QtEndian>
 #include <array>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
+#include <type_traits>
 
 namespace {
+
+// libcrypto is bound at the first digest, not at start-up: loading and relocating it costs a
+// short-lived process (dravok-find) more than its whole look-up, and most runs hash nothing.
+struct TCrypto
+{
+    decltype(&::OPENSSL_init_crypto) init_crypto = nullptr;
+    decltype(&::OpenSSL_version) version = nullptr;
+    decltype(&::ERR_peek_last_error) peek_last_error = nullptr;
+    decltype(&::ERR_clear_error) clear_error = nullptr;
+    decltype(&::ERR_error_string_n) error_string_n = nullptr;
+    decltype(&::EVP_MD_fetch) md_fetch = nullptr;
+    decltype(&::EVP_MD_free) md_free = nullptr;
+    decltype(&::EVP_MD_get_size) md_get_size = nullptr;
+    decltype(&::EVP_MD_CTX_new) ctx_new = nullptr;
+    decltype(&::EVP_MD_CTX_free) ctx_free = nullptr;
+    decltype(&::EVP_MD_CTX_get0_md) ctx_get0_md = nullptr;
+    decltype(&::EVP_DigestInit_ex) digest_init = nullptr;
+    decltype(&::EVP_DigestUpdate) digest_update = nullptr;
+    decltype(&::EVP_DigestFinal_ex) digest_final = nullptr;
+    QString error; // why the library is not there; empty when it is
+};
+
+uint64_t g_cryptoInitOptions = 0;
+bool g_cryptoInitOptionsSet = false;
+
+const TCrypto &Crypto()
+{
+    static const TCrypto crypto = [] {
+        TCrypto c;
+        // The library of the version we were built against; it stays loaded for the process.
+        const QByteArray file = "libcrypto.so." + QByteArray::number(OPENSSL_VERSION_MAJOR);
+        void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_GLOBAL);
+        if (!handle) {
+            const char *why = dlerror();
+            c.error = why ? QString::fromLocal8Bit(why) : QString::fromLatin1(file);
+            return c;
+        }
+        bool complete = true;
+        const auto bind = [&](auto &slot, const char *name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
+            if (!slot) {
+                complete = false;
+                c.error = QString::fromLatin1(file) + QStringLiteral(" lacks ")
+                    + QString::fromLatin1(name);
+            }
+        };
+        bind(c.init_crypto, "OPENSSL_init_crypto");
+        bind(c.version, "OpenSSL_version");
+        bind(c.peek_last_error, "ERR_peek_last_error");
+        bind(c.clear_error, "ERR_clear_error");
+        bind(c.error_string_n, "ERR_error_string_n");
+        bind(c.md_fetch, "EVP_MD_fetch");
+        bind(c.md_free, "EVP_MD_free");
+        bind(c.md_get_size, "EVP_MD_get_size");
+        bind(c.ctx_new, "EVP_MD_CTX_new");
+        bind(c.ctx_free, "EVP_MD_CTX_free");
+        bind(c.ctx_get0_md, "EVP_MD_CTX_get0_md");
+        bind(c.digest_init, "EVP_DigestInit_ex");
+        bind(c.digest_update, "EVP_DigestUpdate");
+        bind(c.digest_final, "EVP_DigestFinal_ex");
+        if (!complete) {
+            const QString error = c.error;
+            c = TCrypto();
+            c.error = error;
+            return c;
+        }
+        if (g_cryptoInitOptionsSet)
+            c.init_crypto(g_cryptoInitOptions, nullptr);
+        return c;
+    }();
+    return crypto;
+}
+
+// The library, or EHashException with `what` and the reason it cannot be used.
+const TCrypto &LoadedCrypto(const char *what)
+{
+    const TCrypto &c = Crypto();
+    if (!c.init_crypto)
+        throw EHashException(QLatin1StringView(what) + c.error);
+    return c;
+}
 
 // The most recent OpenSSL error as text; the queue is emptied so that a later message does not
 // pick up a stale entry.
 QString OpenSslErrorText()
 {
-    const unsigned long code = ERR_peek_last_error();
-    ERR_clear_error();
+    const TCrypto &c = Crypto();
+    if (!c.init_crypto)
+        return c.error;
+    const unsigned long code = c.peek_last_error();
+    c.clear_error();
     if (code == 0)
         return QStringLiteral("no error reported by OpenSSL");
     char text[256];
-    ERR_error_string_n(code, text, sizeof text);
+    c.error_string_n(code, text, sizeof text);
     return QString::fromLatin1(text);
 }
 
@@ -46,12 +133,17 @@ const EVP_MD *SharedSha1()
     {
         TFetched()
         {
-            if (OPENSSL_init_crypto(0, nullptr) == 1)
-                md = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+            const TCrypto &c = Crypto();
+            if (c.init_crypto && c.init_crypto(0, nullptr) == 1)
+                md = c.md_fetch(nullptr, "SHA1", nullptr);
             if (!md)
                 error = OpenSslErrorText();
         }
-        ~TFetched() { EVP_MD_free(md); }
+        ~TFetched()
+        {
+            if (md)
+                Crypto().md_free(md);
+        }
         EVP_MD *md = nullptr;
         QString error;
     };
@@ -244,20 +336,21 @@ TBaseCryptoApiHash::TBaseCryptoApiHash(const EVP_MD *algorithm, int digestSize)
 
 void TBaseCryptoApiHash::TContextFree::operator()(EVP_MD_CTX *context) const
 {
-    EVP_MD_CTX_free(context);
+    Crypto().ctx_free(context);
 }
 
 void TBaseCryptoApiHash::InitHash()
 {
     if (m_active)
         return;
+    const TCrypto &c = LoadedCrypto("CryptoAPI: Unable to create hash object: ");
     if (!m_context) {
-        m_context.reset(EVP_MD_CTX_new());
+        m_context.reset(c.ctx_new());
         if (!m_context)
             RaiseProviderError("CryptoAPI: Unable to create hash object: ");
     }
-    if (EVP_DigestInit_ex(m_context.get(), m_algorithm, nullptr) != 1
-        || EVP_MD_CTX_get_size(m_context.get()) != DigestSize())
+    if (c.digest_init(m_context.get(), m_algorithm, nullptr) != 1
+        || c.md_get_size(c.ctx_get0_md(m_context.get())) != DigestSize())
         RaiseProviderError("CryptoAPI: Unable to create hash object: ");
     m_active = true;
 }
@@ -276,7 +369,7 @@ void TBaseCryptoApiHash::Update(const void *data, qsizetype size)
                              + InterruptedText());
     // A handle lost to a failed Reset is made again rather than used as null.
     InitHash();
-    if (size > 0 && EVP_DigestUpdate(m_context.get(), data, size_t(size)) != 1) {
+    if (size > 0 && Crypto().digest_update(m_context.get(), data, size_t(size)) != 1) {
         Fail();
         RaiseProviderError("CryptoAPI: Unable to hash data: ");
     }
@@ -294,7 +387,7 @@ void TBaseCryptoApiHash::Finish()
                              + InterruptedText());
     InitHash();
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(m_context.get(), DigestBuffer(), &length) != 1
+    if (Crypto().digest_final(m_context.get(), DigestBuffer(), &length) != 1
         || int(length) != DigestSize()) {
         Fail();
         RaiseProviderError("CryptoAPI: Unable to get hash value: ");
@@ -326,5 +419,12 @@ TCustomSha1Hash::TCustomSha1Hash()
 
 QString OpenSslVersion()
 {
-    return QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION_STRING));
+    const TCrypto &c = Crypto();
+    return c.version ? QString::fromLatin1(c.version(OPENSSL_VERSION_STRING)) : QString();
+}
+
+void SetOpenSslInitOptions(uint64_t options)
+{
+    g_cryptoInitOptions = options;
+    g_cryptoInitOptionsSet = true;
 }

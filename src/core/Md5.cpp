@@ -7,7 +7,6 @@
 #include <QtEndian>
 #include <bit>
 #include <cstring>
-#include <openssl/crypto.h>
 
 namespace {
 
@@ -187,7 +186,7 @@ void MD5Final(TMD5Digest &digest, TMD5Context &context)
     MD5Update(context, length, sizeof length);
     for (int i = 0; i < 4; ++i)
         qToLittleEndian(context.state[i], digest.data() + std::ptrdiff_t {4} * i);
-    OPENSSL_cleanse(&context, sizeof context);
+    explicit_bzero(&context, sizeof context);
 }
 
 TMD5Digest MD5Buffer(const void *data, size_t count)

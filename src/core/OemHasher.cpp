@@ -79,9 +79,9 @@ QString NormalizeOem(const QString &word)
     return result;
 }
 
+// The SHA-1 digest is made at the first hash: a search without OEM words never loads libcrypto.
 TOemHasher::TOemHasher()
-    : m_sha1(std::make_unique<TSha1Hash>())
-    , m_digest(m_sha1->DigestSize(), '\0')
+    : m_digest(kSha1DigestSize, '\0')
 {
     CreateChecksum();
 }
@@ -107,6 +107,8 @@ qint32 TOemHasher::HashOem(const QString &normalizedWord)
         word[i] = char(b);
     }
 
+    if (!m_sha1)
+        m_sha1 = std::make_unique<TSha1Hash>();
     m_sha1->Reset();
     m_sha1->UpdateString(word);
     const QByteArray hex = m_sha1->Digest().toHex();

@@ -29,7 +29,8 @@ public:
 private:
     void CreateChecksum();
 
-    std::unique_ptr<TSha1Hash> m_sha1;
+    static constexpr int kSha1DigestSize = 20;
+    std::unique_ptr<TSha1Hash> m_sha1; // made at the first hash
     QByteArray m_digest;
     std::unique_ptr<TCrc32Hash> m_crc32;
 };

@@ -3,8 +3,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QtEndian>
+#include <algorithm>
 
 namespace {
 
@@ -352,9 +352,11 @@ QString LanguageFromEnvironment()
         QString value = qEnvironmentVariable(name);
         if (qstrcmp(name, "LANGUAGE") == 0)
             value = value.section(QLatin1Char(':'), 0, 0);
-        const qsizetype cut = value.indexOf(QRegularExpression(QStringLiteral("[.@]")));
-        if (cut >= 0)
-            value.truncate(cut);
+        // The first '.' or '@' ends the language (no regular expression: its compilation is a
+        // noticeable part of a short-lived command's start-up).
+        const auto cut = std::find_if(value.cbegin(), value.cend(),
+                                      [](QChar c) { return c == u'.' || c == u'@'; });
+        value.truncate(cut - value.cbegin());
         value = value.trimmed();
         if (!value.isEmpty())
             return value;

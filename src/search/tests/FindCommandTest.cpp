@@ -1,4 +1,5 @@
 // RunFindCommand (dravok-find as a child process): defaults, criteria, output, exit codes.
+#include "catalog/CatalogSchemaCheck.h"
 #include "catalog/Database.h"
 #include "core/OemHasher.h"
 #include "search/PropertyTolerances.h"
@@ -221,6 +222,59 @@ TEST_F(FindCommand, HashesAnOemWord)
     EXPECT_EQ(Find({"--oem-hash", "oc-123/45"}).out,
               QStringLiteral("0C12345\t") + HashOemText(QStringLiteral("0C12345")) + u'\n');
     EXPECT_EQ(Find({"--oem-hash", "-"}).exitCode, 2);
+}
+
+// The schema check gives the same verdict on every road: a sound catalogue (also with a view
+// standing in for a table), and the table of a missing column named.
+TEST_F(FindCommand, SchemaCheckNamesTheTableOfAMissingColumn)
+{
+    const struct
+    {
+        const char *change;
+        const char *problem;
+    } cases[] = {
+        {"", ""},
+        {"ALTER TABLE OptionsBrakePad RENAME TO BrakePadRows; CREATE VIEW OptionsBrakePad AS "
+         "SELECT * FROM BrakePadRows;",
+         ""},
+        {"ALTER TABLE [Part] RENAME COLUMN Scheme TO Drawing;", "Part: no such column: Scheme"},
+        {"DROP TABLE BrakePadAccuracy;", "BrakePadAccuracy: no such table: BrakePadAccuracy"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir copy;
+        ASSERT_TRUE(QFile::copy(dir->path() + u'/' + kCatalogFileName,
+                                copy.path() + u'/' + kCatalogFileName));
+        if (*c.change) {
+            TDatabase writer;
+            ConfigureUserDB(writer);
+            ASSERT_EQ(OpenDatabaseFile(copy.path(), kCatalogFileName, &writer), kDbOpened);
+            writer.execSQL(QString::fromLatin1(c.change));
+        }
+        TDatabase catalogue;
+        ConfigureCatalogDB(catalogue);
+        ASSERT_EQ(OpenDatabaseFile(copy.path(), kCatalogFileName, &catalogue), kDbOpened);
+        EXPECT_EQ(CatalogSchemaProblem(catalogue), QString::fromLatin1(c.problem)) << c.change;
+    }
+}
+
+// libcrypto is loaded for a hash only: the dynamic loader's list of files shows it.
+TEST_F(FindCommand, LoadsLibcryptoOnlyForAHash)
+{
+    const auto loadsCrypto = [](const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(DRAVOK_FIND_EXE), arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << arguments.join(u' ').toStdString();
+        return process.readAllStandardError().contains("file=libcrypto.so");
+    };
+    EXPECT_FALSE(loadsCrypto(Catalog({"--vendor", "1", "--code", "A", "--print-sql"})));
+    EXPECT_FALSE(loadsCrypto(Catalog({"--vendor", "1"})));
+    EXPECT_TRUE(loadsCrypto({"--oem-hash", "abc"}));
+    EXPECT_TRUE(loadsCrypto(Catalog({"--vendor", "1", "--oem", "2108", "--print-sql"})));
 }
 
 TEST_F(FindCommand, VersionNamesTheBuild)
