@@ -78,7 +78,7 @@ check-tsan: deps
 # Add such a file to fuzz/corpus/<target>/ and make test replays it for ever after.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= mo_reader server_replies oem_hash search_words users_file
+FUZZ_TARGETS ?= mo_reader server_replies oem_hash search_words users_file hand_over
 FUZZ_CFLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
   -fno-omit-frame-pointer -O1 -g
 fuzz: deps
