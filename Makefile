@@ -58,9 +58,9 @@ check-sanitize: deps
 
 # ThreadSanitizer over the threaded tests. Qt (and cpp-httplib) are not instrumented: calls that
 # their own code makes into the sanitizer's interceptors are ignored, and what else lies inside
-# Qt is kept out by scripts/tsan.supp, each entry explained there. What remains are reports in our
-# code that follow from synchronisation TSan cannot see inside Qt (a blocking queued call), so
-# this is not part of CI.
+# Qt is kept out by scripts/tsan.supp, each entry explained there. Our code says the orderings it
+# takes from Qt (a blocking queued call, QThread::wait) with locks of its own. Not part of CI:
+# its ThreadSanitizer build of the whole tree would take CI past its time.
 TSAN_DIR ?= build-tsan
 TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
 TSAN_TESTS ?= Scheduler|Connector|EnsureSession|RefServer|RealServer|HandOver|KvorPipe
