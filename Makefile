@@ -59,8 +59,8 @@ check-sanitize: deps
 # ThreadSanitizer over the threaded tests. Qt (and cpp-httplib) are not instrumented: calls that
 # their own code makes into the sanitizer's interceptors are ignored, and what else lies inside
 # Qt is kept out by scripts/tsan.supp, each entry explained there. Our code says the orderings it
-# takes from Qt (a blocking queued call, QThread::wait) with locks of its own. Not part of CI:
-# its ThreadSanitizer build of the whole tree would take CI past its time.
+# takes from Qt (a blocking queued call, QThread::wait) with locks of its own. .ci/run runs it
+# after check-sanitize.
 TSAN_DIR ?= build-tsan
 TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
 TSAN_TESTS ?= Scheduler|Connector|EnsureSession|RefServer|RealServer|HandOver|KvorPipe
