@@ -58,9 +58,9 @@ check-sanitize: deps
 
 # ThreadSanitizer over the threaded tests. Qt (and cpp-httplib) are not instrumented: calls that
 # their own code makes into the sanitizer's interceptors are ignored, and what else lies inside
-# Qt is kept out by scripts/tsan.supp, each entry explained there. What remains are reports in our
-# code that follow from synchronisation TSan cannot see inside Qt (a blocking queued call), so
-# this is not part of CI.
+# Qt is kept out by scripts/tsan.supp, each entry explained there. Our code says the orderings it
+# takes from Qt (a blocking queued call, QThread::wait) with locks of its own. .ci/run runs it
+# after check-sanitize.
 TSAN_DIR ?= build-tsan
 TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
 TSAN_TESTS ?= Scheduler|Connector|EnsureSession|RefServer|RealServer|HandOver|KvorPipe
@@ -78,7 +78,7 @@ check-tsan: deps
 # Add such a file to fuzz/corpus/<target>/ and make test replays it for ever after.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= mo_reader server_replies oem_hash search_words users_file
+FUZZ_TARGETS ?= mo_reader server_replies oem_hash search_words users_file hand_over
 FUZZ_CFLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
   -fno-omit-frame-pointer -O1 -g
 fuzz: deps

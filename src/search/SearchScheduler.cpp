@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <exception>
+#include <utility>
 
 TDetResultThread::TDetResultThread(TDetResultHost host, std::chrono::milliseconds quietPeriod,
                                    QObject *parent)
@@ -40,6 +41,9 @@ TDetResultThread::~TDetResultThread()
     // waiting (they see the stop flag and return at once), or the two threads lock each other.
     while (!wait(QDeadlineTimer(5)))
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // The worker's last act was to release this lock (see run): taking it orders its writes
+    // before the members' destruction for thread checkers too, which cannot see inside wait().
+    std::lock_guard lock(m_mutex);
 }
 
 void TDetResultThread::Signal()
@@ -231,31 +235,51 @@ void TDetResultThread::ShowIdle()
 
 bool TDetResultThread::Dispatch(TStep step)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_handedStep = step;
+        m_handedError = nullptr;
+    }
+    // By name, so that nothing of ours but the locked members crosses to the other thread.
+    QMetaObject::invokeMethod(this, "RunHandedStep", Qt::BlockingQueuedConnection);
     std::exception_ptr error;
-    // Qt's blocking call already orders the step before the return; the flag says so in a way
-    // that thread checkers see too (the step's writes: the prepared search, the error).
-    std::atomic<bool> done {false};
-    QMetaObject::invokeMethod(
-        this,
-        [this, step, &error, &done] {
-            if (!Stopping()) {
-                try {
-                    (this->*step)();
-                } catch (...) {
-                    error = std::current_exception();
-                }
-            }
-            done.store(true, std::memory_order_release);
-        },
-        Qt::BlockingQueuedConnection);
-    done.load(std::memory_order_acquire);
+    {
+        std::lock_guard lock(m_mutex);
+        m_handedStep = nullptr;
+        error = std::exchange(m_handedError, nullptr);
+    }
     if (error)
         std::rethrow_exception(error);
     return !Stopping();
 }
 
+void TDetResultThread::RunHandedStep()
+{
+    TStep step = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        step = std::exchange(m_handedStep, nullptr);
+    }
+    if (!step || Stopping())
+        return;
+    std::exception_ptr error;
+    try {
+        (this->*step)();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::lock_guard lock(m_mutex);
+    m_handedError = std::move(error);
+}
+
 void TDetResultThread::run()
 {
+    // Released last, after every write of this thread to the members (see the destructor).
+    struct TLastRelease
+    {
+        std::mutex &mutex;
+        ~TLastRelease() { std::lock_guard lock(mutex); }
+    } lastRelease {m_mutex};
     std::atomic<int> &hold = *m_host.SearchHold;
     for (;;) {
         {

@@ -100,6 +100,8 @@ private:
     // Runs a step in the user-interface thread and waits for it; its error comes back here.
     // False when the scheduler is being destroyed (the step is then skipped).
     bool Dispatch(TStep step);
+    // The handed-over step, called by name from Dispatch (user-interface thread).
+    Q_INVOKABLE void RunHandedStep();
     bool Stopping() const { return m_stop.load(); }
 
     // One search on its way from the user-interface thread to the worker and back.
@@ -126,6 +128,11 @@ private:
     bool m_pending = false;
     std::atomic<bool> m_stop {false};
     bool m_cancelled = false; // the running statement's rows are not wanted
+    // The step handed to the user-interface thread and its error. Qt's blocking call orders the
+    // step between the worker's writes before it and its reads after it; this lock says so in a
+    // way thread checkers see too, as they cannot see inside Qt.
+    TStep m_handedStep = nullptr;
+    std::exception_ptr m_handedError;
     TDatabase *m_running = nullptr; // the worker's connection while its statement runs
     std::atomic<bool> m_interrupted {false}; // watched by the running statement
 };
