@@ -280,12 +280,12 @@ TEST_F(ConnectorTest, AStreamBodyLongerThanItsLimitIsCutOffAtOnce)
         EXPECT_FALSE(download(qint64(payload.size()), buffer));
         EXPECT_LE(buffer.size(), qint64(payload.size()));
         // The server offered 64 MiB more; what came in stops within a receive buffer or two.
-        EXPECT_LT(connector.TransferredCount(), qint64(payload.size()) + 2 * 1024 * 1024);
+        EXPECT_LT(connector.TransferredCount(), qint64(payload.size()) + qint64 {2} * 1024 * 1024);
     }
     {
         QBuffer buffer; // no limit: the whole body arrives
         EXPECT_TRUE(download(-1, buffer));
-        EXPECT_EQ(buffer.size(), qint64(payload.size()) + 64 * 1024 * 1024);
+        EXPECT_EQ(buffer.size(), qint64(payload.size()) + qint64 {64} * 1024 * 1024);
     }
     sandbox.Server().ClearFaults();
     EXPECT_TRUE(connector.GetText(Url("getdatabaseparams", id)).startsWith("FILEINFO"));

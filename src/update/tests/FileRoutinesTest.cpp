@@ -115,7 +115,7 @@ TEST_P(TDownloadTest, InstalledFileIsOldOrNewAndNoTemporaryFileStays)
     EXPECT_FALSE(connector.ProgressEnabled());
     // Whatever the server sends, a download takes in no more than a receive buffer or two past
     // the announced size.
-    EXPECT_LT(connector.TransferredCount(), fresh.size() + 2 * 1024 * 1024);
+    EXPECT_LT(connector.TransferredCount(), fresh.size() + qint64 {2} * 1024 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(
