@@ -195,6 +195,13 @@ void TDetResultThread::AdoptSearch()
                 hook();
         }
     } ended {m_host.SearchEnded};
+    // A request made after the statement was built (while its rows were on their way here)
+    // asks for criteria these rows do not answer: it must outlive the adoption below.
+    bool askedBeforeAdoption = false;
+    {
+        std::lock_guard lock(m_mutex);
+        askedBeforeAdoption = m_pending;
+    }
     // Rows of a catalogue that was closed (and maybe replaced) meanwhile are not shown.
     if (!db || !db->isOpen() || db->openingNumber() != m_prepared.Opening) {
         m_prepared.Rows = TResultStore();
@@ -209,7 +216,7 @@ void TDetResultThread::AdoptSearch()
     ReportOutcome(nullptr);
     // Requests made by the adoption itself (the layout, the detail panel) are answered by it.
     std::lock_guard lock(m_mutex);
-    m_pending = false;
+    m_pending = askedBeforeAdoption;
 }
 
 void TDetResultThread::DropSearch()

@@ -347,3 +347,34 @@ TEST_F(Scheduler, DestroyedDuringTheStatementEndsItWithoutAdoptingItsRows)
     EXPECT_EQ(Count("idle"), 0);
     EXPECT_FALSE(detList.active());
 }
+
+TEST_F(Scheduler, RequestWhileTheRowsAreOnTheirWayIsAnsweredByAnotherSearch)
+{
+    // Vendor 3's part reads 1,500 OEM rows against 1,500 text links: long enough to be seen
+    // running, short enough to end by itself.
+    db.execSQL(QStringLiteral(
+        "INSERT INTO Vendor VALUES (3, 'X');"
+        "INSERT INTO Part VALUES (9, 'C9', 'n', 'N9', 3, 'N', 'D');"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+        "INSERT INTO OEMRelated SELECT 9, '4' FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+        "INSERT INTO TextCompat SELECT 9, 3, 1, NULL, 'car', NULL FROM n;"));
+    criteria.VendorID = 3;
+    auto scheduler = Make(50ms);
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return scheduler->StatementRunning(); }));
+    // No events served from here on: once the statement has ended, its rows wait for this
+    // thread to adopt them.
+    const auto end = TClock::now() + 30s;
+    while (scheduler->StatementRunning() && TClock::now() < end)
+        QThread::yieldCurrentThread();
+    ASSERT_FALSE(scheduler->StatementRunning());
+    ASSERT_EQ(Count("idle"), 0);
+    criteria.VendorID = 1;
+    scheduler->Signal(); // the user typed on: these rows are already stale
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 2; }))
+        << "the request made before the adoption was swallowed by it";
+    EXPECT_EQ(Count("search"), 2);
+    ASSERT_EQ(detList.recordCount(), 1);
+    EXPECT_EQ(detList.fieldText(QStringLiteral("Code")), QStringLiteral("C7"));
+}
