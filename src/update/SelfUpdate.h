@@ -1,5 +1,16 @@
 // UpdateCheck, InstallationCopy, TSelfUpdateHooks: the program's update of its own executable,
 // from the check after a login to the copy of the new executable into place.
+//
+// Three processes, one after the other. The old program logs in; the login panel's hook runs
+// UpdateCheck: countdown, the executable's parameters, DownloadFile of `dravokupdate` into
+// $TMPDIR/KVOR<pid>/, then StartHandOver (update/SessionHandOver): a pidfd of itself, an
+// eventfd and a pipe, the only descriptors the new process inherits, are its three arguments.
+// The new program reads the session while its main window is created (ReadHandOver), waits on
+// the pidfd until the old one has ended, and in start mode 1 the splash window's start-mode
+// handling runs InstallationCopy: the copy beside `dravokcatalog` renamed over it, then the
+// hand-over to the installed copy in mode 2 (3 when the copy failed). The installed copy checks
+// the session, remembers the user, runs the data update (which deletes the work folder) and
+// shows the vendor and group panel.
 #pragma once
 
 #include <QString>
