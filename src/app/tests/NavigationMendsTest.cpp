@@ -211,9 +211,18 @@ TEST_F(DemoWindow, TextLinkCriterionIsTheChosenLinkNotTheTypedText)
     ASSERT_FALSE(form->State.TrueModelMode);
     TIdComboBox *links = nf.FakeModelComboBox;
     ASSERT_GT(links->count(), 0);
-    links->setCurrentIndex(0);
+    // The list holds the vendor's links of every group: take one that lists filters.
+    TQuery find(&form->CatalogDB);
+    find.setSQL(QStringLiteral("SELECT TextLink FROM TextCompat WHERE Vendor = 1 AND [Group] = 7 "
+                               "ORDER BY TextLink LIMIT 1;"));
+    find.open();
+    ASSERT_FALSE(find.isEmpty());
+    const int index = links->findText(find.fieldText(QStringLiteral("TextLink")));
+    find.close();
+    ASSERT_GE(index, 0);
+    links->setCurrentIndex(index);
     links->runSelectionHandler();
-    const QString chosen = links->itemText(0);
+    const QString chosen = links->itemText(index);
     WaitForSearch();
     const int rows = Rows();
     ASSERT_GT(rows, 0);
