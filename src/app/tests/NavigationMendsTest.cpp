@@ -350,12 +350,22 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     EXPECT_EQ(form->WSPanel->palette().color(QPalette::Window), grey);
     EXPECT_EQ(title->palette().color(QPalette::Base), grey);
     EXPECT_EQ(code->palette().color(QPalette::Base), grey);
+    // What the user sees of the page: the empty room right of the pictures.
+    auto pageColour = [this] {
+        QWidget *pictures = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("ImagePanel"));
+        const QPoint beside(form->DetailFrame1->PicturesRight() + 20,
+                            pictures->geometry().center().y());
+        const QPoint at = form->DetailFrame1->mapTo(form->WSPanel, beside);
+        return form->WSPanel->grab().toImage().pixelColor(at);
+    };
+    EXPECT_EQ(pageColour(), grey) << "the page behind the detail panel greys";
 
     WaitForSearch();
     DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
     EXPECT_EQ(list->gradientTop(), TToolPanel::kDefaultTop);
     EXPECT_EQ(info->gradientTop(), TToolPanel::kDefaultTop) << "the load restores the page";
     EXPECT_EQ(form->WSPanel->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(pageColour(), QColor(Qt::white));
     EXPECT_EQ(title->palette().color(QPalette::Base), QColor(Qt::white));
 
     // The loading state shows "Loading..." in the title row.
