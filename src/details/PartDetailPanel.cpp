@@ -417,6 +417,13 @@ void TDetailFrame::SetBusyLook(bool busy)
 {
     SetBackground(m_detailLabel, busy ? kBusyColour : QColor(Qt::white));
     SetBackground(m_codeText, busy ? kBusyColour : QColor(Qt::white));
+    if (busy) {
+        // The page around the rows is the workspace the user sees: it greys with it, and stays
+        // grey after the search until the next part is shown. The lists keep their white.
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, kBusyColour);
+        setPalette(pal);
+    }
 }
 
 void TDetailFrame::enterLoadingState()

@@ -654,9 +654,9 @@ void TDemoGenerator::addPart(int partId)
         ++m_stats.partCompat;
     }
 
-    // Text links: one per model, or a description that names no single model.
-    const std::optional<int> linkCategory
-        = rnd.percent(10) ? std::nullopt : std::optional<int>(sgId);
+    // Text links: one per model, or a description that names no single model. They carry the
+    // category of the car rows, so the part has one category in both kinds of group.
+    const std::optional<int> linkCategory = category;
     if (IsUniversalKind(kind) && rnd.percent(5)) {
         m_builder.addTextCompat(
             {partId, vendorId, groupId, linkCategory,

@@ -211,9 +211,18 @@ TEST_F(DemoWindow, TextLinkCriterionIsTheChosenLinkNotTheTypedText)
     ASSERT_FALSE(form->State.TrueModelMode);
     TIdComboBox *links = nf.FakeModelComboBox;
     ASSERT_GT(links->count(), 0);
-    links->setCurrentIndex(0);
+    // The list holds the vendor's links of every group: take one that lists filters.
+    TQuery find(&form->CatalogDB);
+    find.setSQL(QStringLiteral("SELECT TextLink FROM TextCompat WHERE Vendor = 1 AND [Group] = 7 "
+                               "ORDER BY TextLink LIMIT 1;"));
+    find.open();
+    ASSERT_FALSE(find.isEmpty());
+    const int index = links->findText(find.fieldText(QStringLiteral("TextLink")));
+    find.close();
+    ASSERT_GE(index, 0);
+    links->setCurrentIndex(index);
     links->runSelectionHandler();
-    const QString chosen = links->itemText(0);
+    const QString chosen = links->itemText(index);
     WaitForSearch();
     const int rows = Rows();
     ASSERT_GT(rows, 0);
@@ -341,12 +350,22 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     EXPECT_EQ(form->WSPanel->palette().color(QPalette::Window), grey);
     EXPECT_EQ(title->palette().color(QPalette::Base), grey);
     EXPECT_EQ(code->palette().color(QPalette::Base), grey);
+    // What the user sees of the page: the empty room right of the pictures.
+    auto pageColour = [this] {
+        QWidget *pictures = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("ImagePanel"));
+        const QPoint beside(form->DetailFrame1->PicturesRight() + 20,
+                            pictures->geometry().center().y());
+        const QPoint at = form->DetailFrame1->mapTo(form->WSPanel, beside);
+        return form->WSPanel->grab().toImage().pixelColor(at);
+    };
+    EXPECT_EQ(pageColour(), grey) << "the page behind the detail panel greys";
 
     WaitForSearch();
     DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
     EXPECT_EQ(list->gradientTop(), TToolPanel::kDefaultTop);
     EXPECT_EQ(info->gradientTop(), TToolPanel::kDefaultTop) << "the load restores the page";
     EXPECT_EQ(form->WSPanel->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(pageColour(), QColor(Qt::white));
     EXPECT_EQ(title->palette().color(QPalette::Base), QColor(Qt::white));
 
     // The loading state shows "Loading..." in the title row.

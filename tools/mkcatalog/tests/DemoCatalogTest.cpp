@@ -155,6 +155,11 @@ TEST_F(DemoCatalog, HoldsWhatAMechanicExpects)
          "SELECT count(*) FROM (SELECT Part FROM TextCompat GROUP BY Part HAVING "
          "count(DISTINCT coalesce(SubGroup, -1)) > 1)",
          0, 0},
+        {"one category per part across its car rows and text links together",
+         "SELECT count(*) FROM (SELECT Part FROM (SELECT Part, SubGroup FROM PartCompat UNION "
+         "ALL SELECT Part, SubGroup FROM TextCompat) GROUP BY Part HAVING "
+         "count(DISTINCT coalesce(SubGroup, -1)) > 1)",
+         0, 0},
         {"a related part is of the joint's vendor and listed in the joint's group",
          "SELECT count(*) FROM PartRelation r JOIN Part j ON j.Part_ID = r.Part JOIN Part b ON "
          "b.Part_ID = r.RelPart WHERE b.Vendor <> j.Vendor OR NOT EXISTS (SELECT 1 FROM "
