@@ -19,6 +19,7 @@
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "app/StartupSettings.h"
+#include "app/DravokApplication.h"
 #include "core/TextUtil.h"
 #include "widgets/ToolPanel.h"
 #include "core/Translation.h"
@@ -936,8 +937,17 @@ void TMainForm::RunDataUpdate(TUpdatePanel &panel)
         InstallationCopy(panel, SelfUpdateHooks(panel));
         return;
     }
-    if (TKvorInetConnector *connector = ServerConnector())
+    TKvorInetConnector *connector = ServerConnector();
+    if (!connector)
+        return;
+    // A request that fails outside a download ends the run (its work folder goes with it) and
+    // is reported like any error nobody caught; the start-up then goes on to the catalogue
+    // instead of leaving the splash window stuck on its disabled login panel.
+    try {
         DataUpdate(panel, *connector, DataUpdateHooks());
+    } catch (...) {
+        ShowMessage(TPromptKind::Error, CurrentErrorText(), TPromptButtons::Ok);
+    }
 }
 
 void TMainForm::TerminateApplication()
