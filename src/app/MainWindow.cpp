@@ -1012,9 +1012,10 @@ void TMainForm::FormPostCreate(TCaller caller)
     State.Closing = false;
     if (app.StartMode != 4)
         m_splash->HandleStartMode();
-    // After a failed copy no data update runs to delete the update's work folder with the
-    // download that could not be installed: it goes here.
-    if (app.StartMode == 3 && IsUpdateWorkFolder(app.UpdateWorkFolder)) {
+    // The executable update's work folder is of no use once its copy has been tried. The data
+    // update deletes it; after a failed copy, or when the session could not be continued, none
+    // runs, and the download would stay in the temporary folder: it goes here.
+    if ((app.StartMode == 2 || app.StartMode == 3) && IsUpdateWorkFolder(app.UpdateWorkFolder)) {
         DeleteFolderTree(app.UpdateWorkFolder);
         app.UpdateWorkFolder.clear();
     }
