@@ -19,6 +19,7 @@
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "app/StartupSettings.h"
+#include "app/DravokApplication.h"
 #include "core/TextUtil.h"
 #include "widgets/ToolPanel.h"
 #include "core/Translation.h"
@@ -936,8 +937,17 @@ void TMainForm::RunDataUpdate(TUpdatePanel &panel)
         InstallationCopy(panel, SelfUpdateHooks(panel));
         return;
     }
-    if (TKvorInetConnector *connector = ServerConnector())
+    TKvorInetConnector *connector = ServerConnector();
+    if (!connector)
+        return;
+    // A request that fails outside a download ends the run (its work folder goes with it) and
+    // is reported like any error nobody caught; the start-up then goes on to the catalogue
+    // instead of leaving the splash window stuck on its disabled login panel.
+    try {
         DataUpdate(panel, *connector, DataUpdateHooks());
+    } catch (...) {
+        ShowMessage(TPromptKind::Error, CurrentErrorText(), TPromptButtons::Ok);
+    }
 }
 
 void TMainForm::TerminateApplication()
@@ -1002,9 +1012,10 @@ void TMainForm::FormPostCreate(TCaller caller)
     State.Closing = false;
     if (app.StartMode != 4)
         m_splash->HandleStartMode();
-    // After a failed copy no data update runs to delete the update's work folder with the
-    // download that could not be installed: it goes here.
-    if (app.StartMode == 3 && IsUpdateWorkFolder(app.UpdateWorkFolder)) {
+    // The executable update's work folder is of no use once its copy has been tried. The data
+    // update deletes it; after a failed copy, or when the session could not be continued, none
+    // runs, and the download would stay in the temporary folder: it goes here.
+    if ((app.StartMode == 2 || app.StartMode == 3) && IsUpdateWorkFolder(app.UpdateWorkFolder)) {
         DeleteFolderTree(app.UpdateWorkFolder);
         app.UpdateWorkFolder.clear();
     }

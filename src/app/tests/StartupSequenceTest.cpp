@@ -12,6 +12,7 @@
 #include "splash/SplashPanel.h"
 #include "testsupport/PromptRecorder.h"
 #include "testsupport/TempSettings.h"
+#include "update/WorkFolders.h"
 #include "widgets/IdComboBox.h"
 
 #include "widgets/ToolPanel.h"
@@ -19,6 +20,8 @@
 #include "testsupport/Waits.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -431,3 +434,36 @@ TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
     EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::NavPanelWidth), -1), -1);
     EXPECT_TRUE(form->updatesEnabled());
 }
+
+namespace {
+
+// The installed copy after an executable update, when the server no longer takes the session:
+// no data update runs, and the work folder with the download goes all the same.
+TEST_F(StartupSequence, WorkFolderOfAnExecutableUpdateGoesAlsoWithoutADataUpdate)
+{
+    MakeCatalogue(program.path());
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    struct TRestoreTemp
+    {
+        QByteArray saved = qgetenv("TMPDIR");
+        ~TRestoreTemp() { qputenv("TMPDIR", saved); }
+    } restoreTemp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString folder = SelfUpdateWorkFolder(4242);
+    QDir().mkpath(folder);
+    QFile download(folder + QStringLiteral("dravokupdate"));
+    ASSERT_TRUE(download.open(QIODevice::WriteOnly));
+    download.write("the new executable");
+    download.close();
+    AppContext().StartMode = 2;
+    AppContext().UpdateWorkFolder = folder;
+
+    form->onSplashShown = Choose(1, 11);
+    form->NavigationFormCreate(&nf);
+    EXPECT_TRUE(form->mainWindowToBeShown());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(AppContext().UpdateWorkFolder.isEmpty());
+}
+
+} // namespace

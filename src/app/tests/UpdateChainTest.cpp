@@ -267,4 +267,44 @@ TEST_F(UpdateChain, FailedCopyStartsTheOldExecutableInModeThree)
     EXPECT_EQ(sandbox.Server().SessionCount(), 1u);
 }
 
+// The picture list cannot be had (the server fails with 500): the run ends, the error is
+// reported, and the program still goes on to the vendor and group panel, with the catalogue
+// the run had already brought in. Once after a plain login (mode 0), once in the installed copy
+// after an executable update (mode 2).
+class UpdateChainServerError : public UpdateChain, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(UpdateChainServerError, IsReportedAndTheCatalogueStillOpens)
+{
+    const bool newerExecutable = GetParam();
+    if (!newerExecutable)
+        sandbox.RemoveFile("dravokcatalog");
+    sandbox.Server().SetFault(TRefFault::ServerError, "getimages");
+    const QByteArrayList lines = RunChain();
+    SCOPED_TRACE(lines.join('\n').toStdString());
+    SCOPED_TRACE(Output().toStdString());
+
+    const QByteArrayList starts = Filter(lines, " start ");
+    ASSERT_EQ(starts.size(), newerExecutable ? 3 : 1);
+    EXPECT_TRUE(starts.last().contains(newerExecutable ? "mode=2" : "mode=0"));
+    EXPECT_EQ(Filter(lines, " message ").size(), 1);
+    const QByteArrayList panels = Filter(lines, " panels ");
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_TRUE(panels[0].contains("login=0 update=0 group=1")) << panels[0].toStdString();
+    EXPECT_FALSE(panels[0].contains("vendors=0 "));
+    EXPECT_EQ(ReadFile(install + QStringLiteral("database.sqb")),
+              ReadFile(served + QStringLiteral("database.sqb")));
+    EXPECT_EQ(Pictures(install + QStringLiteral("images")), oldPictures);
+    QSettings user(root.path() + QStringLiteral("/user/Dravok/vArevera.ini"), QSettings::IniFormat);
+    EXPECT_FALSE(user.contains(QStringLiteral("LastUpdate")));
+    EXPECT_TRUE(
+        QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UpdateChainServerError, ::testing::Values(false, true),
+                         [](const auto &info) {
+                             return std::string(info.param ? "AfterTheRestart" : "AfterTheLogin");
+                         });
+
 } // namespace
