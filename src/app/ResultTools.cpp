@@ -64,6 +64,33 @@ void SetClipboardText(const QString &text)
         clipboard->setText(text);
 }
 
+// The controls of one kind of dimension filter, in the order of TPropertyKind.
+struct TPropertyControls
+{
+    TToolPanel *Panel;
+    TIdComboBox *Types; // none for the kinds without a type list
+    QList<TNumberEdit *> Values;
+};
+
+std::array<TPropertyControls, 5> PropertyControlsOf(const TNF &nf)
+{
+    return {
+        {{nf.OptJointNavToolPanel, nf.CVJointTypeComboBox, {nf.CvjAEdit, nf.CvjBEdit, nf.CvjCEdit}},
+         {nf.OptArmBushNavToolPanel,
+          nf.ArmBushTypeComboBox,
+          {nf.ArmBushAEdit, nf.ArmBushBEdit, nf.ArmBushCEdit, nf.ArmBushDEdit}},
+         {nf.OptBearingNavToolPanel,
+          nf.BearingTypeComboBox,
+          {nf.BearingAEdit, nf.BearingBEdit, nf.BearingCEdit, nf.BearingDEdit}},
+         {nf.OptCylinderPistonNavToolPanel,
+          nullptr,
+          {nf.CylinderPistonAEdit, nf.CylinderPistonBEdit, nf.CylinderPistonCEdit,
+           nf.CylinderPistonDEdit, nf.CylinderPistonEEdit}},
+         {nf.OptBrakePadNavToolPanel,
+          nullptr,
+          {nf.BrakePadAEdit, nf.BrakePadBEdit, nf.BrakePadCEdit}}}};
+}
+
 } // namespace
 
 void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
@@ -360,6 +387,26 @@ QString TMainForm::PrintTitle() const
             if (!edit->text().trimmed().isEmpty())
                 filters.append({label, edit->text().trimmed()});
         }
+        // The dimension filters the search reads: the CV joint's in both modes, the others
+        // with text links only; each as its type and the values set.
+        const std::array<TPropertyControls, 5> kinds = PropertyControlsOf(*NF);
+        for (size_t kind = 0; kind < kinds.size(); ++kind) {
+            const int bit = std::min(int(kind) + 1, 4);
+            if (!State.PropertyKinds.test(size_t(bit)) || (State.TrueModelMode && bit != 1))
+                continue;
+            const PropertyFilter filter = NF->PropertyFilterFor(TPropertyKind(kind));
+            QStringList parts;
+            if (kinds[kind].Types && filter.Type >= 0)
+                parts.append(kinds[kind].Types->currentText());
+            for (qsizetype i = 0; i < kinds[kind].Values.size(); ++i) {
+                if (filter.IsSet(int(i)))
+                    parts.append(QChar(char16_t(u'A' + i)) + QStringLiteral(": ")
+                                 + kinds[kind].Values[i]->text().trimmed());
+            }
+            if (!parts.isEmpty())
+                filters.append(
+                    {kinds[kind].Panel->caption() + u':', parts.join(QStringLiteral(", "))});
+        }
     }
     return PrintTitleText(State.SelectedVendorName, group, filters, QDate::currentDate());
 }
@@ -556,26 +603,18 @@ void TMainForm::RestoreNavigationPoint(const TNavigationPoint &p)
 void TMainForm::RestorePropertyChoices(const TNavigationPoint &p)
 {
     // The type first: choosing it loads its tolerances and enables the value fields.
-    const std::array<TIdComboBox *, 5> types {NF->CVJointTypeComboBox, NF->ArmBushTypeComboBox,
-                                              NF->BearingTypeComboBox, nullptr, nullptr};
-    const std::array<QList<TNumberEdit *>, 5> edits {
-        QList<TNumberEdit *> {NF->CvjAEdit, NF->CvjBEdit, NF->CvjCEdit},
-        {NF->ArmBushAEdit, NF->ArmBushBEdit, NF->ArmBushCEdit, NF->ArmBushDEdit},
-        {NF->BearingAEdit, NF->BearingBEdit, NF->BearingCEdit, NF->BearingDEdit},
-        {NF->CylinderPistonAEdit, NF->CylinderPistonBEdit, NF->CylinderPistonCEdit,
-         NF->CylinderPistonDEdit, NF->CylinderPistonEEdit},
-        {NF->BrakePadAEdit, NF->BrakePadBEdit, NF->BrakePadCEdit}};
-    for (size_t kind = 0; kind < types.size(); ++kind) {
+    const std::array<TPropertyControls, 5> kinds = PropertyControlsOf(*NF);
+    for (size_t kind = 0; kind < kinds.size(); ++kind) {
         const TPropertyChoice &choice = p.Properties[kind];
-        if (TIdComboBox *list = types[kind]; list && list->currentId() != choice.Type) {
+        if (TIdComboBox *list = kinds[kind].Types; list && list->currentId() != choice.Type) {
             if (list->findId(choice.Type) >= 0)
                 list->selectIdOrFirst(choice.Type);
             else if (choice.Type < 0)
                 list->setCurrentIndex(-1); // the CV joint list has no "Select..." item
             list->runSelectionHandler();
         }
-        for (qsizetype i = 0; i < edits[kind].size(); ++i) {
-            TNumberEdit *edit = edits[kind][i];
+        for (qsizetype i = 0; i < kinds[kind].Values.size(); ++i) {
+            TNumberEdit *edit = kinds[kind].Values[i];
             if (edit && edit->isEnabled())
                 edit->setValue(choice.Value[size_t(i)]);
         }

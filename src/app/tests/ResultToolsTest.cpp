@@ -6,16 +6,18 @@
 #include "details/PartDetailPanel.h"
 #include "dialogs/OemLookupWindow.h"
 #include "mkcatalog/CatalogBuilder.h"
+#include "mkcatalog/DemoCatalog.h"
 #include "navigation/NavigationForm.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "splash/SplashForm.h"
 #include "testsupport/PromptRecorder.h"
 #include "testsupport/TempSettings.h"
+#include "testsupport/Waits.h"
 #include "widgets/IdComboBox.h"
+#include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
 #include "widgets/ViewHelpers.h"
-#include "testsupport/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -319,6 +321,41 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
     };
     Action("PrintListAction")->trigger();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// The demo catalogue, whose CV joint group searches by dimensions.
+class ResultToolsOnDemo : public ResultTools
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid());
+        TDemoOptions options;
+        options.parts = 200;
+        options.pictureParts = 0;
+        options.modelPictures = false;
+        generateCatalog(program.path(), options);
+        Start(1, 1); // Dravok, CV joints by car tables
+    }
+};
+
+TEST_F(ResultToolsOnDemo, PrintTitleNamesTheDimensionFiltersInForce)
+{
+    ASSERT_TRUE(form->State.TrueModelMode);
+    ASSERT_TRUE(form->State.PropertyKinds.test(1));
+    EXPECT_FALSE(form->PrintTitle().contains(nf->OptJointNavToolPanel->caption()))
+        << "no type, no value: no filter";
+    nf->CVJointTypeComboBox->setCurrentIndex(2);
+    nf->CVJointTypeComboBox->runSelectionHandler();
+    const QString type = nf->CVJointTypeComboBox->currentText();
+    Search([&] { QTest::keyClicks(nf->CvjAEdit, QStringLiteral("23")); });
+    const QString title = form->PrintTitle();
+    EXPECT_TRUE(title.contains(QStringLiteral(" · CV Joint Properties: ") + type
+                               + QStringLiteral(", A: 23 · ")))
+        << title.toStdString();
+    // The arm bush values are not read by a car-table search: not in the title either.
+    nf->ArmBushAEdit->setValue(12);
+    EXPECT_FALSE(form->PrintTitle().contains(nf->OptArmBushNavToolPanel->caption()));
 }
 
 TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
