@@ -358,6 +358,23 @@ TEST_F(ResultToolsOnDemo, PrintTitleNamesTheDimensionFiltersInForce)
     EXPECT_FALSE(form->PrintTitle().contains(nf->OptArmBushNavToolPanel->caption()));
 }
 
+TEST_F(ResultToolsOnDemo, ToolTipOfAHintFollowsTheHint)
+{
+    // The type list's "first select" hint holds only until a type is chosen; its tool tip too.
+    TIdComboBox *types = nf->CVJointTypeComboBox;
+    const QString firstSelect = types->statusTip();
+    ASSERT_FALSE(firstSelect.isEmpty());
+    const auto shownTip = [&] {
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), types->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(types, &help);
+        return types->toolTip();
+    };
+    EXPECT_EQ(shownTip(), firstSelect);
+    types->setCurrentIndex(2);
+    types->runSelectionHandler();
+    EXPECT_EQ(shownTip(), QString()) << "a type is chosen";
+}
+
 TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
 {
     form->show();
