@@ -2,6 +2,7 @@
 // printing to PDF, the OEM look-up and its jumps, Back, the remembered window, the keyboard and
 // the wheel, tool tips.
 #include "app/MainWindow.h"
+#include "catalog/Query.h"
 #include "core/AppContext.h"
 #include "details/PartDetailPanel.h"
 #include "dialogs/OemLookupWindow.h"
@@ -373,6 +374,37 @@ TEST_F(ResultToolsOnDemo, ToolTipOfAHintFollowsTheHint)
     types->setCurrentIndex(2);
     types->runSelectionHandler();
     EXPECT_EQ(shownTip(), QString()) << "a type is chosen";
+}
+
+TEST_F(ResultToolsOnDemo, BackRestoresTheDimensionFilter)
+{
+    form->resize(1000, 700);
+    form->show();
+    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
+    // A CV joint type and an A value that lists parts of this vendor.
+    TQuery joints(&form->CatalogDB);
+    joints.setSQL(QStringLiteral("SELECT oj.A FROM OptionsJoint oj INNER JOIN [Part] p ON "
+                                 "(p.Part_ID = oj.[Part]) WHERE oj.[Type] = 2 AND p.Vendor = 1 "
+                                 "AND oj.A > 0 LIMIT 1;"));
+    joints.open();
+    ASSERT_FALSE(joints.isEmpty());
+    const QString a = joints.fieldText(QStringLiteral("A"));
+    nf->CVJointTypeComboBox->selectIdOrFirst(2);
+    nf->CVJointTypeComboBox->runSelectionHandler();
+    Search([&] { QTest::keyClicks(nf->CvjAEdit, a); });
+    ASSERT_GT(form->DetListQuery.recordCount(), 0);
+    DRAVOK_TRY_TRUE(!form->DetailFrame1->OemEntries().isEmpty(), 3000);
+
+    auto *oems = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    oems->setCurrentRow(0);
+    Search([&] { form->DetailFrame1->OemListJump(); });
+    EXPECT_NE(nf->CvjAEdit->text(), a) << "the jump reset the dimensions";
+
+    Search([&] { Action("BackAction")->trigger(); });
+    EXPECT_EQ(nf->CVJointTypeComboBox->currentId(), 2);
+    EXPECT_EQ(nf->CvjAEdit->text(), a);
+    EXPECT_TRUE(nf->OEMEdit->text().isEmpty());
+    EXPECT_EQ(form->CurrentSearchCriteria().CvJoint.Value[0], a.toDouble());
 }
 
 TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
