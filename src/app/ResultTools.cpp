@@ -64,6 +64,15 @@ void SetClipboardText(const QString &text)
         clipboard->setText(text);
 }
 
+// A command's text as the title of the dialog it opens: no accelerator mark, no ellipsis.
+QString DialogTitle(const QString &command)
+{
+    QString title = QString(command).remove(u'&').trimmed();
+    while (title.endsWith(u'.') || title.endsWith(QChar(0x2026)))
+        title.chop(1);
+    return title.trimmed();
+}
+
 // The controls of one kind of dimension filter, in the order of TPropertyKind.
 struct TPropertyControls
 {
@@ -330,7 +339,7 @@ bool TMainForm::ExportList(const QString &path)
     if (file.isEmpty()) {
         file = exportFileOverride
             ? exportFileOverride()
-            : QFileDialog::getSaveFileName(this, QString(_("Export list...")).remove(u'&'),
+            : QFileDialog::getSaveFileName(this, DialogTitle(_("Export list...")),
                                            QDir::home().filePath(QStringLiteral("parts.csv")),
                                            _("CSV files (*.csv)"));
         if (file.isEmpty())
@@ -427,7 +436,7 @@ void TMainForm::PrintListActionExecute()
     printer.setDocName(QString(_("Dravok Catalog")));
     const bool go = printDialogOverride ? printDialogOverride(printer) : [&] {
         QPrintDialog dialog(&printer, this);
-        dialog.setWindowTitle(QString(_("Print list...")).remove(u'&'));
+        dialog.setWindowTitle(DialogTitle(_("Print list...")));
         return dialog.exec() == QDialog::Accepted;
     }();
     if (go && !PrintList(printer))

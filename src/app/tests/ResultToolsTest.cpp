@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,6 +40,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -405,6 +407,26 @@ TEST_F(ResultToolsOnDemo, BackRestoresTheDimensionFilter)
     EXPECT_EQ(nf->CvjAEdit->text(), a);
     EXPECT_TRUE(nf->OEMEdit->text().isEmpty());
     EXPECT_EQ(form->CurrentSearchCriteria().CvJoint.Value[0], a.toDouble());
+}
+
+TEST_F(ResultTools, ExportAndPrintDialogsAreTitledWithoutTheMenuEllipsis)
+{
+    // The real dialogs: their titles read, then they are cancelled.
+    const auto titleOf = [&](const char *action) {
+        QString title;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                title = dialog->windowTitle();
+                static_cast<QDialog *>(dialog)->reject();
+            }
+        });
+        poll.start(20);
+        Action(action)->trigger();
+        return title;
+    };
+    EXPECT_EQ(titleOf("ExportListAction"), QStringLiteral("Export list"));
+    EXPECT_EQ(titleOf("PrintListAction"), QStringLiteral("Print list"));
 }
 
 TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
