@@ -439,10 +439,13 @@ void TMainForm::PrintListActionExecute()
         dialog.setWindowTitle(DialogTitle(_("Print list...")));
         return dialog.exec() == QDialog::Accepted;
     }();
-    if (go && !PrintList(printer))
+    if (go && !PrintList(printer)) {
+        // The printer does not say why; name the file or the printer it went to.
+        const QString target
+            = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
         ShowMessage(TPromptKind::Error,
-                    FormatText(_("Unable to write the file \"%s\": %s"),
-                               {printer.outputFileName(), printer.printerName()}));
+                    FormatText(_("The list could not be printed (%s)."), {target}));
+    }
 }
 
 // --- the OEM look-up in all brands

@@ -324,6 +324,20 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
     };
     Action("PrintListAction")->trigger();
     EXPECT_FALSE(QFile::exists(pdf));
+
+    // A file that cannot be written: the user is told so, naming the file.
+    TPromptRecorder prompts;
+    const QString bad = pdf + QStringLiteral("/below/list.pdf");
+    form->printDialogOverride = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(bad);
+        return true;
+    };
+    QFile(pdf).open(QIODevice::WriteOnly); // a file where a folder would have to be
+    Action("PrintListAction")->trigger();
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.lastText(),
+              QStringLiteral("The list could not be printed (") + bad + QStringLiteral(")."));
 }
 
 // The demo catalogue, whose CV joint group searches by dimensions.
