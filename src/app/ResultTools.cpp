@@ -73,6 +73,45 @@ QString DialogTitle(const QString &command)
     return title.trimmed();
 }
 
+// The first time the window leaves the maximised state it was given without a kept place, it
+// takes a centred place smaller than the screen: the whole free area (its size while maximised)
+// would put its frame and title bar beyond the screen's edges.
+class TFirstRestorePlacer : public QObject
+{
+public:
+    explicit TFirstRestorePlacer(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        constexpr Qt::WindowStates kNotNormal
+            = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+        if (watched != m_window || event->type() != QEvent::WindowStateChange
+            || (m_window->windowState() & kNotNormal) || m_done)
+            return false;
+        m_done = true;
+        if (QScreen *screen = m_window->screen()) {
+            const QRect free = screen->availableGeometry();
+            QSize size(free.width() * 4 / 5, free.height() * 4 / 5);
+            size = size.expandedTo(m_window->minimumSize()).boundedTo(free.size());
+            QRect place(QPoint(), size);
+            place.moveCenter(free.center());
+            m_window->setGeometry(place);
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_done = false;
+};
+
 // The controls of one kind of dimension filter, in the order of TPropertyKind.
 struct TPropertyControls
 {
@@ -701,6 +740,7 @@ void TMainForm::ResetWindowLayout()
         if (QScreen *screen = this->screen())
             setGeometry(screen->availableGeometry());
         showMaximized();
+        new TFirstRestorePlacer(this);
     }
 }
 
@@ -730,6 +770,8 @@ void TMainForm::ShowRemembered()
         showMaximized();
     else
         showNormal();
+    if (!useStored)
+        new TFirstRestorePlacer(this);
     // The splitter shares out its height only once the window has its size.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     RestoreWindowLayout();

@@ -583,6 +583,23 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
     EXPECT_TRUE(form->isMaximized());
 }
 
+TEST_F(ResultTools, FirstStartRestoredFromMaximisedFitsTheScreenWithItsFrame)
+{
+    // Nothing kept yet: maximised; restored by the user, the window lies inside the free area
+    // with room for its frame and title bar, not as large as the screen.
+    form->ShowRemembered();
+    ASSERT_TRUE(form->isMaximized());
+    const QRect free = form->screen()->availableGeometry();
+    form->showNormal();
+    QTest::qWait(20);
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_TRUE(free.contains(form->geometry())) << "inside the free area";
+    EXPECT_LT(form->width(), free.width());
+    EXPECT_LT(form->height(), free.height());
+    EXPECT_GT(form->geometry().top(), free.top()) << "room for the title bar";
+    EXPECT_GE(form->width(), form->minimumWidth());
+}
+
 TEST_F(ResultTools, FixedColumnsFitTheirTitlesAndTheNavigationAreaItsPanels)
 {
     // Titles wider than the designed widths (a translation, a large font) are never cut, also
