@@ -64,6 +64,81 @@ void SetClipboardText(const QString &text)
         clipboard->setText(text);
 }
 
+// A command's text as the title of the dialog it opens: no accelerator mark, no ellipsis.
+QString DialogTitle(const QString &command)
+{
+    QString title = QString(command).remove(u'&').trimmed();
+    while (title.endsWith(u'.') || title.endsWith(QChar(0x2026)))
+        title.chop(1);
+    return title.trimmed();
+}
+
+// The first time the window leaves the maximised state it was given without a kept place, it
+// takes a centred place smaller than the screen: the whole free area (its size while maximised)
+// would put its frame and title bar beyond the screen's edges.
+class TFirstRestorePlacer : public QObject
+{
+public:
+    explicit TFirstRestorePlacer(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        constexpr Qt::WindowStates kNotNormal
+            = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+        if (watched != m_window || event->type() != QEvent::WindowStateChange
+            || (m_window->windowState() & kNotNormal) || m_done)
+            return false;
+        m_done = true;
+        if (QScreen *screen = m_window->screen()) {
+            const QRect free = screen->availableGeometry();
+            QSize size(free.width() * 4 / 5, free.height() * 4 / 5);
+            size = size.expandedTo(m_window->minimumSize()).boundedTo(free.size());
+            QRect place(QPoint(), size);
+            place.moveCenter(free.center());
+            m_window->setGeometry(place);
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_done = false;
+};
+
+// The controls of one kind of dimension filter, in the order of TPropertyKind.
+struct TPropertyControls
+{
+    TToolPanel *Panel;
+    TIdComboBox *Types; // none for the kinds without a type list
+    QList<TNumberEdit *> Values;
+};
+
+std::array<TPropertyControls, 5> PropertyControlsOf(const TNF &nf)
+{
+    return {
+        {{nf.OptJointNavToolPanel, nf.CVJointTypeComboBox, {nf.CvjAEdit, nf.CvjBEdit, nf.CvjCEdit}},
+         {nf.OptArmBushNavToolPanel,
+          nf.ArmBushTypeComboBox,
+          {nf.ArmBushAEdit, nf.ArmBushBEdit, nf.ArmBushCEdit, nf.ArmBushDEdit}},
+         {nf.OptBearingNavToolPanel,
+          nf.BearingTypeComboBox,
+          {nf.BearingAEdit, nf.BearingBEdit, nf.BearingCEdit, nf.BearingDEdit}},
+         {nf.OptCylinderPistonNavToolPanel,
+          nullptr,
+          {nf.CylinderPistonAEdit, nf.CylinderPistonBEdit, nf.CylinderPistonCEdit,
+           nf.CylinderPistonDEdit, nf.CylinderPistonEEdit}},
+         {nf.OptBrakePadNavToolPanel,
+          nullptr,
+          {nf.BrakePadAEdit, nf.BrakePadBEdit, nf.BrakePadCEdit}}}};
+}
+
 } // namespace
 
 void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
@@ -303,7 +378,7 @@ bool TMainForm::ExportList(const QString &path)
     if (file.isEmpty()) {
         file = exportFileOverride
             ? exportFileOverride()
-            : QFileDialog::getSaveFileName(this, QString(_("Export list...")).remove(u'&'),
+            : QFileDialog::getSaveFileName(this, DialogTitle(_("Export list...")),
                                            QDir::home().filePath(QStringLiteral("parts.csv")),
                                            _("CSV files (*.csv)"));
         if (file.isEmpty())
@@ -360,6 +435,26 @@ QString TMainForm::PrintTitle() const
             if (!edit->text().trimmed().isEmpty())
                 filters.append({label, edit->text().trimmed()});
         }
+        // The dimension filters the search reads: the CV joint's in both modes, the others
+        // with text links only; each as its type and the values set.
+        const std::array<TPropertyControls, 5> kinds = PropertyControlsOf(*NF);
+        for (size_t kind = 0; kind < kinds.size(); ++kind) {
+            const int bit = std::min(int(kind) + 1, 4);
+            if (!State.PropertyKinds.test(size_t(bit)) || (State.TrueModelMode && bit != 1))
+                continue;
+            const PropertyFilter filter = NF->PropertyFilterFor(TPropertyKind(kind));
+            QStringList parts;
+            if (kinds[kind].Types && filter.Type >= 0)
+                parts.append(kinds[kind].Types->currentText());
+            for (qsizetype i = 0; i < kinds[kind].Values.size(); ++i) {
+                if (filter.IsSet(int(i)))
+                    parts.append(QChar(char16_t(u'A' + i)) + QStringLiteral(": ")
+                                 + kinds[kind].Values[i]->text().trimmed());
+            }
+            if (!parts.isEmpty())
+                filters.append(
+                    {kinds[kind].Panel->caption() + u':', parts.join(QStringLiteral(", "))});
+        }
     }
     return PrintTitleText(State.SelectedVendorName, group, filters, QDate::currentDate());
 }
@@ -380,13 +475,16 @@ void TMainForm::PrintListActionExecute()
     printer.setDocName(QString(_("Dravok Catalog")));
     const bool go = printDialogOverride ? printDialogOverride(printer) : [&] {
         QPrintDialog dialog(&printer, this);
-        dialog.setWindowTitle(QString(_("Print list...")).remove(u'&'));
+        dialog.setWindowTitle(DialogTitle(_("Print list...")));
         return dialog.exec() == QDialog::Accepted;
     }();
-    if (go && !PrintList(printer))
+    if (go && !PrintList(printer)) {
+        // The printer does not say why; name the file or the printer it went to.
+        const QString target
+            = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
         ShowMessage(TPromptKind::Error,
-                    FormatText(_("Unable to write the file \"%s\": %s"),
-                               {printer.outputFileName(), printer.printerName()}));
+                    FormatText(_("The list could not be printed (%s)."), {target}));
+    }
 }
 
 // --- the OEM look-up in all brands
@@ -556,26 +654,18 @@ void TMainForm::RestoreNavigationPoint(const TNavigationPoint &p)
 void TMainForm::RestorePropertyChoices(const TNavigationPoint &p)
 {
     // The type first: choosing it loads its tolerances and enables the value fields.
-    const std::array<TIdComboBox *, 5> types {NF->CVJointTypeComboBox, NF->ArmBushTypeComboBox,
-                                              NF->BearingTypeComboBox, nullptr, nullptr};
-    const std::array<QList<TNumberEdit *>, 5> edits {
-        QList<TNumberEdit *> {NF->CvjAEdit, NF->CvjBEdit, NF->CvjCEdit},
-        {NF->ArmBushAEdit, NF->ArmBushBEdit, NF->ArmBushCEdit, NF->ArmBushDEdit},
-        {NF->BearingAEdit, NF->BearingBEdit, NF->BearingCEdit, NF->BearingDEdit},
-        {NF->CylinderPistonAEdit, NF->CylinderPistonBEdit, NF->CylinderPistonCEdit,
-         NF->CylinderPistonDEdit, NF->CylinderPistonEEdit},
-        {NF->BrakePadAEdit, NF->BrakePadBEdit, NF->BrakePadCEdit}};
-    for (size_t kind = 0; kind < types.size(); ++kind) {
+    const std::array<TPropertyControls, 5> kinds = PropertyControlsOf(*NF);
+    for (size_t kind = 0; kind < kinds.size(); ++kind) {
         const TPropertyChoice &choice = p.Properties[kind];
-        if (TIdComboBox *list = types[kind]; list && list->currentId() != choice.Type) {
+        if (TIdComboBox *list = kinds[kind].Types; list && list->currentId() != choice.Type) {
             if (list->findId(choice.Type) >= 0)
                 list->selectIdOrFirst(choice.Type);
             else if (choice.Type < 0)
                 list->setCurrentIndex(-1); // the CV joint list has no "Select..." item
             list->runSelectionHandler();
         }
-        for (qsizetype i = 0; i < edits[kind].size(); ++i) {
-            TNumberEdit *edit = edits[kind][i];
+        for (qsizetype i = 0; i < kinds[kind].Values.size(); ++i) {
+            TNumberEdit *edit = kinds[kind].Values[i];
             if (edit && edit->isEnabled())
                 edit->setValue(choice.Value[size_t(i)]);
         }
@@ -650,6 +740,7 @@ void TMainForm::ResetWindowLayout()
         if (QScreen *screen = this->screen())
             setGeometry(screen->availableGeometry());
         showMaximized();
+        new TFirstRestorePlacer(this);
     }
 }
 
@@ -679,6 +770,8 @@ void TMainForm::ShowRemembered()
         showMaximized();
     else
         showNormal();
+    if (!useStored)
+        new TFirstRestorePlacer(this);
     // The splitter shares out its height only once the window has its size.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     RestoreWindowLayout();

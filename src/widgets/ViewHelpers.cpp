@@ -104,6 +104,24 @@ private:
     QAbstractButton *m_ok;
 };
 
+// A tool tip taken from a hint is read again when it is shown: some hints change with the
+// control's state ("First select ... type" until a type is chosen).
+class THintTipFollower : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            if (auto *widget = qobject_cast<QWidget *>(watched))
+                widget->setToolTip(widget->statusTip());
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 QString TruncatedCellTip(const QAbstractItemView *view, const QModelIndex &index)
@@ -145,8 +163,11 @@ void InstallEnterConfirms(QComboBox *list, QAbstractButton *ok)
 
 void CopyHintsToToolTips(QWidget *root)
 {
+    auto *follower = new THintTipFollower(root);
     for (QWidget *w : root->findChildren<QWidget *>()) {
-        if (w->toolTip().isEmpty() && !w->statusTip().isEmpty())
+        if (w->toolTip().isEmpty() && !w->statusTip().isEmpty()) {
             w->setToolTip(w->statusTip());
+            w->installEventFilter(follower);
+        }
     }
 }

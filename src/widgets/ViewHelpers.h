@@ -26,5 +26,5 @@ void InstallWheelGuard(QWidget *area, QAbstractScrollArea *scroller);
 void InstallEnterConfirms(QComboBox *list, QAbstractButton *ok);
 
 // Every control under `root` that has a status-bar hint but no tool tip shows that hint as its
-// tool tip as well.
+// tool tip as well, as the hint stands when the tip is shown.
 void CopyHintsToToolTips(QWidget *root);

@@ -2,24 +2,28 @@
 // printing to PDF, the OEM look-up and its jumps, Back, the remembered window, the keyboard and
 // the wheel, tool tips.
 #include "app/MainWindow.h"
+#include "catalog/Query.h"
 #include "core/AppContext.h"
 #include "details/PartDetailPanel.h"
 #include "dialogs/OemLookupWindow.h"
 #include "mkcatalog/CatalogBuilder.h"
+#include "mkcatalog/DemoCatalog.h"
 #include "navigation/NavigationForm.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "splash/SplashForm.h"
 #include "testsupport/PromptRecorder.h"
 #include "testsupport/TempSettings.h"
+#include "testsupport/Waits.h"
 #include "widgets/IdComboBox.h"
+#include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
 #include "widgets/ViewHelpers.h"
-#include "testsupport/Waits.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,6 +40,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -319,6 +324,123 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
     };
     Action("PrintListAction")->trigger();
     EXPECT_FALSE(QFile::exists(pdf));
+
+    // A file that cannot be written: the user is told so, naming the file.
+    TPromptRecorder prompts;
+    const QString bad = pdf + QStringLiteral("/below/list.pdf");
+    form->printDialogOverride = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(bad);
+        return true;
+    };
+    QFile(pdf).open(QIODevice::WriteOnly); // a file where a folder would have to be
+    Action("PrintListAction")->trigger();
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.lastText(),
+              QStringLiteral("The list could not be printed (") + bad + QStringLiteral(")."));
+}
+
+// The demo catalogue, whose CV joint group searches by dimensions.
+class ResultToolsOnDemo : public ResultTools
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid());
+        TDemoOptions options;
+        options.parts = 200;
+        options.pictureParts = 0;
+        options.modelPictures = false;
+        generateCatalog(program.path(), options);
+        Start(1, 1); // Dravok, CV joints by car tables
+    }
+};
+
+TEST_F(ResultToolsOnDemo, PrintTitleNamesTheDimensionFiltersInForce)
+{
+    ASSERT_TRUE(form->State.TrueModelMode);
+    ASSERT_TRUE(form->State.PropertyKinds.test(1));
+    EXPECT_FALSE(form->PrintTitle().contains(nf->OptJointNavToolPanel->caption()))
+        << "no type, no value: no filter";
+    nf->CVJointTypeComboBox->setCurrentIndex(2);
+    nf->CVJointTypeComboBox->runSelectionHandler();
+    const QString type = nf->CVJointTypeComboBox->currentText();
+    Search([&] { QTest::keyClicks(nf->CvjAEdit, QStringLiteral("23")); });
+    const QString title = form->PrintTitle();
+    EXPECT_TRUE(title.contains(QStringLiteral(" · CV Joint Properties: ") + type
+                               + QStringLiteral(", A: 23 · ")))
+        << title.toStdString();
+    // The arm bush values are not read by a car-table search: not in the title either.
+    nf->ArmBushAEdit->setValue(12);
+    EXPECT_FALSE(form->PrintTitle().contains(nf->OptArmBushNavToolPanel->caption()));
+}
+
+TEST_F(ResultToolsOnDemo, ToolTipOfAHintFollowsTheHint)
+{
+    // The type list's "first select" hint holds only until a type is chosen; its tool tip too.
+    TIdComboBox *types = nf->CVJointTypeComboBox;
+    const QString firstSelect = types->statusTip();
+    ASSERT_FALSE(firstSelect.isEmpty());
+    const auto shownTip = [&] {
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), types->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(types, &help);
+        return types->toolTip();
+    };
+    EXPECT_EQ(shownTip(), firstSelect);
+    types->setCurrentIndex(2);
+    types->runSelectionHandler();
+    EXPECT_EQ(shownTip(), QString()) << "a type is chosen";
+}
+
+TEST_F(ResultToolsOnDemo, BackRestoresTheDimensionFilter)
+{
+    form->resize(1000, 700);
+    form->show();
+    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
+    // A CV joint type and an A value that lists parts of this vendor.
+    TQuery joints(&form->CatalogDB);
+    joints.setSQL(QStringLiteral("SELECT oj.A FROM OptionsJoint oj INNER JOIN [Part] p ON "
+                                 "(p.Part_ID = oj.[Part]) WHERE oj.[Type] = 2 AND p.Vendor = 1 "
+                                 "AND oj.A > 0 LIMIT 1;"));
+    joints.open();
+    ASSERT_FALSE(joints.isEmpty());
+    const QString a = joints.fieldText(QStringLiteral("A"));
+    nf->CVJointTypeComboBox->selectIdOrFirst(2);
+    nf->CVJointTypeComboBox->runSelectionHandler();
+    Search([&] { QTest::keyClicks(nf->CvjAEdit, a); });
+    ASSERT_GT(form->DetListQuery.recordCount(), 0);
+    DRAVOK_TRY_TRUE(!form->DetailFrame1->OemEntries().isEmpty(), 3000);
+
+    auto *oems = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    oems->setCurrentRow(0);
+    Search([&] { form->DetailFrame1->OemListJump(); });
+    EXPECT_NE(nf->CvjAEdit->text(), a) << "the jump reset the dimensions";
+
+    Search([&] { Action("BackAction")->trigger(); });
+    EXPECT_EQ(nf->CVJointTypeComboBox->currentId(), 2);
+    EXPECT_EQ(nf->CvjAEdit->text(), a);
+    EXPECT_TRUE(nf->OEMEdit->text().isEmpty());
+    EXPECT_EQ(form->CurrentSearchCriteria().CvJoint.Value[0], a.toDouble());
+}
+
+TEST_F(ResultTools, ExportAndPrintDialogsAreTitledWithoutTheMenuEllipsis)
+{
+    // The real dialogs: their titles read, then they are cancelled.
+    const auto titleOf = [&](const char *action) {
+        QString title;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                title = dialog->windowTitle();
+                static_cast<QDialog *>(dialog)->reject();
+            }
+        });
+        poll.start(20);
+        Action(action)->trigger();
+        return title;
+    };
+    EXPECT_EQ(titleOf("ExportListAction"), QStringLiteral("Export list"));
+    EXPECT_EQ(titleOf("PrintListAction"), QStringLiteral("Print list"));
 }
 
 TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
@@ -459,6 +581,23 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
             << def->name;
     EXPECT_EQ(form->DetListGrid->columnWidth(0), 110);
     EXPECT_TRUE(form->isMaximized());
+}
+
+TEST_F(ResultTools, FirstStartRestoredFromMaximisedFitsTheScreenWithItsFrame)
+{
+    // Nothing kept yet: maximised; restored by the user, the window lies inside the free area
+    // with room for its frame and title bar, not as large as the screen.
+    form->ShowRemembered();
+    ASSERT_TRUE(form->isMaximized());
+    const QRect free = form->screen()->availableGeometry();
+    form->showNormal();
+    QTest::qWait(20);
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_TRUE(free.contains(form->geometry())) << "inside the free area";
+    EXPECT_LT(form->width(), free.width());
+    EXPECT_LT(form->height(), free.height());
+    EXPECT_GT(form->geometry().top(), free.top()) << "room for the title bar";
+    EXPECT_GE(form->width(), form->minimumWidth());
 }
 
 TEST_F(ResultTools, FixedColumnsFitTheirTitlesAndTheNavigationAreaItsPanels)
