@@ -661,7 +661,7 @@ void TMainForm::RestorePropertyChoices(const TNavigationPoint &p)
             if (list->findId(choice.Type) >= 0)
                 list->selectIdOrFirst(choice.Type);
             else if (choice.Type < 0)
-                list->setCurrentIndex(-1); // the CV joint list has no "Select..." item
+                list->setCurrentIndex(-1); // a list without its "Select..." item: no choice
             list->runSelectionHandler();
         }
         for (qsizetype i = 0; i < kinds[kind].Values.size(); ++i) {
