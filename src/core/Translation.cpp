@@ -1,6 +1,8 @@
 // TMoTranslator: the MO catalogue reader; the process's translation layer and the _ look-ups.
 #include "core/Translation.h"
 
+#include "lookup/LookupError.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
@@ -402,6 +404,14 @@ QString GetCurrentLanguage()
 {
     return State().code;
 }
+
+namespace {
+// The look-up layer's messages go through the same catalogue.
+const bool kLookupTranslated = [] {
+    lookup::SetTranslator([](const char *sourceText) { return _(sourceText).toStdString(); });
+    return true;
+}();
+} // namespace
 
 QString _(const char *sourceText)
 {
