@@ -427,7 +427,78 @@ std::string ScientificText(double value)
     return (value < 0 ? "-" : "") + mantissa + exponent;
 }
 
+std::string NonFiniteText(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    return value < 0 ? "-inf" : "inf";
+}
+
+std::string WithExponent(std::string mantissa, int exponent)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return mantissa + text;
+}
+
+// `digits` (significant, no trailing zeros) with the power of ten of the first, in fixed form.
+std::string FixedFromDigits(const std::string &digits, int exponent)
+{
+    if (exponent < 0)
+        return "0." + std::string(size_t(-exponent - 1), '0') + digits;
+    const size_t whole = size_t(exponent) + 1;
+    if (digits.size() <= whole)
+        return digits + std::string(whole - digits.size(), '0');
+    return digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+std::string ScientificFromDigits(const std::string &digits, int exponent)
+{
+    std::string mantissa = digits.substr(0, 1);
+    if (digits.size() > 1)
+        mantissa += "." + digits.substr(1);
+    return WithExponent(mantissa, exponent);
+}
+
 } // namespace
+
+std::string FormatRealG(double value, int significant)
+{
+    if (!std::isfinite(value))
+        return NonFiniteText(value);
+    if (value == 0)
+        return std::signbit(value) ? "-0" : "0";
+    TDecimal d = RoundDecimal(ExactDecimal(value), std::max(1, significant));
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    const std::string sign = value < 0 ? "-" : "";
+    if (d.exponent < -4 || d.exponent >= std::max(1, significant))
+        return sign + ScientificFromDigits(d.digits, d.exponent);
+    return sign + FixedFromDigits(d.digits, d.exponent);
+}
+
+std::string FormatShortestReal(double value)
+{
+    if (!std::isfinite(value))
+        return NonFiniteText(value);
+    if (value == 0)
+        return std::signbit(value) ? "-0" : "0";
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                   std::chars_format::scientific)
+                         .ptr;
+    const std::string_view text(buffer, size_t(end - buffer));
+    const size_t e = text.find('e');
+    std::string digits;
+    for (size_t i = 0; i < e; ++i) {
+        if (text[i] != '.')
+            digits.push_back(text[i]);
+    }
+    const int exponent = std::atoi(buffer + e + 1);
+    const std::string fixed = FixedFromDigits(digits, exponent);
+    const std::string scientific = ScientificFromDigits(digits, exponent);
+    return (value < 0 ? "-" : "") + (scientific.size() < fixed.size() ? scientific : fixed);
+}
 
 std::string FormatSqlReal(double value)
 {

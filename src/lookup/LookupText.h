@@ -53,6 +53,13 @@ void SplitSearchWords(std::string_view text, bool oem, std::vector<std::string> 
 // point, "." as decimal separator whatever the locale; scientific only below 0.00001. Throws
 // TLookupError (Convert) for a value that is not finite.
 std::string FormatSqlReal(double value);
+// A real as QString::number(value, 'g', significant) writes it: %g with the exact value rounded
+// halves away from zero, trailing zeros removed, "inf", "-inf" and "nan" for the others.
+std::string FormatRealG(double value, int significant);
+// The shortest text that reads back as `value`, in the shorter of the fixed and the scientific
+// form (fixed when equal), as QVariant and QByteArray::number(value, 'g', shortest) write it.
+std::string FormatShortestReal(double value);
+
 // Reads a number written with "." as decimal separator (white space around it allowed),
 // whatever the locale. Throws TLookupError (Convert) for anything else, the empty text included.
 double ParseSqlReal(std::string_view text);
