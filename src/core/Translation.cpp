@@ -2,6 +2,7 @@
 #include "core/Translation.h"
 
 #include "lookup/LookupError.h"
+#include "lookup/LookupVersion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -350,20 +351,7 @@ QString TMoTranslator::translate(const char *, const char *sourceText, const cha
 
 QString LanguageFromEnvironment()
 {
-    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-        QString value = qEnvironmentVariable(name);
-        if (qstrcmp(name, "LANGUAGE") == 0)
-            value = value.section(QLatin1Char(':'), 0, 0);
-        // The first '.' or '@' ends the language (no regular expression: its compilation is a
-        // noticeable part of a short-lived command's start-up).
-        const auto cut = std::find_if(value.cbegin(), value.cend(),
-                                      [](QChar c) { return c == u'.' || c == u'@'; });
-        value.truncate(cut - value.cbegin());
-        value = value.trimmed();
-        if (!value.isEmpty())
-            return value;
-    }
-    return QStringLiteral("C");
+    return QString::fromStdString(lookup::LanguageFromEnvironment());
 }
 
 TMoTranslator &Translator()

@@ -3,6 +3,7 @@
 #include "lookup/LookupText.h"
 #include "lookup/LookupError.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -272,6 +273,12 @@ TEST(LookupText, RealsAsQStringFormatsAndReadsThem)
         values.push_back(double(int64_t(random() % 2000000) * 2 + 1) / 2
                          * std::pow(10.0, exponent(random) % 8));
     for (const double value : values) {
+        // How the result rows write reals: as text to 15 digits, and in their shortest form.
+        EXPECT_EQ(FromUtf8(lookup::FormatRealG(value, 15)), QString::number(value, 'g', 15))
+            << value;
+        EXPECT_EQ(FromUtf8(lookup::FormatShortestReal(value)),
+                  QString::number(value, 'g', QLocale::FloatingPointShortest))
+            << value;
         const QString expected = oracle::FormatSqlReal(value);
         EXPECT_EQ(FromUtf8(lookup::FormatSqlReal(value)), expected) << value;
         double parsed = 0;
