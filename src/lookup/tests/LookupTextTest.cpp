@@ -187,13 +187,16 @@ TEST(LookupText, EveryCodePointAsTheQStringRules)
         // Alone, and inside a word, where the blanks and quotes of the splitting also count.
         const QString inWord = QStringLiteral("a") + qt + QStringLiteral("1");
         const std::string inWordUtf8 = Utf8(inWord);
+        std::string aroundFive = utf8;
+        aroundFive += '5';
+        aroundFive += utf8;
         std::vector<std::string> words;
         const bool same = FromUtf8(lookup::NormalizeOem(utf8)) == oracle::NormalizeOem(qt)
             && FromUtf8(lookup::FoldSearchText(utf8)) == oracle::FoldSearchText(qt)
             && FromUtf8(lookup::FoldSearchWord(utf8)) == oracle::FoldSearchText(qt).toUpper()
             && FromUtf8(lookup::TrimSearchBlanks(inWordUtf8 + utf8))
                 == oracle::TrimSearchBlanks(inWord + qt)
-            && FromUtf8(lookup::TrimWhiteSpace(utf8 + "5" + utf8))
+            && FromUtf8(lookup::TrimWhiteSpace(aroundFive))
                 == (qt + QStringLiteral("5") + qt).trimmed()
             && lookup::Utf16Length(utf8) == size_t(qt.size())
             && (lookup::SplitSearchWords(inWordUtf8, false, words),
