@@ -2,14 +2,15 @@
 // OpenCatalog.
 #include "catalog/Database.h"
 
-#include "catalog/CatalogSchemaCheck.h"
-#include "catalog/Query.h"
-#include "catalog/SqliteLibrary.h"
 #include "core/AppContext.h"
 #include "core/Prompt.h"
+#include "catalog/CatalogSchemaCheck.h"
+#include "catalog/Query.h"
+#include "platform/ReadGuard.h"
+#include "catalog/SqliteLibrary.h"
 #include "core/TextUtil.h"
 #include "core/Translation.h"
-#include "platform/ReadGuard.h"
+#include "lookup/LookupCatalog.h"
 
 #include <QDir>
 #include <QFileInfo>
