@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace lookup {
@@ -16,7 +17,10 @@ struct TCivilDate
     int year = 0;
     int month = 0;
     int day = 0;
-    auto operator<=>(const TCivilDate &) const = default;
+    bool operator>(const TCivilDate &other) const
+    {
+        return std::tie(year, month, day) > std::tie(other.year, other.month, other.day);
+    }
 };
 
 // Reads a revision-control date keyword ("$Date: 2013-05-07 14:50:09 +0400 ... $"): year from

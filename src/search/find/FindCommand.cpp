@@ -739,6 +739,7 @@ void TFindCommand::PrintRows(const lookup::TStatement &statement, bool json)
         query.BindText(param.Name, param.Value);
     const int columns = query.ColumnCount();
     std::vector<std::string> names;
+    names.reserve(size_t(std::max(columns, 0)));
     for (int col = 0; col < columns; ++col)
         names.push_back(lookup::ValidUtf8(query.ColumnName(col)));
     std::string chunk;
