@@ -410,23 +410,6 @@ std::string FixedText(double value, int decimals)
     return text;
 }
 
-// Scientific notation with 15 significant digits, trailing zeros removed, an exponent of at
-// least two digits ("1.5e-07").
-std::string ScientificText(double value)
-{
-    const TDecimal d = RoundDecimal(ExactDecimal(value), 15);
-    std::string mantissa = d.digits.substr(0, 1);
-    std::string rest = d.digits.substr(1);
-    while (!rest.empty() && rest.back() == '0')
-        rest.pop_back();
-    if (!rest.empty())
-        mantissa += "." + rest;
-    char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+',
-                  std::abs(d.exponent));
-    return (value < 0 ? "-" : "") + mantissa + exponent;
-}
-
 std::string NonFiniteText(double value)
 {
     if (std::isnan(value))
@@ -513,7 +496,7 @@ std::string FormatSqlReal(double value)
         return "0";
     const double magnitude = std::fabs(value);
     if (magnitude < 0.00001 || magnitude >= 1e15)
-        return ScientificText(value);
+        return FormatRealG(value, 15); // always in scientific form here
     // Decimals that leave 15 significant digits.
     const int exponent = int(std::floor(std::log10(magnitude)));
     const std::string text = FixedText(value, std::max(0, 14 - exponent));
