@@ -477,7 +477,12 @@ std::string FormatShortestReal(double value)
         if (text[i] != '.')
             digits.push_back(text[i]);
     }
-    const int exponent = std::atoi(buffer + e + 1);
+    // to_chars writes no terminating zero: the exponent is read within its own characters.
+    int exponent = 0;
+    const char *from = buffer + e + 1;
+    if (*from == '+')
+        ++from;
+    std::from_chars(from, end, exponent);
     const std::string fixed = FixedFromDigits(digits, exponent);
     const std::string scientific = ScientificFromDigits(digits, exponent);
     return (value < 0 ? "-" : "") + (scientific.size() < fixed.size() ? scientific : fixed);

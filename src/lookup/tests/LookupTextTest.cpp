@@ -174,12 +174,17 @@ QString OneCharacter(char32_t c)
     return QString::fromUcs4(&c, 1);
 }
 
+// Every code point, in four ranges that run side by side.
+class EveryCodePoint : public ::testing::TestWithParam<std::pair<char32_t, char32_t>>
+{
+};
+
 } // namespace
 
-TEST(LookupText, EveryCodePointAsTheQStringRules)
+TEST_P(EveryCodePoint, AsTheQStringRules)
 {
     int differences = 0;
-    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+    for (char32_t c = GetParam().first; c <= GetParam().second; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF)
             continue;
         const QString qt = OneCharacter(c);
@@ -208,6 +213,12 @@ TEST(LookupText, EveryCodePointAsTheQStringRules)
     }
     EXPECT_EQ(differences, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(LookupText, EveryCodePoint,
+                         ::testing::Values(std::pair<char32_t, char32_t> {1, 0xFFFF},
+                                           std::pair<char32_t, char32_t> {0x10000, 0x4FFFF},
+                                           std::pair<char32_t, char32_t> {0x50000, 0x9FFFF},
+                                           std::pair<char32_t, char32_t> {0xA0000, 0x10FFFF}));
 
 TEST(LookupText, WordsAsTheQStringRules)
 {
