@@ -306,7 +306,10 @@ void TBuilder::WordConditions(const std::string &text, bool oem, const std::stri
             test = "p.Code LIKE " + Bind(name, '%' + word + '%');
         } else {
             const std::string param = Bind(name, '%' + word + '%');
-            test = "(p.LookupName LIKE " + param + " OR p.LookupDescription LIKE " + param + ')';
+            test = "(p.LookupName LIKE " + param;
+            test += " OR p.LookupDescription LIKE ";
+            test += param;
+            test += ')';
         }
         Line(i == 0 ? test : "OR " + test);
     }
@@ -375,27 +378,25 @@ TStatement BuildOemLookupStatement(std::string_view oemText, std::string_view la
     const std::vector<std::string> words = OemLookupWords(oemText);
     if (words.empty())
         return s;
-    s.Lines = {
-        "SELECT DISTINCT p.Part_ID, p.Vendor AS Vendor_ID, v.Name AS Vendor, g.Group_ID, g.Name "
-        "AS GroupName, p.Code, p."
-            + std::string(languagePrefix) + "Name AS Name, ol.OEMList",
-        "FROM [Part] p",
-        "INNER JOIN Vendor v ON (p.Vendor = v.Vendor_ID)",
-        "INNER JOIN OEMRelated ol ON (p.Part_ID = ol.[Part])",
-        "INNER JOIN OemPart op ON (p.Part_ID = op.[Part])",
-        "INNER JOIN OEM o ON (op.[OEM] = o.[OEM])",
-        "INNER JOIN VG vg ON (vg.Vendor = p.Vendor)",
-        "INNER JOIN [Group] g ON (g.Group_ID = vg.[Group])",
-        // The group's search finds the part: car rows for a car-table group, text links
-        // otherwise, and joint options where the group's kind asks for them.
-        "WHERE ((vg.CompatType > 0 AND EXISTS (SELECT 1 FROM PartCompat pc WHERE pc.Part = "
-        "p.Part_ID AND pc.[Group] = g.Group_ID))",
-        " OR (vg.CompatType <= 0 AND EXISTS (SELECT 1 FROM TextCompat tc WHERE tc.[Part] = "
-        "p.Part_ID AND tc.[Group] = g.Group_ID)))",
-        "AND ((g.Special IS NULL) OR (g.Special <> 1) OR EXISTS (SELECT 1 FROM OptionsJoint oj "
-        "WHERE oj.[Part] = p.Part_ID))",
-        "AND (",
-    };
+    // The group's search finds the part: car rows for a car-table group, text links otherwise,
+    // and joint options where the group's kind asks for them.
+    const char *const carGroup = "WHERE ((vg.CompatType > 0 AND EXISTS (SELECT 1 FROM PartCompat "
+                                 "pc WHERE pc.Part = p.Part_ID AND pc.[Group] = g.Group_ID))";
+    const char *const textGroup = " OR (vg.CompatType <= 0 AND EXISTS (SELECT 1 FROM TextCompat "
+                                  "tc WHERE tc.[Part] = p.Part_ID AND tc.[Group] = g.Group_ID)))";
+    const char *const jointGroup = "AND ((g.Special IS NULL) OR (g.Special <> 1) OR EXISTS (SELECT "
+                                   "1 FROM OptionsJoint oj WHERE oj.[Part] = p.Part_ID))";
+    s.Lines.push_back("SELECT DISTINCT p.Part_ID, p.Vendor AS Vendor_ID, v.Name AS Vendor, "
+                      "g.Group_ID, g.Name AS GroupName, p.Code, p."
+                      + std::string(languagePrefix) + "Name AS Name, ol.OEMList");
+    for (const char *line :
+         {"FROM [Part] p", "INNER JOIN Vendor v ON (p.Vendor = v.Vendor_ID)",
+          "INNER JOIN OEMRelated ol ON (p.Part_ID = ol.[Part])",
+          "INNER JOIN OemPart op ON (p.Part_ID = op.[Part])",
+          "INNER JOIN OEM o ON (op.[OEM] = o.[OEM])", "INNER JOIN VG vg ON (vg.Vendor = p.Vendor)",
+          "INNER JOIN [Group] g ON (g.Group_ID = vg.[Group])", carGroup, textGroup, jointGroup,
+          "AND ("})
+        s.Lines.emplace_back(line);
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string &word = words[i];
         const std::string name = ":Oem" + std::to_string(i + 1);

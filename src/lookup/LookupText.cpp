@@ -417,7 +417,7 @@ std::string NonFiniteText(double value)
     return value < 0 ? "-inf" : "inf";
 }
 
-std::string WithExponent(std::string mantissa, int exponent)
+std::string WithExponent(const std::string &mantissa, int exponent)
 {
     char text[16];
     std::snprintf(text, sizeof text, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
