@@ -10,6 +10,7 @@
 #include "catalog/SqliteLibrary.h"
 #include "core/TextUtil.h"
 #include "core/Translation.h"
+#include "lookup/LookupCatalog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,10 +21,7 @@
 
 QString StatementForMessage(const QString &sql)
 {
-    constexpr qsizetype kShown = 4000;
-    if (sql.size() <= kShown)
-        return sql;
-    return sql.left(kShown) + QStringLiteral("\n... (%1 more characters)").arg(sql.size() - kShown);
+    return QString::fromStdString(lookup::StatementForMessage(sql.toStdString()));
 }
 
 namespace {
@@ -51,28 +49,6 @@ void Exec(const TSqliteLibrary &api, sqlite3 *db, const QString &sql)
                                  + StatementForMessage(sql));
         tail = next;
     }
-}
-
-// Some SQLite builds turn double-quoted string literals off; the statement texts of the
-// catalogue rely on them. Switch them on where the library allows it, then make sure they work.
-bool AcceptsDoubleQuotedStrings(const TSqliteLibrary &api)
-{
-    sqlite3 *probe = nullptr;
-    if (api.open_v2(":memory:", &probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr)
-            != SQLITE_OK
-        || !probe) {
-        if (probe)
-            api.close_v2(probe);
-        return false;
-    }
-    api.db_config(probe, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    const bool ok = api.prepare_v2(probe, "SELECT \"dqs\"", -1, &stmt, nullptr) == SQLITE_OK && stmt
-        && api.step(stmt) == SQLITE_ROW;
-    if (stmt)
-        api.finalize(stmt);
-    api.close_v2(probe);
-    return ok;
 }
 
 QString WithDefaultExtension(const QString &path, const QString &extension)
@@ -133,7 +109,7 @@ void TDatabase::open()
     if (!m_library)
         throw EDatabaseLibraryError(
             QStringLiteral("cannot load the SQLite library: %1").arg(loadError));
-    if (!AcceptsDoubleQuotedStrings(*m_library)) {
+    if (!lookup::AcceptsDoubleQuotedStrings(*m_library)) {
         m_library.reset();
         throw EDatabaseLibraryError(
             QStringLiteral("the SQLite library does not accept double-quoted strings"));
@@ -158,16 +134,7 @@ void TDatabase::open()
         if (rc != SQLITE_OK)
             throw EDatabaseError(QString::fromUtf8(m_library->errmsg(db)) + QStringLiteral(": ")
                                  + path);
-        m_library->extended_result_codes(db, 1);
-        m_library->db_config(db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
-        m_library->db_config(db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
-        if (defensive) {
-            // The catalogue comes from the network: no writes to the schema and no functions
-            // with side effects from its schema.
-            m_library->db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-            m_library->db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-            m_library->db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-        }
+        lookup::ApplyConnectionSettings(*m_library, db, defensive);
         m_library->busy_timeout(db, busyTimeout);
         if (afterConnect)
             afterConnect(*this);

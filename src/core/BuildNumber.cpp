@@ -1,60 +1,35 @@
-// ReadDateKeyword, BuildNumberFromKeywords and ProgramBuildNumber: reading date keywords and
-// counting the days from the epoch to the last change.
+// ReadDateKeyword, BuildNumberFromKeywords and ProgramBuildNumber: the look-up layer's date
+// keywords and build number for QString callers.
 #include "core/BuildNumber.h"
 
-namespace {
-// The epoch in the layout of a date keyword, and the date of the program's last change, which
-// the build writes in the same layout.
-const char kEpochKeyword[] = "_______2006-11-29";
-#ifndef DRAVOK_LAST_CHANGE
-#define DRAVOK_LAST_CHANGE "$Date: 2026-12-21 00:00:00 +0000 $"
-#endif
-#ifndef DRAVOK_VERSION
-#define DRAVOK_VERSION "0.0.0"
-#endif
-} // namespace
+#include "lookup/LookupVersion.h"
 
 QDate ReadDateKeyword(const QString &keyword)
 {
-    if (keyword.size() < 17)
-        return QDate();
-    bool okYear = false, okMonth = false, okDay = false;
-    const int year = keyword.mid(7, 4).toInt(&okYear, 10);
-    const int month = keyword.mid(12, 2).toInt(&okMonth, 10);
-    const int day = keyword.mid(15, 2).toInt(&okDay, 10);
-    if (!okYear || !okMonth || !okDay)
-        return QDate();
-    return QDate(year, month, day); // invalid when the numbers form no date
+    const std::optional<lookup::TCivilDate> date = lookup::ReadDateKeyword(keyword.toStdString());
+    return date ? QDate(date->year, date->month, date->day) : QDate();
 }
 
 QString BuildNumberFromKeywords(const QString &epochKeyword, const QStringList &dateKeywords)
 {
-    QDate newest;
-    for (const QString &keyword : dateKeywords) {
-        const QDate date = ReadDateKeyword(keyword);
-        if (date.isValid() && (!newest.isValid() || date > newest))
-            newest = date;
-    }
-    const QDate epoch = ReadDateKeyword(epochKeyword);
-    if (!epoch.isValid() || !newest.isValid() || epoch > newest)
-        return QString();
-    return QString::number(epoch.daysTo(newest));
+    std::vector<std::string> keywords;
+    for (const QString &keyword : dateKeywords)
+        keywords.push_back(keyword.toStdString());
+    return QString::fromStdString(
+        lookup::BuildNumberFromKeywords(epochKeyword.toStdString(), keywords));
 }
 
 QString ProgramBuildNumber()
 {
-    return BuildNumberFromKeywords(QString::fromLatin1(kEpochKeyword),
-                                   {QString::fromLatin1(DRAVOK_LAST_CHANGE)});
+    return QString::fromStdString(lookup::ProgramBuildNumber());
 }
 
 QString ProgramVersion()
 {
-    return QStringLiteral(DRAVOK_VERSION);
+    return QString::fromStdString(lookup::ProgramVersion());
 }
 
 QString VersionLine(const QString &command)
 {
-    const QString build = ProgramBuildNumber();
-    return QStringLiteral("%1 %2 (build %3)")
-        .arg(command, ProgramVersion(), build.isEmpty() ? QStringLiteral("n/a") : build);
+    return QString::fromStdString(lookup::VersionLine(command.toStdString()));
 }

@@ -1,5 +1,8 @@
-// TAbstractHash family: the digest life cycle, table-driven CRC-32, SHA-1 over OpenSSL's EVP.
+// TAbstractHash family: the digest life cycle, CRC-32 and SHA-1 over OpenSSL's EVP (both from
+// the look-up layer, which binds libcrypto at the first digest).
 #include "core/HashClasses.h"
+
+#include "lookup/LookupCrypto.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -7,111 +10,29 @@
 #include <QtEndian>
 #include <array>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
-#include <type_traits>
 
 namespace {
 
-// libcrypto is bound at the first digest, not at start-up: loading and relocating it costs a
-// short-lived process (dravok-find) more than its whole look-up, and most runs hash nothing.
-struct TCrypto
-{
-    decltype(&::OPENSSL_init_crypto) init_crypto = nullptr;
-    decltype(&::OpenSSL_version) version = nullptr;
-    decltype(&::ERR_peek_last_error) peek_last_error = nullptr;
-    decltype(&::ERR_clear_error) clear_error = nullptr;
-    decltype(&::ERR_error_string_n) error_string_n = nullptr;
-    decltype(&::EVP_MD_fetch) md_fetch = nullptr;
-    decltype(&::EVP_MD_free) md_free = nullptr;
-    decltype(&::EVP_MD_get_size) md_get_size = nullptr;
-    decltype(&::EVP_MD_CTX_new) ctx_new = nullptr;
-    decltype(&::EVP_MD_CTX_free) ctx_free = nullptr;
-    decltype(&::EVP_MD_CTX_get0_md) ctx_get0_md = nullptr;
-    decltype(&::EVP_DigestInit_ex) digest_init = nullptr;
-    decltype(&::EVP_DigestUpdate) digest_update = nullptr;
-    decltype(&::EVP_DigestFinal_ex) digest_final = nullptr;
-    QString error; // why the library is not there; empty when it is
-};
-
-uint64_t g_cryptoInitOptions = 0;
-bool g_cryptoInitOptionsSet = false;
-
-const TCrypto &Crypto()
-{
-    static const TCrypto crypto = [] {
-        TCrypto c;
-        // The library of the version we were built against; it stays loaded for the process.
-        const QByteArray file = "libcrypto.so." + QByteArray::number(OPENSSL_VERSION_MAJOR);
-        void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_GLOBAL);
-        if (!handle) {
-            const char *why = dlerror();
-            c.error = why ? QString::fromLocal8Bit(why) : QString::fromLatin1(file);
-            return c;
-        }
-        bool complete = true;
-        const auto bind = [&](auto &slot, const char *name) {
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
-            if (!slot) {
-                complete = false;
-                c.error = QString::fromLatin1(file) + QStringLiteral(" lacks ")
-                    + QString::fromLatin1(name);
-            }
-        };
-        bind(c.init_crypto, "OPENSSL_init_crypto");
-        bind(c.version, "OpenSSL_version");
-        bind(c.peek_last_error, "ERR_peek_last_error");
-        bind(c.clear_error, "ERR_clear_error");
-        bind(c.error_string_n, "ERR_error_string_n");
-        bind(c.md_fetch, "EVP_MD_fetch");
-        bind(c.md_free, "EVP_MD_free");
-        bind(c.md_get_size, "EVP_MD_get_size");
-        bind(c.ctx_new, "EVP_MD_CTX_new");
-        bind(c.ctx_free, "EVP_MD_CTX_free");
-        bind(c.ctx_get0_md, "EVP_MD_CTX_get0_md");
-        bind(c.digest_init, "EVP_DigestInit_ex");
-        bind(c.digest_update, "EVP_DigestUpdate");
-        bind(c.digest_final, "EVP_DigestFinal_ex");
-        if (!complete) {
-            const QString error = c.error;
-            c = TCrypto();
-            c.error = error;
-            return c;
-        }
-        if (g_cryptoInitOptionsSet)
-            c.init_crypto(g_cryptoInitOptions, nullptr);
-        return c;
-    }();
-    return crypto;
-}
+using lookup::Crypto;
+using lookup::TCrypto;
 
 // The library, or EHashException with `what` and the reason it cannot be used.
 const TCrypto &LoadedCrypto(const char *what)
 {
     const TCrypto &c = Crypto();
     if (!c.init_crypto)
-        throw EHashException(QLatin1StringView(what) + c.error);
+        throw EHashException(QLatin1StringView(what) + QString::fromStdString(c.error));
     return c;
 }
 
-// The most recent OpenSSL error as text; the queue is emptied so that a later message does not
-// pick up a stale entry.
 QString OpenSslErrorText()
 {
-    const TCrypto &c = Crypto();
-    if (!c.init_crypto)
-        return c.error;
-    const unsigned long code = c.peek_last_error();
-    c.clear_error();
-    if (code == 0)
-        return QStringLiteral("no error reported by OpenSSL");
-    char text[256];
-    c.error_string_n(code, text, sizeof text);
-    return QString::fromLatin1(text);
+    return QString::fromStdString(lookup::OpenSslErrorText());
 }
 
 QString InterruptedText()
@@ -124,48 +45,15 @@ QString InterruptedText()
     throw EHashException(QLatin1StringView(what) + OpenSslErrorText());
 }
 
-// The provider's SHA-1, fetched once and shared by every instance. An explicitly fetched
-// algorithm spares each digest OpenSSL's implicit look-up, which costs three times the digest of
-// a short text; the OEM hash runs a thousand of those.
 const EVP_MD *SharedSha1()
 {
-    struct TFetched
-    {
-        TFetched()
-        {
-            const TCrypto &c = Crypto();
-            if (c.init_crypto && c.init_crypto(0, nullptr) == 1)
-                md = c.md_fetch(nullptr, "SHA1", nullptr);
-            if (!md)
-                error = OpenSslErrorText();
-        }
-        ~TFetched()
-        {
-            if (md)
-                Crypto().md_free(md);
-        }
-        EVP_MD *md = nullptr;
-        QString error;
-    };
-    static const TFetched fetched;
-    if (!fetched.md)
-        throw EHashException(QStringLiteral("CryptoAPI initialization failed: ") + fetched.error);
-    return fetched.md;
+    std::string error;
+    const EVP_MD *md = lookup::SharedSha1(error);
+    if (!md)
+        throw EHashException(QStringLiteral("CryptoAPI initialization failed: ")
+                             + QString::fromStdString(error));
+    return md;
 }
-
-constexpr std::array<quint32, 256> MakeCrc32Table()
-{
-    std::array<quint32, 256> table {};
-    for (quint32 n = 0; n < 256; ++n) {
-        quint32 c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr std::array<quint32, 256> Crc32Table = MakeCrc32Table();
 
 } // namespace
 
@@ -315,11 +203,7 @@ void TBaseCrc32Hash::Reset()
 void TCustomCrc32Hash::Update(const void *data, qsizetype size)
 {
     TBaseCrc32Hash::Update(data, size);
-    const auto *bytes = static_cast<const quint8 *>(data);
-    quint32 crc = Register();
-    for (qsizetype i = 0; i < size; ++i)
-        crc = Crc32Table[(crc ^ bytes[i]) & 0xFFu] ^ (crc >> 8);
-    SetRegister(crc);
+    SetRegister(lookup::Crc32Update(Register(), data, size_t(size)));
 }
 
 // TBaseCryptoApiHash
@@ -425,6 +309,5 @@ QString OpenSslVersion()
 
 void SetOpenSslInitOptions(uint64_t options)
 {
-    g_cryptoInitOptions = options;
-    g_cryptoInitOptionsSet = true;
+    lookup::SetOpenSslInitOptions(options);
 }

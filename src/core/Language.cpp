@@ -1,20 +1,11 @@
-// ChooseLanguage: "en" or "ru" from the translation layer's code, English for anything else.
+// ChooseLanguage: the look-up layer's language rule for QString callers.
 #include "core/Language.h"
+
+#include "lookup/LookupVersion.h"
 
 TLanguageChoice ChooseLanguage(const QString &translationLayerCode)
 {
-    TLanguageChoice choice;
-    choice.code = translationLayerCode;
-    if (const qsizetype cut = choice.code.indexOf(QLatin1Char('_')); cut >= 0)
-        choice.code.truncate(cut);
-    if (choice.code == QLatin1String("en")) {
-        choice.index = 0;
-    } else if (choice.code == QLatin1String("ru")) {
-        choice.index = 1;
-    } else {
-        choice.code = QStringLiteral("en");
-        choice.index = 0;
-        choice.switchToEnglish = true;
-    }
-    return choice;
+    const lookup::TLanguageChoice choice
+        = lookup::ChooseLanguage(translationLayerCode.toStdString());
+    return {QString::fromStdString(choice.code), choice.index, choice.switchToEnglish};
 }

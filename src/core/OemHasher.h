@@ -2,10 +2,10 @@
 #pragma once
 
 #include "core/HashClasses.h"
+#include "lookup/OemHash.h"
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
 
 // The normalised form of one typed OEM word: upper case; digits and Latin letters kept, Cyrillic
 // look-alikes and the Latin O replaced (O and Cyrillic О become the digit 0, Cyrillic З the
@@ -27,12 +27,7 @@ public:
     virtual qint32 HashOem(const QString &normalizedWord);
 
 private:
-    void CreateChecksum();
-
-    static constexpr int kSha1DigestSize = 20;
-    std::unique_ptr<TSha1Hash> m_sha1; // made at the first hash
-    QByteArray m_digest;
-    std::unique_ptr<TCrc32Hash> m_crc32;
+    lookup::TOemHasher m_hasher; // the look-up layer's, so every caller hashes alike
 };
 
 // HashOem as decimal text with a leading minus sign for negative values: the form stored in

@@ -1,6 +1,9 @@
 // TMoTranslator: the MO catalogue reader; the process's translation layer and the _ look-ups.
 #include "core/Translation.h"
 
+#include "lookup/LookupError.h"
+#include "lookup/LookupVersion.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
@@ -348,20 +351,7 @@ QString TMoTranslator::translate(const char *, const char *sourceText, const cha
 
 QString LanguageFromEnvironment()
 {
-    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-        QString value = qEnvironmentVariable(name);
-        if (qstrcmp(name, "LANGUAGE") == 0)
-            value = value.section(QLatin1Char(':'), 0, 0);
-        // The first '.' or '@' ends the language (no regular expression: its compilation is a
-        // noticeable part of a short-lived command's start-up).
-        const auto cut = std::find_if(value.cbegin(), value.cend(),
-                                      [](QChar c) { return c == u'.' || c == u'@'; });
-        value.truncate(cut - value.cbegin());
-        value = value.trimmed();
-        if (!value.isEmpty())
-            return value;
-    }
-    return QStringLiteral("C");
+    return QString::fromStdString(lookup::LanguageFromEnvironment());
 }
 
 TMoTranslator &Translator()
@@ -402,6 +392,14 @@ QString GetCurrentLanguage()
 {
     return State().code;
 }
+
+namespace {
+// The look-up layer's messages go through the same catalogue.
+const bool kLookupTranslated = [] {
+    lookup::SetTranslator([](const char *sourceText) { return _(sourceText).toStdString(); });
+    return true;
+}();
+} // namespace
 
 QString _(const char *sourceText)
 {

@@ -1,6 +1,7 @@
 // TPropertyKind, LoadTolerances: the part kinds with dimension filters and their tolerances.
 #pragma once
 
+#include "lookup/LookupCatalog.h"
 #include "search/SearchCriteria.h"
 
 #include <QString>
@@ -8,13 +9,12 @@
 
 class TDatabase;
 
-// The five part kinds that have dimension filters.
-enum class TPropertyKind { CvJoint, ArmBush, Bearing, CylinderPiston, BrakePad };
+// The five part kinds that have dimension filters, their dimensions and type lists: the look-up
+// layer's (lookup/LookupCatalog.h).
+using lookup::DimensionCount;
+using lookup::PropertyTypeValues;
+using lookup::TPropertyKind;
 
-// Number of dimensions (A, B, ...) of a kind: 3, 4, 4, 5, 3.
-int DimensionCount(TPropertyKind kind);
-// The type values of a kind's type list; empty for the two kinds without one.
-std::vector<int32_t> PropertyTypeValues(TPropertyKind kind);
 // The statement that reads a kind's tolerances (":Type" for the kinds with a type list).
 QString AccuracyStatement(TPropertyKind kind);
 

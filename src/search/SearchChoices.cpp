@@ -1,47 +1,40 @@
-// GroupPanelQuery, DecideGroup, LoadGroupRows and the category kind rules.
+// GroupPanelQuery, LoadGroupRows, GroupRowsOf, LoadCategorySpecial: the look-up layer's group
+// and category reads on the window's connection and queries.
 #include "search/SearchChoices.h"
 
+#include "catalog/Database.h"
 #include "catalog/Query.h"
+#include "catalog/SqliteLibrary.h"
+#include "lookup/LookupError.h"
+
+namespace {
+
+// Runs a read of the look-up layer on the window's connection; its statement errors are the
+// window's database errors.
+template<class Read> auto OnConnection(TDatabase &db, const QString &sql, Read read)
+{
+    if (!db.isOpen())
+        throw EDatabaseError(QStringLiteral("Database is not open.\n\n") + sql);
+    try {
+        return read(db.api(), db.handle());
+    } catch (const lookup::TLookupError &e) {
+        throw EDatabaseError(QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace
 
 QString GroupPanelQuery(int32_t vendorId)
 {
-    if (vendorId <= 0)
-        return QStringLiteral(
-            "SELECT g.Group_ID, g.Name, g.Special, 1 AS CompatType FROM [Group] g "
-            "ORDER BY g.Name ASC;");
-    return QStringLiteral("SELECT g.Group_ID, g.Name, g.Special, vg.CompatType FROM [Group] g "
-                          "INNER JOIN VG vg ON (g.Group_ID = vg.[Group]) WHERE vg.Vendor = %1 "
-                          "ORDER BY g.Name ASC;")
-        .arg(vendorId);
-}
-
-TGroupDecision DecideGroup(const std::vector<TGroupRow> &groups, int32_t groupId)
-{
-    TGroupDecision choice;
-    if (groupId < 1) {
-        for (const TGroupRow &row : groups)
-            AddPropertyKind(choice.GroupSpecialKinds, row.Special);
-        return choice;
-    }
-    for (const TGroupRow &row : groups) {
-        if (row.GroupID == groupId) {
-            choice.GroupID = groupId;
-            choice.TrueModelMode = row.CompatType > 0;
-            AddPropertyKind(choice.GroupSpecialKinds, row.Special);
-            return choice;
-        }
-    }
-    choice.TrueModelMode = true;
-    choice.Found = false;
-    return choice;
+    return QString::fromStdString(lookup::GroupPanelQuery(vendorId));
 }
 
 std::vector<TGroupRow> LoadGroupRows(TDatabase &db, int32_t vendorId)
 {
-    TQuery query(&db, QStringLiteral("GroupQuery"));
-    query.setSQL(GroupPanelQuery(vendorId));
-    query.open();
-    return GroupRowsOf(query);
+    return OnConnection(db, GroupPanelQuery(vendorId),
+                        [vendorId](const lookup::TSqliteLibrary &api, sqlite3 *handle) {
+                            return lookup::LoadGroupRows(api, handle, vendorId);
+                        });
 }
 
 std::vector<TGroupRow> GroupRowsOf(const TQuery &query)
@@ -58,23 +51,14 @@ std::vector<TGroupRow> GroupRowsOf(const TQuery &query)
     return rows;
 }
 
-TKindSet CategoryPropertyKinds(int32_t subGroupId, qint64 categorySpecial,
-                               const TKindSet &groupSpecialKinds)
-{
-    if (subGroupId <= 0)
-        return groupSpecialKinds;
-    TKindSet kinds;
-    AddPropertyKind(kinds, categorySpecial);
-    return kinds;
-}
-
 std::optional<qint64> LoadCategorySpecial(TDatabase &db, int32_t subGroupId)
 {
-    TQuery query(&db, QStringLiteral("SubGroupSpecialQuery"));
-    query.setSQL(QStringLiteral("SELECT Special FROM SubGroup WHERE SubGroup_ID = :SubGroup;"));
-    query.setParam(QStringLiteral("SubGroup"), subGroupId);
-    query.open();
-    if (query.isEmpty())
+    const std::optional<int64_t> special = OnConnection(
+        db, QStringLiteral("SELECT Special FROM SubGroup WHERE SubGroup_ID = :SubGroup;"),
+        [subGroupId](const lookup::TSqliteLibrary &api, sqlite3 *handle) {
+            return lookup::LoadCategorySpecial(api, handle, subGroupId);
+        });
+    if (!special)
         return std::nullopt;
-    return query.fieldInt(QStringLiteral("Special"));
+    return qint64(*special);
 }

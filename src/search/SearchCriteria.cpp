@@ -1,19 +1,31 @@
-// AddPropertyKind and the release period IDs (EncodeReleasePeriod, DecodeReleasePeriod).
+// ToLookupCriteria: the window's criteria in the look-up layer's form.
 #include "search/SearchCriteria.h"
 
-void AddPropertyKind(TKindSet &kinds, qint64 special)
+lookup::SearchCriteria ToLookupCriteria(const SearchCriteria &c)
 {
-    if (special > 0 && special <= 255)
-        kinds.set(size_t(special));
-}
-
-int32_t EncodeReleasePeriod(int32_t begin, int32_t end)
-{
-    // Wraps like the 32-bit arithmetic of the IDs; real years never come near it.
-    return int32_t(int64_t(begin) * 10000 + end);
-}
-
-TReleasePeriod DecodeReleasePeriod(int32_t id)
-{
-    return {id / 10000, id % 10000};
+    lookup::SearchCriteria l;
+    l.VendorID = c.VendorID;
+    l.GroupID = c.GroupID;
+    l.TrueModelMode = c.TrueModelMode;
+    l.SubGroupID = c.SubGroupID;
+    l.MarkID = c.MarkID;
+    l.ModelID = c.ModelID;
+    l.BodyID = c.BodyID;
+    l.PeriodBegin = c.PeriodBegin;
+    l.PeriodEnd = c.PeriodEnd;
+    l.EngineID = c.EngineID;
+    l.TransmissionID = c.TransmissionID;
+    if (c.TextLink)
+        l.TextLink = c.TextLink->toStdString();
+    l.PropertyKinds = c.PropertyKinds;
+    l.SortOrder = c.SortOrder;
+    l.CodeText = c.CodeText.toStdString();
+    l.NameText = c.NameText.toStdString();
+    l.OemText = c.OemText.toStdString();
+    l.CvJoint = c.CvJoint;
+    l.ArmBush = c.ArmBush;
+    l.Bearing = c.Bearing;
+    l.CylinderPiston = c.CylinderPiston;
+    l.BrakePad = c.BrakePad;
+    return l;
 }

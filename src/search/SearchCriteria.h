@@ -1,37 +1,24 @@
-// SearchCriteria, PropertyFilter, TReleasePeriod: the selections one search reads.
+// SearchCriteria, ToLookupCriteria: the selections one search reads.
 #pragma once
 
 #include "core/MainState.h"
+#include "lookup/LookupCriteria.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <optional>
 
-// Property kinds: the `Special` values of groups and categories. Kind 4 stands for both the
-// cylinder piston and the brake pad.
-enum : int {
-    kKindCvJoint = 1,
-    kKindArmBush = 2,
-    kKindBearing = 3,
-    kKindPistonAndBrakePad = 4,
-};
+// The property kinds, the dimension filter and the release periods are the look-up layer's.
+using lookup::AddPropertyKind;
+using lookup::kKindArmBush;
+using lookup::kKindBearing;
+using lookup::kKindCvJoint;
+using lookup::kKindPistonAndBrakePad;
+using lookup::PropertyFilter;
 
-// Adds `special` when it names a kind (1 to 255); anything else is not kept.
-void AddPropertyKind(TKindSet &kinds, qint64 special);
-
-// The dimension filter of one part kind. Dimensions A to E are indexes 0 to 4.
-struct PropertyFilter
-{
-    int32_t Type = -1; // chosen type value, -1 when none is chosen
-    std::array<double, 5> Value {}; // entered dimensions; 0 or less counts as not set
-    std::array<double, 5> Plus {}; // tolerances of the chosen type, 0 when none were loaded
-    std::array<double, 5> Minus {};
-
-    bool IsSet(int dimension) const { return Value[size_t(dimension)] > 0; }
-};
-
-// The selections one search reads. A field that restricts nothing leaves its condition out.
+// The selections one search reads (the window's form, with QString texts). A field that restricts
+// nothing leaves its condition out.
 struct SearchCriteria
 {
     int32_t VendorID = 0;
@@ -59,12 +46,9 @@ struct SearchCriteria
 };
 
 // Release period IDs: begin year × 10000 + end year; the ID 0 ("All") decodes to 0 and 0.
-struct TReleasePeriod
-{
-    int32_t Begin = 0;
-    int32_t End = 0;
-    bool operator==(const TReleasePeriod &) const = default;
-};
+using lookup::DecodeReleasePeriod;
+using lookup::EncodeReleasePeriod;
+using lookup::TReleasePeriod;
 
-int32_t EncodeReleasePeriod(int32_t begin, int32_t end);
-TReleasePeriod DecodeReleasePeriod(int32_t id);
+// The same criteria in the look-up layer's form (texts in UTF-8).
+lookup::SearchCriteria ToLookupCriteria(const SearchCriteria &criteria);

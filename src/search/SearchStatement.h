@@ -1,6 +1,9 @@
-// TSearchStatement, BuildSearchStatement: the parts search statement and its bound values.
+// TSearchStatement, BuildSearchStatement: the parts search statement and its bound values, in
+// the window's form, built by the look-up layer.
 #pragma once
 
+#include "lookup/LookupError.h"
+#include "lookup/LookupStatement.h"
 #include "search/SearchCriteria.h"
 
 #include <QString>
@@ -37,3 +40,10 @@ TSearchStatement BuildSearchStatement(const SearchCriteria &criteria, const QStr
                                       TOemHasher &hasher, QStringList &words);
 TSearchStatement BuildSearchStatement(const SearchCriteria &criteria, const QString &languagePrefix,
                                       TOemHasher &hasher);
+
+// The look-up layer's statement in this form; its hash function over `hasher`; and its error
+// raised as the exception the window's callers expect (ESearchLimitError, EConvertError,
+// EHashException).
+TSearchStatement FromLookupStatement(const lookup::TStatement &statement);
+lookup::THashText LookupHashText(TOemHasher &hasher);
+[[noreturn]] void RaiseLookupError(const lookup::TLookupError &e);

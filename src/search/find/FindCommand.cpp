@@ -1,34 +1,32 @@
-// TFindCommand behind RunFindCommand: dravok-find's options, criteria, TSV/JSON output.
+// TFindCommand behind RunFindCommand: dravok-find's options, criteria, TSV/JSON output, on the
+// look-up layer alone.
 #include "search/find/FindCommand.h"
 
-#include "catalog/CatalogSchemaCheck.h"
-#include "core/BuildNumber.h"
-#include "catalog/Database.h"
-#include "catalog/Query.h"
-#include "core/Language.h"
-#include "core/OemHasher.h"
-#include "core/TextUtil.h"
-#include "core/Translation.h"
-#include "search/OemLookup.h"
-#include "search/PropertyTolerances.h"
-#include "search/SearchChoices.h"
-#include "search/SearchLimits.h"
-#include "search/SearchRun.h"
-#include "search/SearchText.h"
+#include "lookup/LookupCatalog.h"
+#include "lookup/LookupError.h"
+#include "lookup/LookupStatement.h"
+#include "lookup/LookupText.h"
+#include "lookup/LookupVersion.h"
+#include "lookup/OemHash.h"
 
-#include <QCommandLineParser>
-#include <QFileInfo>
-#include <QLocale>
-#include <QVariant>
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+using lookup::TLookupError;
+using lookup::TLookupErrorKind;
+using lookup::TPropertyKind;
 
 // Bad arguments or a catalogue that cannot be used: exit code 2.
 struct TUsageError
 {
-    QString message;
+    std::string message;
 };
 
 const char *const kHelpText
@@ -83,483 +81,184 @@ Exit codes: 0 done (with rows or none), 1 the search failed, 2 bad arguments or 
 that does not open.
 )";
 
-void Write(FILE *file, const QByteArray &bytes)
+void Write(FILE *file, std::string_view bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
 }
 
-void Write(FILE *file, const QString &text)
+std::string Quoted(std::string_view text)
 {
-    Write(file, text.toUtf8());
+    return "\"" + std::string(text) + "\"";
 }
 
-int32_t ParseInt(const QString &text, const QString &option)
+int32_t ParseInt(const std::string &text, const std::string &option)
 {
-    bool ok = false;
-    const int32_t value = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw TUsageError {
-            QStringLiteral("--%1 expects a whole number, not \"%2\"").arg(option, text)};
+    int32_t value = 0;
+    if (!lookup::ParseWholeNumber(lookup::TrimWhiteSpace(text), value))
+        throw TUsageError {"--" + option + " expects a whole number, not " + Quoted(text)};
     return value;
 }
 
-double ParseDimension(const QString &text, const QString &option)
+double ParseDimension(const std::string &text, const std::string &option)
 {
-    if (text.trimmed().isEmpty())
+    const std::string trimmed = lookup::TrimWhiteSpace(text);
+    if (trimmed.empty())
         return 0;
     double value = 0;
-    try {
-        value = ParseSqlReal(text);
-    } catch (const EConvertError &) {
-        throw TUsageError {QStringLiteral("--%1: \"%2\" is no number (use \".\" as decimal "
-                                          "separator)")
-                               .arg(option, text)};
-    }
+    if (!lookup::TryParseSqlReal(text, value))
+        throw TUsageError {"--" + option + ": " + Quoted(text)
+                           + " is no number (use \".\" as decimal separator)"};
     if (value < 0)
-        throw TUsageError {QStringLiteral("--%1: dimensions cannot be negative (leave one empty or "
-                                          "0 to leave it unset)")
-                               .arg(option)};
-    if (!DimensionWithinLimit(value))
-        throw TUsageError {QStringLiteral("--%1: \"%2\" is larger than any part (at most %3)")
-                               .arg(option, text.trimmed())
-                               .arg(kMaxDimensionValue)};
+        throw TUsageError {"--" + option
+                           + ": dimensions cannot be negative (leave one empty or 0 to leave it "
+                             "unset)"};
+    if (!lookup::DimensionWithinLimit(value))
+        throw TUsageError {"--" + option + ": " + Quoted(trimmed)
+                           + " is larger than any part (at most "
+                           + std::to_string(int(lookup::kMaxDimensionValue)) + ")"};
     return value;
+}
+
+std::vector<std::string> Split(std::string_view text, char separator)
+{
+    std::vector<std::string> items;
+    size_t from = 0;
+    for (;;) {
+        const size_t cut = text.find(separator, from);
+        items.emplace_back(text.substr(from, cut == std::string_view::npos ? cut : cut - from));
+        if (cut == std::string_view::npos)
+            return items;
+        from = cut + 1;
+    }
 }
 
 // "A,B,C" into the dimensions of a filter; fewer values leave the rest unset.
-void ParseDimensions(const QString &text, int count, const QString &option, PropertyFilter &f)
+void ParseDimensions(const std::string &text, int count, const std::string &option,
+                     lookup::PropertyFilter &f)
 {
-    const QStringList items = text.split(u',');
-    if (items.size() > count)
-        throw TUsageError {QStringLiteral("--%1 takes at most %2 dimensions, not %3")
-                               .arg(option)
-                               .arg(count)
-                               .arg(items.size())};
-    for (qsizetype i = 0; i < items.size(); ++i)
-        f.Value[size_t(i)] = ParseDimension(items.at(i), option);
+    const std::vector<std::string> items = Split(text, ',');
+    if (items.size() > size_t(count))
+        throw TUsageError {"--" + option + " takes at most " + std::to_string(count)
+                           + " dimensions, not " + std::to_string(items.size())};
+    for (size_t i = 0; i < items.size(); ++i)
+        f.Value[i] = ParseDimension(items[i], option);
 }
 
 const char kLetters[] = "ABCDE";
 
-class TFindCommand
+// The options as the program's command lines have always read them: "--name value",
+// "--name=value", one dash as good as two ("-vendor 1"), "--" ends the options; the last value
+// of an option given twice counts.
+class TOptions
 {
 public:
-    TFindCommand(FILE *out, FILE *err)
-        : m_out(out)
-        , m_err(err)
+    TOptions()
     {
+        for (const char *name :
+             {"catalog", "lang",     "compat",       "period",  "text-link", "code",     "name",
+              "oem",     "cvjoint",  "armbush",      "bearing", "piston",    "brakepad", "kinds",
+              "format",  "oem-hash", "vendor",       "group",   "category",  "mark",     "model",
+              "body",    "engine",   "transmission", "sort"})
+            m_withValue.emplace(name, true);
+        for (const char *name : {"print-sql", "version", "h", "help"})
+            m_withValue.emplace(name, false);
     }
-    int Run(const QStringList &arguments);
 
-private:
-    void DefineOptions();
-    QString Value(const char *name) const { return m_parser.value(QLatin1String(name)); }
-    bool IsSet(const char *name) const { return m_parser.isSet(QLatin1String(name)); }
-    int32_t Id(const char *name) const
+    // False with the message in `error` for an unknown option or a missing or unexpected value.
+    bool Parse(const std::vector<std::string> &arguments, std::string &error)
     {
-        return IsSet(name) ? ParseInt(Value(name), QLatin1String(name)) : 0;
-    }
-    void Note(const QString &text)
-    {
-        Write(m_err, QStringLiteral("dravok-find: note: ") + text + u'\n');
-    }
-
-    int HashWord();
-    bool IsOemLookup() const;
-    int OemLookup(const QString &prefix, bool json);
-    void OpenCatalogue();
-    SearchCriteria Criteria();
-    void TypedFilter(const char *option, TPropertyKind kind, PropertyFilter &filter);
-    void PlainFilter(const char *option, TPropertyKind kind, PropertyFilter &filter);
-    void NoteIneffective(const SearchCriteria &c);
-    void PrintStatement(const TSearchStatement &statement);
-    void PrintRows(TQuery &query, bool json);
-
-    FILE *m_out;
-    FILE *m_err;
-    QCommandLineParser m_parser;
-    TDatabase m_db {QStringLiteral("CatalogDB")};
-    QString m_catalogPath;
-};
-
-void TFindCommand::DefineOptions()
-{
-    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const auto add = [this](const char *name, const char *valueName) {
-        m_parser.addOption(
-            QCommandLineOption(QLatin1String(name), QString(), QLatin1String(valueName)));
-    };
-    for (const char *name :
-         {"catalog", "lang", "compat", "period", "text-link", "code", "name", "oem", "cvjoint",
-          "armbush", "bearing", "piston", "brakepad", "kinds", "format", "oem-hash"})
-        add(name, "value");
-    for (const char *name :
-         {"vendor", "group", "category", "mark", "model", "body", "engine", "transmission", "sort"})
-        add(name, "N");
-    m_parser.addOption(QCommandLineOption(QStringLiteral("print-sql")));
-    m_parser.addOption(QCommandLineOption(QStringLiteral("version")));
-    m_parser.addOption(
-        QCommandLineOption(QStringList {QStringLiteral("h"), QStringLiteral("help")}));
-}
-
-int TFindCommand::Run(const QStringList &arguments)
-{
-    DefineOptions();
-    if (!m_parser.parse(QStringList {QStringLiteral("dravok-find")} + arguments))
-        throw TUsageError {m_parser.errorText()};
-    if (IsSet("help")) {
-        Write(m_out, QByteArray(kHelpText));
-        return 0;
-    }
-    if (IsSet("version")) {
-        Write(m_out, VersionLine(QStringLiteral("dravok-find")).toUtf8() + '\n');
-        return 0;
-    }
-    if (!m_parser.positionalArguments().isEmpty())
-        throw TUsageError {QStringLiteral("unexpected argument \"%1\"")
-                               .arg(m_parser.positionalArguments().first())};
-    if (IsSet("oem-hash"))
-        return HashWord();
-    if (!IsSet("catalog"))
-        throw TUsageError {QStringLiteral("--catalog PATH is required")};
-
-    const QString format = IsSet("format") ? Value("format") : QStringLiteral("tsv");
-    if (format != QLatin1String("tsv") && format != QLatin1String("json"))
-        throw TUsageError {QStringLiteral("--format is tsv or json, not \"%1\"").arg(format)};
-    QString prefix;
-    {
-        const QString lang
-            = IsSet("lang") ? Value("lang") : ChooseLanguage(LanguageFromEnvironment()).code;
-        if (lang == QLatin1String("en"))
-            prefix = QStringLiteral("Eng");
-        else if (lang != QLatin1String("ru"))
-            throw TUsageError {QStringLiteral("--lang is en or ru, not \"%1\"").arg(lang)};
-    }
-
-    OpenCatalogue();
-    if (IsOemLookup())
-        return OemLookup(prefix, format == QLatin1String("json"));
-    SearchCriteria criteria;
-    try {
-        criteria = Criteria();
-    } catch (const EDatabaseError &e) {
-        throw TUsageError {QStringLiteral("\"%1\" cannot be read as a catalogue: %2")
-                               .arg(m_catalogPath, e.message())};
-    }
-    NoteIneffective(criteria);
-    try {
-        CheckSearchLimits(criteria);
-    } catch (const ESearchLimitError &e) {
-        throw TUsageError {e.message()};
-    }
-
-    TOemHasher hasher;
-    QStringList words;
-    if (IsSet("print-sql")) {
-        PrintStatement(BuildSearchStatement(criteria, prefix, hasher, words));
-        return 0;
-    }
-    TQuery detListQuery(&m_db, QStringLiteral("DetListQuery"));
-    BuildAndRunSearch(
-        detListQuery, [&] { return criteria; }, prefix, hasher, words);
-    PrintRows(detListQuery, format == QLatin1String("json"));
-    return 0;
-}
-
-int TFindCommand::HashWord()
-{
-    const QString word = NormalizeOem(Value("oem-hash"));
-    if (word.isEmpty())
-        throw TUsageError {
-            QStringLiteral("\"%1\" holds no character of an OEM number").arg(Value("oem-hash"))};
-    Write(m_out, word + u'\t' + HashOemText(word) + u'\n');
-    return 0;
-}
-
-// The look-up over all brands: an OEM text and no criterion that would narrow it.
-bool TFindCommand::IsOemLookup() const
-{
-    if (!IsSet("oem") || Id("vendor") > 0)
-        return false;
-    for (const char *option : {"group", "compat", "category", "mark", "model", "body", "engine",
-                               "transmission", "period", "text-link", "sort", "code", "name",
-                               "cvjoint", "armbush", "bearing", "piston", "brakepad", "kinds"}) {
-        if (IsSet(option))
-            return false;
-    }
-    return true;
-}
-
-int TFindCommand::OemLookup(const QString &prefix, bool json)
-{
-    SearchCriteria lookup;
-    lookup.OemText = Value("oem");
-    try {
-        CheckSearchLimits(lookup);
-    } catch (const ESearchLimitError &e) {
-        throw TUsageError {e.message()};
-    }
-    TOemHasher hasher;
-    const TSearchStatement statement = BuildOemLookupStatement(Value("oem"), prefix, hasher);
-    if (statement.Lines.isEmpty())
-        throw TUsageError {
-            QStringLiteral("--oem: \"%1\" holds no character of an OEM number").arg(Value("oem"))};
-    if (IsSet("print-sql")) {
-        PrintStatement(statement);
-        return 0;
-    }
-    TQuery query(&m_db, QStringLiteral("OemLookupQuery"));
-    try {
-        SetSearchStatement(query, statement);
-        query.open();
-    } catch (const EDatabaseError &e) {
-        throw TUsageError {QStringLiteral("\"%1\" cannot be read as a catalogue: %2")
-                               .arg(m_catalogPath, e.message())};
-    }
-    PrintRows(query, json);
-    return 0;
-}
-
-void TFindCommand::OpenCatalogue()
-{
-    m_catalogPath = Value("catalog");
-    const QFileInfo info(m_catalogPath);
-    if (m_catalogPath.trimmed().isEmpty() || !info.exists())
-        throw TUsageError {QStringLiteral("there is no catalogue at \"%1\"").arg(m_catalogPath)};
-    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    const QString file = info.isDir() ? kCatalogFileName : info.fileName();
-    m_catalogPath = IncludeTrailingPathDelimiter(folder) + file;
-    ConfigureCatalogDB(m_db);
-    uint8_t result = kDbLibraryError;
-    try {
-        result = OpenDatabaseFile(folder, file, &m_db);
-    } catch (const EDatabaseError &) {
-    }
-    switch (result) {
-    case kDbOpened: {
-        const QString problem = CatalogSchemaProblem(m_db);
-        if (problem.isEmpty())
-            return;
-        throw TUsageError {
-            QStringLiteral("\"%1\" is no catalogue database: %2").arg(m_catalogPath, problem)};
-    }
-    case kDbFileNotFound:
-        throw TUsageError {
-            QStringLiteral("the catalogue file \"%1\" does not exist").arg(m_catalogPath)};
-    case kDbLibraryError:
-        throw TUsageError {QStringLiteral("the SQLite library cannot be loaded")};
-    default:
-        throw TUsageError {QStringLiteral("\"%1\" is missing, unreadable or no catalogue database")
-                               .arg(m_catalogPath)};
-    }
-}
-
-SearchCriteria TFindCommand::Criteria()
-{
-    SearchCriteria c;
-    c.VendorID = Id("vendor");
-    if (c.VendorID > 0) {
-        TQuery vendor(&m_db);
-        vendor.setSQL(QStringLiteral("SELECT Vendor_ID FROM Vendor WHERE Vendor_ID = :Vendor;"));
-        vendor.setParam(QStringLiteral("Vendor"), c.VendorID);
-        vendor.open();
-        if (vendor.isEmpty())
-            throw TUsageError {QStringLiteral("the catalogue has no vendor %1").arg(c.VendorID)};
-    }
-
-    // The group panel's decision, as the windows make it.
-    const int32_t group = Id("group");
-    const TGroupDecision choice = DecideGroup(LoadGroupRows(m_db, c.VendorID), group);
-    if (group > 0 && !choice.Found) {
-        if (c.VendorID > 0)
-            throw TUsageError {
-                QStringLiteral("vendor %1 offers no group %2").arg(c.VendorID).arg(group)};
-        throw TUsageError {QStringLiteral("the catalogue has no group %1").arg(group)};
-    }
-    c.GroupID = choice.GroupID;
-    c.TrueModelMode = choice.TrueModelMode;
-    if (IsSet("compat")) {
-        const QString compat = Value("compat");
-        if (compat != QLatin1String("car") && compat != QLatin1String("text"))
-            throw TUsageError {QStringLiteral("--compat is car or text, not \"%1\"").arg(compat)};
-        c.TrueModelMode = compat == QLatin1String("car");
-    }
-
-    c.SubGroupID = Id("category");
-    if (IsSet("kinds")) {
-        const QString list = Value("kinds").trimmed();
-        if (!list.isEmpty()) {
-            for (const QString &item : list.split(u',')) {
-                const int32_t kind = ParseInt(item, QStringLiteral("kinds"));
-                if (kind < 0 || kind > 255)
-                    throw TUsageError {
-                        QStringLiteral("--kinds: %1 is no kind (0 to 255)").arg(kind)};
-                c.PropertyKinds.set(size_t(kind));
+        bool failed = false;
+        bool positionalOnly = false;
+        std::vector<std::string> unknown;
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string &argument = arguments[i];
+            if (positionalOnly || argument.size() < 2 || argument[0] != '-') {
+                m_positional.push_back(argument);
+                continue;
+            }
+            if (argument == "--") {
+                positionalOnly = true;
+                continue;
+            }
+            const size_t nameStart = argument.compare(0, 2, "--") == 0 ? 2 : 1;
+            const size_t assign = argument.find('=');
+            const std::string name = argument.substr(
+                nameStart, assign == std::string::npos ? std::string::npos : assign - nameStart);
+            const auto known = m_withValue.find(name);
+            if (known == m_withValue.end()) {
+                unknown.push_back(name);
+                failed = true;
+                continue;
+            }
+            m_found.push_back(name);
+            if (known->second) {
+                if (assign != std::string::npos) {
+                    m_values[Canonical(name)] = argument.substr(assign + 1);
+                } else if (i + 1 < arguments.size()) {
+                    m_values[Canonical(name)] = arguments[++i];
+                } else {
+                    error = "Missing value after '" + argument + "'.";
+                    failed = true;
+                }
+            } else if (assign != std::string::npos) {
+                error = "Unexpected value after '" + argument.substr(0, assign) + "'.";
+                failed = true;
             }
         }
-    } else {
-        qint64 special = 0;
-        if (c.SubGroupID > 0) {
-            const std::optional<qint64> found = LoadCategorySpecial(m_db, c.SubGroupID);
-            if (!found)
-                throw TUsageError {
-                    QStringLiteral("the catalogue has no category %1").arg(c.SubGroupID)};
-            special = *found;
+        if (failed && error.empty()) {
+            if (unknown.size() == 1) {
+                error = "Unknown option '" + unknown.front() + "'.";
+            } else {
+                error = "Unknown options: ";
+                for (size_t i = 0; i < unknown.size(); ++i)
+                    error += (i > 0 ? ", " : "") + unknown[i];
+                error += ".";
+            }
         }
-        c.PropertyKinds = CategoryPropertyKinds(c.SubGroupID, special, choice.GroupSpecialKinds);
+        return !failed;
     }
 
-    c.MarkID = Id("mark");
-    c.ModelID = Id("model");
-    c.BodyID = Id("body");
-    c.EngineID = Id("engine");
-    c.TransmissionID = Id("transmission");
-    if (IsSet("period")) {
-        const QString text = Value("period").trimmed();
-        const qsizetype dash = text.indexOf(u'-');
-        const QString begin = dash < 0 ? text : text.left(dash);
-        const QString end = dash < 0 ? QString() : text.mid(dash + 1);
-        bool okBegin = false;
-        bool okEnd = true;
-        const int32_t b = begin.toInt(&okBegin);
-        const int32_t e = end.isEmpty() ? 0 : end.toInt(&okEnd);
-        if (!okBegin || !okEnd || b < 0 || b > 9999 || e < 0 || e > 9999)
-            throw TUsageError {
-                QStringLiteral("--period expects BEGIN-END in years, not \"%1\"").arg(text)};
-        // No release period of the lists ends before it begins.
-        if (e > 0 && e < b)
-            throw TUsageError {
-                QStringLiteral("--period ends in %2, before it begins in %1").arg(b).arg(e)};
-        const TReleasePeriod period = DecodeReleasePeriod(EncodeReleasePeriod(b, e));
-        c.PeriodBegin = period.Begin;
-        c.PeriodEnd = period.End;
-    }
-    if (IsSet("text-link"))
-        c.TextLink = Value("text-link");
-    c.SortOrder = IsSet("sort") ? Id("sort") : 1;
-    c.CodeText = Value("code");
-    c.NameText = Value("name");
-    c.OemText = Value("oem");
-
-    TypedFilter("cvjoint", TPropertyKind::CvJoint, c.CvJoint);
-    TypedFilter("armbush", TPropertyKind::ArmBush, c.ArmBush);
-    TypedFilter("bearing", TPropertyKind::Bearing, c.Bearing);
-    PlainFilter("piston", TPropertyKind::CylinderPiston, c.CylinderPiston);
-    PlainFilter("brakepad", TPropertyKind::BrakePad, c.BrakePad);
-    return c;
-}
-
-void TFindCommand::TypedFilter(const char *option, TPropertyKind kind, PropertyFilter &filter)
-{
-    if (!IsSet(option))
-        return;
-    const QString name = QLatin1String(option);
-    const QString text = Value(option);
-    const qsizetype colon = text.indexOf(u':');
-    filter.Type = ParseInt(colon < 0 ? text : text.left(colon), name);
-    const std::vector<int32_t> types = PropertyTypeValues(kind);
-    if (std::find(types.begin(), types.end(), filter.Type) == types.end()) {
-        QStringList known;
-        for (const int32_t t : types)
-            known.append(QString::number(t));
-        throw TUsageError {QStringLiteral("--%1: %2 is no type of the list (%3)")
-                               .arg(name)
-                               .arg(filter.Type)
-                               .arg(known.join(QStringLiteral(", ")))};
-    }
-    if (colon >= 0)
-        ParseDimensions(text.mid(colon + 1), DimensionCount(kind), name, filter);
-
-    // What the panels allow: CV joint teeth are whole numbers, and some types have no B or D.
-    if (kind == TPropertyKind::CvJoint) {
-        for (const int i : {0, 2}) {
-            if (filter.Value[size_t(i)] != std::trunc(filter.Value[size_t(i)]))
-                throw TUsageError {
-                    QStringLiteral("--cvjoint: %1 counts teeth and is a whole number")
-                        .arg(QLatin1Char(kLetters[i]))};
-        }
-        if (filter.Type >= 2 && filter.IsSet(1))
-            throw TUsageError {
-                QStringLiteral("--cvjoint: type %1 has no dimension B").arg(filter.Type)};
-    }
-    if (kind == TPropertyKind::Bearing && filter.Type != 222 && filter.IsSet(3))
-        throw TUsageError {QStringLiteral("--bearing: only type 222 has a dimension D")};
-
-    try {
-        LoadTolerances(m_db, kind, filter);
-    } catch (const EConvertError &e) {
-        throw TUsageError {QStringLiteral("--%1: %2").arg(name, e.message())};
-    }
-}
-
-void TFindCommand::PlainFilter(const char *option, TPropertyKind kind, PropertyFilter &filter)
-{
-    if (!IsSet(option))
-        return;
-    const QString name = QLatin1String(option);
-    ParseDimensions(Value(option), DimensionCount(kind), name, filter);
-    try {
-        LoadTolerances(m_db, kind, filter);
-    } catch (const EConvertError &e) {
-        throw TUsageError {QStringLiteral("--%1: %2").arg(name, e.message())};
-    }
-}
-
-// The windows never offer a choice that the search then ignores; here it can be typed, so say so.
-void TFindCommand::NoteIneffective(const SearchCriteria &c)
-{
-    if (c.TrueModelMode) {
-        if (IsSet("text-link"))
-            Note(QStringLiteral("--text-link has no effect with car tables (--compat car)"));
-    } else {
-        for (const char *option : {"mark", "model", "body", "period", "engine", "transmission"}) {
-            if (IsSet(option))
-                Note(QStringLiteral("--%1 has no effect with text links (--compat text)")
-                         .arg(QLatin1String(option)));
-        }
-    }
-    const struct
+    bool IsSet(const std::string &name) const
     {
-        const char *option;
-        int kind;
-    } filters[] = {{"cvjoint", kKindCvJoint},
-                   {"armbush", kKindArmBush},
-                   {"bearing", kKindBearing},
-                   {"piston", kKindPistonAndBrakePad},
-                   {"brakepad", kKindPistonAndBrakePad}};
-    for (const auto &f : filters) {
-        if (!IsSet(f.option))
-            continue;
-        if (!c.PropertyKinds.test(size_t(f.kind)))
-            Note(QStringLiteral("--%1 has no effect: kind %2 is not active (see --kinds)")
-                     .arg(QLatin1String(f.option))
-                     .arg(f.kind));
-        else if (c.TrueModelMode && f.kind != kKindCvJoint)
-            Note(QStringLiteral("--%1 has no effect with car tables (--compat car)")
-                     .arg(QLatin1String(f.option)));
+        const std::string canonical = Canonical(name);
+        return std::any_of(m_found.begin(), m_found.end(),
+                           [&](const std::string &found) { return Canonical(found) == canonical; });
     }
-}
+    std::string Value(const std::string &name) const
+    {
+        const auto value = m_values.find(Canonical(name));
+        return value == m_values.end() ? std::string() : value->second;
+    }
+    const std::vector<std::string> &Positional() const { return m_positional; }
 
-void TFindCommand::PrintStatement(const TSearchStatement &statement)
+private:
+    static std::string Canonical(const std::string &name) { return name == "h" ? "help" : name; }
+
+    std::map<std::string, bool> m_withValue;
+    std::vector<std::string> m_found;
+    std::map<std::string, std::string> m_values;
+    std::vector<std::string> m_positional;
+};
+
+// The output of one look-up, kept until the statement has run to its end: a failure never
+// leaves half a result behind.
+class TOutput
 {
-    QString text = statement.Text() + u'\n';
-    if (!statement.Params.empty()) {
-        text += u'\n';
-        for (const TSearchParam &param : statement.Params) {
-            QString value = param.Value;
-            value.replace(u'\'', QStringLiteral("''"));
-            text += param.Name + QStringLiteral(" = '") + value + QStringLiteral("'\n");
-        }
-    }
-    Write(m_out, text);
-}
+public:
+    void Append(std::string_view bytes) { m_bytes.append(bytes); }
+    void Append(char c) { m_bytes.push_back(c); }
+    std::string &Bytes() { return m_bytes; }
 
-// A text's bytes as a TSV field, straight from the result's arena.
-void AppendTsvText(QByteArray &chunk, std::string_view bytes)
+private:
+    std::string m_bytes;
+};
+
+// A text's bytes as a TSV field: tab, line break, carriage return and backslash escaped.
+void AppendTsvText(std::string &chunk, std::string_view bytes)
 {
     for (;;) {
         const size_t special = bytes.find_first_of("\\\t\n\r");
-        chunk.append(bytes.data(), qsizetype(std::min(special, bytes.size())));
+        chunk.append(bytes.data(), std::min(special, bytes.size()));
         if (special == std::string_view::npos)
             return;
         switch (bytes[special]) {
@@ -580,165 +279,543 @@ void AppendTsvText(QByteArray &chunk, std::string_view bytes)
     }
 }
 
-QByteArray TsvField(const QVariant &value)
+void AppendJsonString(std::string &chunk, std::string_view text)
 {
-    if (value.isNull())
-        return QByteArray();
-    QByteArray bytes = value.toString().toUtf8();
-    if (bytes.contains('\\') || bytes.contains('\t') || bytes.contains('\n')
-        || bytes.contains('\r')) {
-        QByteArray escaped;
-        for (const char ch : bytes) {
-            switch (ch) {
-            case '\\':
-                escaped += "\\\\";
-                break;
-            case '\t':
-                escaped += "\\t";
-                break;
-            case '\n':
-                escaped += "\\n";
-                break;
-            case '\r':
-                escaped += "\\r";
-                break;
-            default:
-                escaped += ch;
-            }
-        }
-        bytes = escaped;
-    }
-    return bytes;
-}
-
-QByteArray JsonString(const QString &text)
-{
-    QByteArray result = "\"";
-    for (const char ch : text.toUtf8()) {
+    chunk += '"';
+    for (const char ch : text) {
         const auto u = static_cast<unsigned char>(ch);
         switch (ch) {
         case '"':
-            result += "\\\"";
+            chunk += "\\\"";
             break;
         case '\\':
-            result += "\\\\";
+            chunk += "\\\\";
             break;
         case '\n':
-            result += "\\n";
+            chunk += "\\n";
             break;
         case '\r':
-            result += "\\r";
+            chunk += "\\r";
             break;
         case '\t':
-            result += "\\t";
+            chunk += "\\t";
             break;
         default:
-            if (u < 0x20)
-                result += QByteArray("\\u00") + QByteArray::number(u, 16).rightJustified(2, '0');
-            else
-                result += ch;
+            if (u < 0x20) {
+                static const char kHex[] = "0123456789abcdef";
+                chunk += "\\u00";
+                chunk += kHex[u >> 4];
+                chunk += kHex[u & 0x0F];
+            } else {
+                chunk += ch;
+            }
         }
     }
-    return result + '"';
+    chunk += '"';
 }
 
-QByteArray JsonValue(const QVariant &value)
+void AppendInteger(std::string &chunk, int64_t value)
 {
-    if (value.isNull())
-        return "null";
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return QByteArray::number(value.toLongLong());
-    case QMetaType::Double: {
-        const double d = value.toDouble();
-        return std::isfinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest)
-                                : QByteArray("null");
-    }
-    default:
-        return JsonString(value.toString());
-    }
+    char number[24];
+    const auto end = std::to_chars(number, number + sizeof number, value);
+    chunk.append(number, size_t(end.ptr - number));
 }
 
-void TFindCommand::PrintRows(TQuery &query, bool json)
+class TFindCommand
 {
-    const int columns = query.fieldCount();
-    QByteArray chunk;
-    const auto flush = [&](bool force) {
-        if (force || chunk.size() > (1 << 16)) {
-            Write(m_out, chunk);
-            chunk.clear();
-        }
+public:
+    TFindCommand(FILE *out, FILE *err)
+        : m_out(out)
+        , m_err(err)
+    {
+    }
+    int Run(const std::vector<std::string> &arguments);
+
+private:
+    std::string Value(const char *name) const { return m_options.Value(name); }
+    bool IsSet(const char *name) const { return m_options.IsSet(name); }
+    int32_t Id(const char *name) const { return IsSet(name) ? ParseInt(Value(name), name) : 0; }
+    void Note(const std::string &text) { Write(m_err, "dravok-find: note: " + text + '\n'); }
+    std::string CannotRead(const TLookupError &e) const
+    {
+        return Quoted(m_catalogPath) + " cannot be read as a catalogue: " + e.what();
+    }
+
+    int HashWord();
+    bool IsOemLookup() const;
+    int OemLookup(const std::string &prefix, bool json);
+    void OpenCatalogue();
+    lookup::SearchCriteria Criteria();
+    void TypedFilter(const char *option, TPropertyKind kind, lookup::PropertyFilter &filter);
+    void PlainFilter(const char *option, TPropertyKind kind, lookup::PropertyFilter &filter);
+    void LoadTolerances(const std::string &name, TPropertyKind kind,
+                        lookup::PropertyFilter &filter);
+    void NoteIneffective(const lookup::SearchCriteria &c);
+    void PrintStatement(const lookup::TStatement &statement);
+    void PrintRows(const lookup::TStatement &statement, bool json);
+    lookup::THashText HashText()
+    {
+        return [this](const std::string &word) { return lookup::HashOemText(m_hasher, word); };
+    }
+
+    FILE *m_out;
+    FILE *m_err;
+    TOptions m_options;
+    std::unique_ptr<lookup::TCatalog> m_catalog;
+    lookup::TOemHasher m_hasher;
+    std::string m_catalogPath;
+};
+
+int TFindCommand::Run(const std::vector<std::string> &arguments)
+{
+    std::string parseError;
+    if (!m_options.Parse(arguments, parseError))
+        throw TUsageError {parseError};
+    if (IsSet("help")) {
+        Write(m_out, kHelpText);
+        return 0;
+    }
+    if (IsSet("version")) {
+        Write(m_out, lookup::VersionLine("dravok-find") + '\n');
+        return 0;
+    }
+    if (!m_options.Positional().empty())
+        throw TUsageError {"unexpected argument " + Quoted(m_options.Positional().front())};
+    if (IsSet("oem-hash"))
+        return HashWord();
+    if (!IsSet("catalog"))
+        throw TUsageError {"--catalog PATH is required"};
+
+    const std::string format = IsSet("format") ? Value("format") : "tsv";
+    if (format != "tsv" && format != "json")
+        throw TUsageError {"--format is tsv or json, not " + Quoted(format)};
+    std::string prefix;
+    {
+        const std::string lang = IsSet("lang")
+            ? Value("lang")
+            : lookup::ChooseLanguage(lookup::LanguageFromEnvironment()).code;
+        if (lang == "en")
+            prefix = "Eng";
+        else if (lang != "ru")
+            throw TUsageError {"--lang is en or ru, not " + Quoted(lang)};
+    }
+
+    OpenCatalogue();
+    if (IsOemLookup())
+        return OemLookup(prefix, format == "json");
+    lookup::SearchCriteria criteria;
+    try {
+        criteria = Criteria();
+    } catch (const TLookupError &e) {
+        if (e.kind() != TLookupErrorKind::Database)
+            throw;
+        throw TUsageError {CannotRead(e)};
+    }
+    NoteIneffective(criteria);
+    try {
+        lookup::CheckSearchLimits(criteria);
+    } catch (const TLookupError &e) {
+        throw TUsageError {e.what()};
+    }
+
+    std::vector<std::string> words;
+    const lookup::TStatement statement
+        = lookup::BuildSearchStatement(criteria, prefix, HashText(), words);
+    if (IsSet("print-sql")) {
+        PrintStatement(statement);
+        return 0;
+    }
+    PrintRows(statement, format == "json");
+    return 0;
+}
+
+int TFindCommand::HashWord()
+{
+    const std::string word = lookup::NormalizeOem(Value("oem-hash"));
+    if (word.empty())
+        throw TUsageError {Quoted(Value("oem-hash")) + " holds no character of an OEM number"};
+    Write(m_out, word + '\t' + lookup::HashOemText(m_hasher, word) + '\n');
+    return 0;
+}
+
+// The look-up over all brands: an OEM text and no criterion that would narrow it.
+bool TFindCommand::IsOemLookup() const
+{
+    if (!IsSet("oem") || Id("vendor") > 0)
+        return false;
+    for (const char *option : {"group", "compat", "category", "mark", "model", "body", "engine",
+                               "transmission", "period", "text-link", "sort", "code", "name",
+                               "cvjoint", "armbush", "bearing", "piston", "brakepad", "kinds"}) {
+        if (IsSet(option))
+            return false;
+    }
+    return true;
+}
+
+int TFindCommand::OemLookup(const std::string &prefix, bool json)
+{
+    lookup::SearchCriteria criteria;
+    criteria.OemText = Value("oem");
+    try {
+        lookup::CheckSearchLimits(criteria);
+    } catch (const TLookupError &e) {
+        throw TUsageError {e.what()};
+    }
+    const lookup::TStatement statement
+        = lookup::BuildOemLookupStatement(Value("oem"), prefix, HashText());
+    if (statement.Lines.empty())
+        throw TUsageError {"--oem: " + Quoted(Value("oem"))
+                           + " holds no character of an OEM number"};
+    if (IsSet("print-sql")) {
+        PrintStatement(statement);
+        return 0;
+    }
+    try {
+        PrintRows(statement, json);
+    } catch (const TLookupError &e) {
+        if (e.kind() != TLookupErrorKind::Database)
+            throw;
+        throw TUsageError {CannotRead(e)};
+    }
+    return 0;
+}
+
+void TFindCommand::OpenCatalogue()
+{
+    m_catalogPath = Value("catalog");
+    struct stat info
+    {
     };
+    if (lookup::TrimWhiteSpace(m_catalogPath).empty() || ::stat(m_catalogPath.c_str(), &info) != 0)
+        throw TUsageError {"there is no catalogue at " + Quoted(m_catalogPath)};
+    // The folder as an absolute path, "." and ".." resolved by name; the file in it.
+    std::string absolute = m_catalogPath;
+    if (absolute.front() != '/') {
+        char cwd[PATH_MAX + 1];
+        absolute = std::string(::getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + absolute;
+    }
+    std::vector<std::string> parts;
+    for (const std::string &part : Split(absolute, '/')) {
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+    }
+    std::string file = "database.sqb";
+    if (!S_ISDIR(info.st_mode) && !parts.empty()) {
+        file = parts.back();
+        parts.pop_back();
+    }
+    std::string folder;
+    for (const std::string &part : parts)
+        folder += "/" + part;
+    if (folder.empty())
+        folder = "/";
+    m_catalogPath = (folder == "/" ? folder : folder + "/") + file;
+
+    lookup::TOpenResult result = lookup::TOpenResult::LibraryError;
+    // The system's SQLite: a command has no program folder with a copy of its own.
+    m_catalog = lookup::TCatalog::Open(folder, file, std::string(), result);
+    switch (result) {
+    case lookup::TOpenResult::Opened: {
+        const std::string problem
+            = lookup::CatalogSchemaProblem(m_catalog->api(), m_catalog->handle());
+        if (problem.empty())
+            return;
+        throw TUsageError {Quoted(m_catalogPath) + " is no catalogue database: " + problem};
+    }
+    case lookup::TOpenResult::FileNotFound:
+        throw TUsageError {"the catalogue file " + Quoted(m_catalogPath) + " does not exist"};
+    case lookup::TOpenResult::LibraryError:
+        throw TUsageError {"the SQLite library cannot be loaded"};
+    default:
+        throw TUsageError {Quoted(m_catalogPath)
+                           + " is missing, unreadable or no catalogue database"};
+    }
+}
+
+lookup::SearchCriteria TFindCommand::Criteria()
+{
+    const lookup::TSqliteLibrary &api = m_catalog->api();
+    sqlite3 *db = m_catalog->handle();
+    lookup::SearchCriteria c;
+    c.VendorID = Id("vendor");
+    if (c.VendorID > 0 && !lookup::VendorExists(api, db, c.VendorID))
+        throw TUsageError {"the catalogue has no vendor " + std::to_string(c.VendorID)};
+
+    // The group panel's decision, as the windows make it.
+    const int32_t group = Id("group");
+    const lookup::TGroupDecision choice
+        = lookup::DecideGroup(lookup::LoadGroupRows(api, db, c.VendorID), group);
+    if (group > 0 && !choice.Found) {
+        if (c.VendorID > 0)
+            throw TUsageError {"vendor " + std::to_string(c.VendorID) + " offers no group "
+                               + std::to_string(group)};
+        throw TUsageError {"the catalogue has no group " + std::to_string(group)};
+    }
+    c.GroupID = choice.GroupID;
+    c.TrueModelMode = choice.TrueModelMode;
+    if (IsSet("compat")) {
+        const std::string compat = Value("compat");
+        if (compat != "car" && compat != "text")
+            throw TUsageError {"--compat is car or text, not " + Quoted(compat)};
+        c.TrueModelMode = compat == "car";
+    }
+
+    c.SubGroupID = Id("category");
+    if (IsSet("kinds")) {
+        const std::string list = lookup::TrimWhiteSpace(Value("kinds"));
+        if (!list.empty()) {
+            for (const std::string &item : Split(list, ',')) {
+                const int32_t kind = ParseInt(item, "kinds");
+                if (kind < 0 || kind > 255)
+                    throw TUsageError {"--kinds: " + std::to_string(kind)
+                                       + " is no kind (0 to 255)"};
+                c.PropertyKinds.set(size_t(kind));
+            }
+        }
+    } else {
+        int64_t special = 0;
+        if (c.SubGroupID > 0) {
+            const std::optional<int64_t> found = lookup::LoadCategorySpecial(api, db, c.SubGroupID);
+            if (!found)
+                throw TUsageError {"the catalogue has no category " + std::to_string(c.SubGroupID)};
+            special = *found;
+        }
+        c.PropertyKinds
+            = lookup::CategoryPropertyKinds(c.SubGroupID, special, choice.GroupSpecialKinds);
+    }
+
+    c.MarkID = Id("mark");
+    c.ModelID = Id("model");
+    c.BodyID = Id("body");
+    c.EngineID = Id("engine");
+    c.TransmissionID = Id("transmission");
+    if (IsSet("period")) {
+        const std::string text = lookup::TrimWhiteSpace(Value("period"));
+        const size_t dash = text.find('-');
+        const std::string begin = dash == std::string::npos ? text : text.substr(0, dash);
+        const std::string end = dash == std::string::npos ? std::string() : text.substr(dash + 1);
+        int32_t b = 0;
+        int32_t e = 0;
+        const bool okBegin = lookup::ParseWholeNumber(begin, b);
+        const bool okEnd = end.empty() || lookup::ParseWholeNumber(end, e);
+        if (!okBegin || !okEnd || b < 0 || b > 9999 || e < 0 || e > 9999)
+            throw TUsageError {"--period expects BEGIN-END in years, not " + Quoted(text)};
+        // No release period of the lists ends before it begins.
+        if (e > 0 && e < b)
+            throw TUsageError {"--period ends in " + std::to_string(e) + ", before it begins in "
+                               + std::to_string(b)};
+        const lookup::TReleasePeriod period
+            = lookup::DecodeReleasePeriod(lookup::EncodeReleasePeriod(b, e));
+        c.PeriodBegin = period.Begin;
+        c.PeriodEnd = period.End;
+    }
+    if (IsSet("text-link"))
+        c.TextLink = Value("text-link");
+    c.SortOrder = IsSet("sort") ? Id("sort") : 1;
+    c.CodeText = Value("code");
+    c.NameText = Value("name");
+    c.OemText = Value("oem");
+
+    TypedFilter("cvjoint", TPropertyKind::CvJoint, c.CvJoint);
+    TypedFilter("armbush", TPropertyKind::ArmBush, c.ArmBush);
+    TypedFilter("bearing", TPropertyKind::Bearing, c.Bearing);
+    PlainFilter("piston", TPropertyKind::CylinderPiston, c.CylinderPiston);
+    PlainFilter("brakepad", TPropertyKind::BrakePad, c.BrakePad);
+    return c;
+}
+
+void TFindCommand::LoadTolerances(const std::string &name, TPropertyKind kind,
+                                  lookup::PropertyFilter &filter)
+{
+    try {
+        lookup::LoadTolerances(m_catalog->api(), m_catalog->handle(), kind, filter);
+    } catch (const TLookupError &e) {
+        if (e.kind() != TLookupErrorKind::Convert)
+            throw;
+        throw TUsageError {"--" + name + ": " + e.what()};
+    }
+}
+
+void TFindCommand::TypedFilter(const char *option, TPropertyKind kind,
+                               lookup::PropertyFilter &filter)
+{
+    if (!IsSet(option))
+        return;
+    const std::string name = option;
+    const std::string text = Value(option);
+    const size_t colon = text.find(':');
+    filter.Type = ParseInt(colon == std::string::npos ? text : text.substr(0, colon), name);
+    const std::vector<int32_t> types = lookup::PropertyTypeValues(kind);
+    if (std::find(types.begin(), types.end(), filter.Type) == types.end()) {
+        std::string known;
+        for (const int32_t t : types)
+            known += (known.empty() ? "" : ", ") + std::to_string(t);
+        throw TUsageError {"--" + name + ": " + std::to_string(filter.Type)
+                           + " is no type of the list (" + known + ")"};
+    }
+    if (colon != std::string::npos)
+        ParseDimensions(text.substr(colon + 1), lookup::DimensionCount(kind), name, filter);
+
+    // What the panels allow: CV joint teeth are whole numbers, and some types have no B or D.
+    if (kind == TPropertyKind::CvJoint) {
+        for (const int i : {0, 2}) {
+            if (filter.Value[size_t(i)] != std::trunc(filter.Value[size_t(i)]))
+                throw TUsageError {std::string("--cvjoint: ") + kLetters[i]
+                                   + " counts teeth and is a whole number"};
+        }
+        if (filter.Type >= 2 && filter.IsSet(1))
+            throw TUsageError {"--cvjoint: type " + std::to_string(filter.Type)
+                               + " has no dimension B"};
+    }
+    if (kind == TPropertyKind::Bearing && filter.Type != 222 && filter.IsSet(3))
+        throw TUsageError {"--bearing: only type 222 has a dimension D"};
+    LoadTolerances(name, kind, filter);
+}
+
+void TFindCommand::PlainFilter(const char *option, TPropertyKind kind,
+                               lookup::PropertyFilter &filter)
+{
+    if (!IsSet(option))
+        return;
+    ParseDimensions(Value(option), lookup::DimensionCount(kind), option, filter);
+    LoadTolerances(option, kind, filter);
+}
+
+// The windows never offer a choice that the search then ignores; here it can be typed, so say so.
+void TFindCommand::NoteIneffective(const lookup::SearchCriteria &c)
+{
+    if (c.TrueModelMode) {
+        if (IsSet("text-link"))
+            Note("--text-link has no effect with car tables (--compat car)");
+    } else {
+        for (const char *option : {"mark", "model", "body", "period", "engine", "transmission"}) {
+            if (IsSet(option))
+                Note(std::string("--") + option + " has no effect with text links (--compat text)");
+        }
+    }
+    const struct
+    {
+        const char *option;
+        int kind;
+    } filters[] = {{"cvjoint", lookup::kKindCvJoint},
+                   {"armbush", lookup::kKindArmBush},
+                   {"bearing", lookup::kKindBearing},
+                   {"piston", lookup::kKindPistonAndBrakePad},
+                   {"brakepad", lookup::kKindPistonAndBrakePad}};
+    for (const auto &f : filters) {
+        if (!IsSet(f.option))
+            continue;
+        if (!c.PropertyKinds.test(size_t(f.kind)))
+            Note(std::string("--") + f.option + " has no effect: kind " + std::to_string(f.kind)
+                 + " is not active (see --kinds)");
+        else if (c.TrueModelMode && f.kind != lookup::kKindCvJoint)
+            Note(std::string("--") + f.option + " has no effect with car tables (--compat car)");
+    }
+}
+
+void TFindCommand::PrintStatement(const lookup::TStatement &statement)
+{
+    std::string text = statement.Text() + '\n';
+    if (!statement.Params.empty()) {
+        text += '\n';
+        for (const lookup::TParam &param : statement.Params) {
+            std::string value;
+            for (const char ch : param.Value)
+                value += ch == '\'' ? std::string("''") : std::string(1, ch);
+            text += param.Name + " = '" + value + "'\n";
+        }
+    }
+    Write(m_out, text);
+}
+
+void TFindCommand::PrintRows(const lookup::TStatement &statement, bool json)
+{
+    lookup::TStatementHandle query(m_catalog->api(), m_catalog->handle(), statement.Text());
+    for (const lookup::TParam &param : statement.Params)
+        query.BindText(param.Name, param.Value);
+    const int columns = query.ColumnCount();
+    std::vector<std::string> names;
+    names.reserve(size_t(std::max(columns, 0)));
+    for (int col = 0; col < columns; ++col)
+        names.push_back(lookup::ValidUtf8(query.ColumnName(col)));
+    std::string chunk;
     if (json) {
         chunk += '[';
         bool firstRow = true;
-        for (int row = 0; row < query.recordCount(); ++row) {
+        while (query.Step()) {
             chunk += firstRow ? "\n{" : ",\n{";
             firstRow = false;
             for (int col = 0; col < columns; ++col) {
                 if (col > 0)
                     chunk += ", ";
-                chunk += JsonString(query.fieldName(col)) + ": " + JsonValue(query.value(row, col));
+                AppendJsonString(chunk, names[size_t(col)]);
+                chunk += ": ";
+                switch (query.Type(col)) {
+                case SQLITE_INTEGER:
+                    AppendInteger(chunk, query.Integer(col));
+                    break;
+                case SQLITE_FLOAT: {
+                    const double d = query.Real(col);
+                    chunk += std::isfinite(d) ? lookup::FormatShortestReal(d) : "null";
+                    break;
+                }
+                case SQLITE_NULL:
+                    chunk += "null";
+                    break;
+                default:
+                    AppendJsonString(chunk, lookup::ValidUtf8(query.Bytes(col)));
+                    break;
+                }
             }
             chunk += '}';
-            flush(false);
         }
         chunk += firstRow ? "]\n" : "\n]\n";
     } else {
         for (int col = 0; col < columns; ++col)
-            chunk += (col > 0 ? "\t" : "") + query.fieldName(col).toUtf8();
+            chunk += (col > 0 ? "\t" : "") + names[size_t(col)];
         chunk += '\n';
-        // Integers and texts go out as their bytes; only reals take the QVariant way.
-        const TResultStore &rows = query.rows();
-        char number[24];
-        for (size_t row = 0; row < rows.rowCount(); ++row) {
+        // Integers and texts go out as their bytes, reals in their shortest form.
+        while (query.Step()) {
             for (int col = 0; col < columns; ++col) {
                 if (col > 0)
                     chunk += '\t';
-                switch (rows.type(row, col)) {
-                case TResultStore::CellInteger: {
-                    const auto end
-                        = std::to_chars(number, number + sizeof number, rows.integer(row, col));
-                    chunk.append(number, qsizetype(end.ptr - number));
+                switch (query.Type(col)) {
+                case SQLITE_INTEGER:
+                    AppendInteger(chunk, query.Integer(col));
                     break;
-                }
-                case TResultStore::CellText:
-                    AppendTsvText(chunk, rows.text(row, col));
+                case SQLITE_FLOAT:
+                    chunk += lookup::FormatShortestReal(query.Real(col));
                     break;
-                case TResultStore::CellFloat:
-                    chunk += TsvField(query.value(int(row), col));
+                case SQLITE_NULL:
                     break;
                 default:
+                    AppendTsvText(chunk, query.Bytes(col));
                     break;
                 }
             }
             chunk += '\n';
-            flush(false);
         }
     }
-    flush(true);
+    // Written once the statement has run to its end: a failure leaves no half result.
+    Write(m_out, chunk);
     std::fflush(m_out);
 }
 
 } // namespace
 
-int RunFindCommand(const QStringList &arguments, FILE *out, FILE *err)
+int RunFindCommand(const std::vector<std::string> &arguments, FILE *out, FILE *err)
 {
     try {
         return TFindCommand(out, err).Run(arguments);
     } catch (const TUsageError &e) {
-        Write(err,
-              QStringLiteral("dravok-find: ") + e.message
-                  + QStringLiteral("\nTry \"dravok-find --help\".\n"));
+        Write(err, "dravok-find: " + e.message + "\nTry \"dravok-find --help\".\n");
         return 2;
-    } catch (const EComCodeException &e) {
-        Write(err, QStringLiteral("dravok-find: the search failed: ") + e.message() + u'\n');
-        return 1;
     } catch (const std::exception &e) {
-        Write(err,
-              QStringLiteral("dravok-find: the search failed: ") + QString::fromUtf8(e.what())
-                  + u'\n');
+        Write(err, std::string("dravok-find: the search failed: ") + e.what() + '\n');
         return 1;
     }
 }

@@ -359,3 +359,28 @@ TEST_F(FindCommand, BadArgumentsAndCataloguesExitWithTwo)
     }
     EXPECT_EQ(Find({"--help"}).exitCode, 0);
 }
+
+TEST_F(FindCommand, ReadsOptionsAsItsCommandLinesAlwaysHave)
+{
+    // One dash as good as two, "=" or the next argument as the value, the last value counts.
+    EXPECT_EQ(Find(Catalog({"-vendor", "9", "-group=11", "--vendor", "1", "--print-sql"})).out,
+              Find(Catalog({"--vendor", "1", "--group", "11", "--print-sql"})).out);
+    EXPECT_TRUE(Find({"-h"}).out.contains(QStringLiteral("Usage: dravok-find")));
+    const struct
+    {
+        QStringList arguments;
+        const char *message;
+    } cases[] = {
+        {{"--vendor"}, "dravok-find: Missing value after '--vendor'.\n"},
+        {{"--x", "--vendor"}, "dravok-find: Missing value after '--vendor'.\n"},
+        {{"--print-sql=yes"}, "dravok-find: Unexpected value after '--print-sql'.\n"},
+        {{"--x", "-y"}, "dravok-find: Unknown options: x, y.\n"},
+        {Catalog({"--", "--vendor"}), "dravok-find: unexpected argument \"--vendor\"\n"},
+    };
+    for (const auto &c : cases) {
+        const TRun run = Find(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_EQ(run.err,
+                  QLatin1String(c.message) + QStringLiteral("Try \"dravok-find --help\".\n"));
+    }
+}
