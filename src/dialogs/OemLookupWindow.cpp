@@ -59,7 +59,14 @@ TOemLookupForm::TOemLookupForm(TDatabase &catalog, QString languagePrefix, QWidg
     InstallTruncatedCellTips(m_table);
     layout->addWidget(m_table, 1);
     m_count->setObjectName(QStringLiteral("OemLookupCount"));
-    layout->addWidget(m_count);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_count, 1);
+    auto *close = new QPushButton(_("Close"), this);
+    close->setObjectName(QStringLiteral("OemLookupCloseButton"));
+    close->setAutoDefault(false); // Enter in the number field still finds
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    bottom->addWidget(close);
+    layout->addLayout(bottom);
 
     connect(m_findButton, &QPushButton::clicked, this, &TOemLookupForm::find);
     connect(m_edit, &QLineEdit::returnPressed, this, &TOemLookupForm::find);

@@ -443,6 +443,25 @@ TEST_F(ResultTools, ExportAndPrintDialogsAreTitledWithoutTheMenuEllipsis)
     EXPECT_EQ(titleOf("PrintListAction"), QStringLiteral("Print list"));
 }
 
+TEST_F(ResultTools, OemLookupClosesByItsButtonWithoutAJump)
+{
+    form->show();
+    const QString before = CurrentCode();
+    bool rejected = false;
+    form->onOemLookupShown = [&](TOemLookupForm &lookup) {
+        auto *close = lookup.findChild<QPushButton *>(QStringLiteral("OemLookupCloseButton"));
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->text(), QStringLiteral("Close"));
+        EXPECT_FALSE(close->autoDefault()) << "Enter in the number field finds";
+        QObject::connect(&lookup, &QDialog::rejected, [&] { rejected = true; });
+        close->click();
+    };
+    form->FindOemActionExecute(QStringLiteral("2108-2215012"));
+    EXPECT_TRUE(rejected);
+    EXPECT_EQ(CurrentCode(), before);
+    EXPECT_FALSE(form->history().CanGoBack());
+}
+
 TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
 {
     form->show();
