@@ -1,5 +1,5 @@
-// TrimSearchBlanks, FoldSearchText, SplitSearchWords, FormatSqlReal, ParseSqlReal,
-// RoundHalfEven: the look-up layer's text and number rules for QString callers.
+// TrimSearchBlanks, FoldSearchText, SplitSearchWords, FormatSqlReal, ParseSqlReal: the look-up
+// layer's text rules for QString callers.
 #include "search/SearchText.h"
 
 #include "lookup/LookupError.h"
@@ -56,19 +56,4 @@ double ParseSqlReal(const QString &text)
     } catch (const lookup::TLookupError &e) {
         throw EConvertError(FromUtf8(e.what()));
     }
-}
-
-int64_t RoundHalfEven(double value)
-{
-    return lookup::RoundHalfEven(value);
-}
-
-int64_t WholeLowerBound(int64_t value, double minus)
-{
-    return lookup::WholeLowerBound(value, minus);
-}
-
-int64_t WholeUpperBound(int64_t value, double plus)
-{
-    return lookup::WholeUpperBound(value, plus);
 }

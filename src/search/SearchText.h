@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Exceptions.h"
+#include "lookup/LookupText.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,22 +39,9 @@ QString FormatSqlReal(double value);
 // locale. Throws EConvertError for anything else, the empty text included.
 double ParseSqlReal(const QString &text);
 
-// Nearest whole number, halves to the even neighbour (0.5 gives 0, 1.5 gives 2).
-int64_t RoundHalfEven(double value);
-
-// Bounds of a real dimension: widened by 0.001 on each side so that stored values written
-// with fewer decimals are found.
-inline double RealLowerBound(double value, double minus)
-{
-    return value - minus - 0.001;
-}
-inline double RealUpperBound(double value, double plus)
-{
-    return value + plus + 0.001;
-}
-
-// Bounds of a whole-number dimension: N − m and N + p with the tolerances rounded halves to even.
-// A tolerance of a damaged catalogue may be anything: the bounds stop at the ends of the range
-// instead of wrapping round.
-int64_t WholeLowerBound(int64_t value, double minus);
-int64_t WholeUpperBound(int64_t value, double plus);
+// The number rules take no text: they are the look-up layer's own (lookup/LookupText.h).
+using lookup::RealLowerBound;
+using lookup::RealUpperBound;
+using lookup::RoundHalfEven;
+using lookup::WholeLowerBound;
+using lookup::WholeUpperBound;
