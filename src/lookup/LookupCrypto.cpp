@@ -12,6 +12,7 @@ namespace {
 
 uint64_t g_cryptoInitOptions = 0;
 bool g_cryptoInitOptionsSet = false;
+TSha1Routines g_linkedSha1;
 
 constexpr std::array<uint32_t, 256> MakeCrc32Table()
 {
@@ -69,8 +70,12 @@ const TCrypto &Crypto()
             c.error = error;
             return c;
         }
-        if (g_cryptoInitOptionsSet)
-            c.init_crypto(g_cryptoInitOptions, nullptr);
+        TSha1Routines sha1;
+        sha1.init = reinterpret_cast<decltype(sha1.init)>(dlsym(handle, "SHA1_Init"));
+        sha1.update = reinterpret_cast<decltype(sha1.update)>(dlsym(handle, "SHA1_Update"));
+        sha1.final = reinterpret_cast<decltype(sha1.final)>(dlsym(handle, "SHA1_Final"));
+        if (sha1.init && sha1.update && sha1.final)
+            c.sha1 = sha1;
         return c;
     }();
     return crypto;
@@ -97,7 +102,8 @@ const EVP_MD *SharedSha1(std::string &error)
         TFetched()
         {
             const TCrypto &c = Crypto();
-            if (c.init_crypto && c.init_crypto(0, nullptr) == 1)
+            if (c.init_crypto
+                && c.init_crypto(g_cryptoInitOptionsSet ? g_cryptoInitOptions : 0, nullptr) == 1)
                 md = c.md_fetch(nullptr, "SHA1", nullptr);
             if (!md)
                 error = OpenSslErrorText();
@@ -122,6 +128,16 @@ void SetOpenSslInitOptions(uint64_t options)
 {
     g_cryptoInitOptions = options;
     g_cryptoInitOptionsSet = true;
+}
+
+void SetLinkedSha1(const TSha1Routines &routines)
+{
+    g_linkedSha1 = (routines.init && routines.update && routines.final) ? routines : TSha1Routines();
+}
+
+const TSha1Routines *LinkedSha1()
+{
+    return g_linkedSha1.init ? &g_linkedSha1 : nullptr;
 }
 
 uint32_t Crc32Update(uint32_t crc, const void *data, size_t size)

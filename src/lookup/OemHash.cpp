@@ -35,9 +35,21 @@ uint8_t OemByte(char32_t c)
 
 struct TOemHasher::TContext
 {
-    TContext()
+    explicit TContext(TRoute route)
     {
+        if (route == TRoute::Fastest) {
+            if (const TSha1Routines *linked = LinkedSha1()) {
+                sha1 = *linked; // nothing to load
+                return;
+            }
+        }
         const TCrypto &c = Crypto();
+        if (!c.init_crypto)
+            Fail("CryptoAPI initialization failed: ", c.error);
+        if (route == TRoute::Fastest && c.sha1.init) {
+            sha1 = c.sha1; // the plain routines need no context of the library's own
+            return;
+        }
         std::string error;
         md = SharedSha1(error);
         if (!md)
@@ -46,12 +58,23 @@ struct TOemHasher::TContext
         if (!context)
             Fail("CryptoAPI: Unable to create hash object: ", OpenSslErrorText());
     }
-    ~TContext() { Crypto().ctx_free(context); }
+    ~TContext()
+    {
+        if (context)
+            Crypto().ctx_free(context);
+    }
     TContext(const TContext &) = delete;
     TContext &operator=(const TContext &) = delete;
 
     void Digest(const void *data, size_t size, unsigned char *out)
     {
+        if (sha1.init) {
+            // These report failure only for null arguments; checked all the same.
+            if (sha1.init(&plain) != 1 || sha1.update(&plain, data, size) != 1
+                || sha1.final(out, &plain) != 1)
+                Fail("CryptoAPI: Unable to hash data: ", "SHA-1 refused its arguments");
+            return;
+        }
         const TCrypto &c = Crypto();
         if (c.digest_init(context, md, nullptr) != 1)
             Fail("CryptoAPI: Unable to create hash object: ", OpenSslErrorText());
@@ -63,11 +86,16 @@ struct TOemHasher::TContext
     }
 
     const EVP_MD *md = nullptr;
-    EVP_MD_CTX *context = nullptr;
+    EVP_MD_CTX *context = nullptr; // null when the plain routines serve
+    TSha1Routines sha1;            // the plain routines, when they serve
+    SHA_CTX plain {};
 };
 
 // The SHA-1 context is made at the first hash: a search without OEM words never loads libcrypto.
-TOemHasher::TOemHasher() = default;
+TOemHasher::TOemHasher(TRoute route)
+    : m_route(route)
+{
+}
 TOemHasher::~TOemHasher() = default;
 
 int32_t TOemHasher::HashOem(std::string_view normalizedWord)
@@ -87,7 +115,7 @@ int32_t TOemHasher::HashOem(std::string_view normalizedWord)
     }
 
     if (!m_context)
-        m_context = std::make_unique<TContext>();
+        m_context = std::make_unique<TContext>(m_route);
     unsigned char digest[kSha1DigestSize];
     m_context->Digest(word.data(), word.size(), digest);
 

@@ -14,7 +14,13 @@ namespace lookup {
 class TOemHasher
 {
 public:
-    TOemHasher();
+    // Where the digests come from: libcrypto's plain SHA-1 routines, linked into the program
+    // (SetLinkedSha1) or else from the shared library when it has them, so that a look-up never
+    // starts OpenSSL's provider machinery; failing both, the provider's SHA-1. Provider asks for
+    // the provider's always. All give the same digests.
+    enum class TRoute { Fastest, Provider };
+
+    explicit TOemHasher(TRoute route = TRoute::Fastest);
     ~TOemHasher();
     TOemHasher(const TOemHasher &) = delete;
     TOemHasher &operator=(const TOemHasher &) = delete;
@@ -25,6 +31,7 @@ public:
 
 private:
     struct TContext;
+    TRoute m_route;
     std::unique_ptr<TContext> m_context; // made at the first hash
 };
 

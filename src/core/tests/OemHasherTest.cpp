@@ -1,6 +1,8 @@
 // NormalizeOem and TOemHasher: normalised words, known search hashes, refused words.
 #include "core/OemHasher.h"
 
+#include "lookup/LookupCrypto.h"
+
 #include <gtest/gtest.h>
 
 TEST(NormalizeOem, Examples)
@@ -56,6 +58,28 @@ TEST(TOemHasher, SearchHashes)
             EXPECT_EQ(HashOemText(hasher, QString::fromUtf8(c.word)).toStdString(), c.hash)
                 << c.word;
     }
+    // Both sources of the digests, libcrypto's plain routines (which Debian's library has, so
+    // the fast road is really taken here) and its provider, give the same hashes.
+    ASSERT_NE(lookup::Crypto().sha1.init, nullptr);
+    for (const auto route : {lookup::TOemHasher::TRoute::Fastest, lookup::TOemHasher::TRoute::Provider}) {
+        lookup::TOemHasher byRoute(route);
+        for (const Case &c : cases)
+            EXPECT_EQ(lookup::HashOemText(byRoute, c.word), c.hash) << c.word << int(route);
+    }
+    // Routines linked into the program are preferred to the shared library's (counted here).
+    static int finals = 0;
+    lookup::TSha1Routines counted = lookup::Crypto().sha1;
+    counted.final = [](unsigned char *md, SHA_CTX *context) {
+        ++finals;
+        return lookup::Crypto().sha1.final(md, context);
+    };
+    lookup::SetLinkedSha1(counted);
+    lookup::TOemHasher linked;
+    const std::string linkedHash = lookup::HashOemText(linked, "ABC");
+    lookup::SetLinkedSha1({});
+    EXPECT_EQ(linkedHash, "-1029588107");
+    EXPECT_EQ(finals, 1002);
+    EXPECT_EQ(lookup::LinkedSha1(), nullptr);
     EXPECT_EQ(hasher.HashOem(QStringLiteral("ABC")), -1029588107);
     EXPECT_EQ(HashOemText(NormalizeOem(QStringLiteral("abc"))), QStringLiteral("-1029588107"));
 }

@@ -1,17 +1,28 @@
 // main of dravok-find: hands the command line to RunFindCommand.
 #include "search/find/FindCommand.h"
 
+// SHA1_Init and its siblings are deprecated in favour of the provider's digests, whose start-up
+// is exactly what a look-up must not pay.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include "lookup/LookupCrypto.h"
 #include "lookup/LookupText.h"
 
 #include <openssl/crypto.h>
+#include <openssl/sha.h>
 
 int main(int argc, char **argv)
 {
-    // A look-up from a script pays every millisecond of start-up: the OEM hash needs no setting
-    // of the system's OpenSSL configuration file (and libcrypto is loaded only for a hash), and
-    // the command links no Qt at all. SHA-1 is fetched from the provider by name, so the legacy
-    // tables of every cipher and digest are not built.
+    // A look-up from a script pays every millisecond of start-up: the OEM hash's digests come
+    // from libcrypto's plain SHA-1 routines, linked in from its static archive (a few kilobytes),
+    // so the shared library is not even loaded, and the command links no Qt at all. Should
+    // anything still ask for the provider's SHA-1, it is fetched by name without the system's
+    // configuration file or the legacy tables of every cipher and digest.
+    lookup::TSha1Routines sha1;
+    sha1.init = &SHA1_Init;
+    sha1.update = &SHA1_Update;
+    sha1.final = &SHA1_Final;
+    lookup::SetLinkedSha1(sha1);
     lookup::SetOpenSslInitOptions(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ADD_ALL_CIPHERS
                                   | OPENSSL_INIT_NO_ADD_ALL_DIGESTS);
     std::vector<std::string> arguments;

@@ -257,10 +257,10 @@ TEST_F(FindCommand, SchemaCheckNamesTheTableOfAMissingColumn)
     }
 }
 
-// libcrypto is loaded for a hash only: the dynamic loader's list of files shows it.
-TEST_F(FindCommand, LoadsLibcryptoOnlyForAHash)
+// The OEM hash's SHA-1 is linked in: the dynamic loader's list of files never shows libcrypto.
+TEST_F(FindCommand, NeverLoadsLibcrypto)
 {
-    const auto loadsCrypto = [](const QStringList &arguments) {
+    const auto loadedFiles = [](const QStringList &arguments) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
@@ -269,12 +269,20 @@ TEST_F(FindCommand, LoadsLibcryptoOnlyForAHash)
         process.start(QStringLiteral(DRAVOK_FIND_EXE), arguments);
         EXPECT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitCode(), 0) << arguments.join(u' ').toStdString();
-        return process.readAllStandardError().contains("file=libcrypto.so");
+        return process.readAllStandardError();
     };
-    EXPECT_FALSE(loadsCrypto(Catalog({"--vendor", "1", "--code", "A", "--print-sql"})));
-    EXPECT_FALSE(loadsCrypto(Catalog({"--vendor", "1"})));
-    EXPECT_TRUE(loadsCrypto({"--oem-hash", "abc"}));
-    EXPECT_TRUE(loadsCrypto(Catalog({"--vendor", "1", "--oem", "2108", "--print-sql"})));
+    const QList<QStringList> runs = {
+        Catalog({"--vendor", "1", "--code", "A", "--print-sql"}),
+        Catalog({"--vendor", "1"}),
+        {"--oem-hash", "abc"},
+        Catalog({"--vendor", "1", "--oem", "2108", "--print-sql"}),
+    };
+    for (const QStringList &arguments : runs) {
+        const QByteArray files = loadedFiles(arguments);
+        EXPECT_TRUE(files.contains("file=libsqlite3.so") || arguments.first() == "--oem-hash")
+            << "the loader's list is not read"; // SQLite is loaded at run time, so it shows
+        EXPECT_FALSE(files.contains("file=libcrypto.so")) << arguments.join(u' ').toStdString();
+    }
 }
 
 TEST_F(FindCommand, VersionNamesTheBuild)
