@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QtEndian>
 #include <algorithm>
 
@@ -17,6 +19,7 @@ struct TLanguageState
 {
     QString code = QStringLiteral("C");
     TMoTranslator *translator = nullptr;
+    QTranslator *qtTranslator = nullptr; // Qt's own texts
     bool installed = false;
 };
 
@@ -362,6 +365,14 @@ TMoTranslator &Translator()
     return *state.translator;
 }
 
+QTranslator &QtTranslator()
+{
+    TLanguageState &state = State();
+    if (!state.qtTranslator)
+        state.qtTranslator = new QTranslator(); // lives as long as the process
+    return *state.qtTranslator;
+}
+
 void UseLanguage(const QString &code)
 {
     TLanguageState &state = State();
@@ -377,7 +388,18 @@ void UseLanguage(const QString &code)
                 QStringLiteral(":/locale/%1/LC_MESSAGES/default.mo").arg(candidate)))
             break;
     }
+    // Qt's own texts (a line edit's context menu, the file and print dialogs) in the same
+    // language, from Qt's translations (qt6-translations-l10n) when they are installed. A load
+    // that finds nothing leaves the translator empty, so English undoes an earlier language.
+    QTranslator &qt = QtTranslator();
+    const bool english = language.isEmpty() || language == QLatin1String("en")
+                         || language == QLatin1String("C");
+    if (english || !qt.load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        (void)qt.load(QString());
     if (!state.installed && QCoreApplication::instance()) {
+        // The translator installed last is asked first: the program's catalogue before Qt's.
+        QCoreApplication::installTranslator(&qt);
         QCoreApplication::installTranslator(&translator);
         state.installed = true;
     }

@@ -61,6 +61,10 @@ void UseLanguage(const QString &code);
 QString GetCurrentLanguage();
 TMoTranslator &Translator();
 
+// Qt's own translations for the language in use (empty for English, or when they are not
+// installed); asked after the program's catalogue.
+QTranslator &QtTranslator();
+
 // Translates one source text through the loaded catalogue; the text itself when it has no entry.
 // The name is gettext's, the one every translator's tool looks for.
 QString _(const char *sourceText); // NOLINT(bugprone-reserved-identifier)
