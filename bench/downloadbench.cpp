@@ -1,6 +1,9 @@
 // A 100 MiB download from the reference server on loopback: through TKvorInetConnector into a
-// file (progress on, as the data update downloads) against the curl command on the same URL.
-// Both run alternately, best of RUNS each. Usage: downloadbench CURL WORKDIR [RUNS] [MIB]
+// file (progress on, as the data update downloads) against the curl command on the same URL,
+// each side a whole process (ours is this program started again with --child), turn about
+// (A B A B ...), median of the paired ratios over PAIRS pairs; both files are checked against the
+// served one. Usage: downloadbench CURL WORKDIR [PAIRS] [MIB]
+// Prints the median times of both sides, the median ratio and ours' progress reports.
 #include "server/FormFields.h"
 #include "server/ServerConnector.h"
 #include "refserver/RefServerSandbox.h"
@@ -13,8 +16,11 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -28,18 +34,75 @@ QByteArray FileMd5(const QString &path)
     return hash.result().toHex();
 }
 
+// Times one whole process; its standard output is returned in `out` when asked for.
+double RunProcess(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!out)
+        process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, args);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        std::fprintf(stderr, "downloadbench: %s failed\n", qPrintable(program));
+        std::exit(1);
+    }
+    const double took = timer.nsecsElapsed() / 1e9;
+    if (out)
+        *out = process.readAllStandardOutput();
+    return took;
+}
+
+// Ours: one download into FILE, progress on; prints the number of progress reports.
+int ChildDownload(const QByteArray &url, const QString &path)
+{
+    TKvorInetConnector connector;
+    qint64 progressCalls = 0;
+    connector.SetProgressHandler([&](qint64, qint64) { ++progressCalls; });
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "downloadbench: cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    {
+        TProgressScope progress(connector);
+        connector.GetToStream(url, &file);
+    }
+    if (!file.flush())
+        return 1;
+    std::printf("%lld\n", progressCalls);
+    return 0;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
+        try {
+            return ChildDownload(QByteArray(argv[2]), QString::fromLocal8Bit(argv[3]));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "downloadbench: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: downloadbench CURL WORKDIR [RUNS] [MIB]\n");
+        std::fprintf(stderr, "usage: downloadbench CURL WORKDIR [PAIRS] [MIB]\n");
         return 2;
     }
     const QString curl = QString::fromLocal8Bit(argv[1]);
     const QString work = QString::fromLocal8Bit(argv[2]);
-    const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
+    const int pairs = std::max(7, argc > 3 ? atoi(argv[3]) : 7);
     const size_t mib = argc > 4 ? size_t(std::max(1, atoi(argv[4]))) : 100;
 
     TRefServerSandbox sandbox;
@@ -75,41 +138,38 @@ int main(int argc, char **argv)
         }
     }
     const QByteArray url = RequestUrl(TServerRequest::DatabaseDownload, base, *sid);
+    const QString self = QCoreApplication::applicationFilePath();
     const QString oursFile = work + QStringLiteral("/ours.bin");
     const QString curlFile = work + QStringLiteral("/curl.bin");
 
-    qint64 progressCalls = 0;
-    connector.SetProgressHandler([&](qint64, qint64) { ++progressCalls; });
-    double bestOurs = 1e9, bestCurl = 1e9;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess process;
-        process.start(curl,
-                      {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"), curlFile,
-                       QString::fromLatin1(url)});
-        if (!process.waitForFinished(600000) || process.exitCode() != 0) {
-            std::fprintf(stderr, "downloadbench: curl failed\n");
+    std::vector<double> ours, theirs, ratios;
+    QByteArray progressCalls;
+    for (int pair = 0; pair < pairs; ++pair) {
+        const auto runOurs = [&] {
+            return RunProcess(self, {QStringLiteral("--child"), QString::fromLatin1(url), oursFile},
+                              &progressCalls);
+        };
+        const auto runCurl = [&] {
+            return RunProcess(curl, {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
+                                     curlFile, QString::fromLatin1(url)});
+        };
+        double a, b;
+        if (pair % 2 == 0) {
+            a = runOurs();
+            b = runCurl();
+        } else {
+            b = runCurl();
+            a = runOurs();
+        }
+        ours.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(a / b);
+        if (FileMd5(oursFile) != expected || FileMd5(curlFile) != expected) {
+            std::fprintf(stderr, "downloadbench: a downloaded file differs from the served one\n");
             return 1;
         }
-        bestCurl = std::min(bestCurl, timer.nsecsElapsed() / 1e9);
-
-        timer.restart();
-        {
-            QFile file(oursFile);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                std::fprintf(stderr, "downloadbench: cannot write %s\n", qPrintable(oursFile));
-                return 1;
-            }
-            TProgressScope progress(connector);
-            connector.GetToStream(url, &file);
-        }
-        bestOurs = std::min(bestOurs, timer.nsecsElapsed() / 1e9);
     }
-    if (FileMd5(oursFile) != expected || FileMd5(curlFile) != expected) {
-        std::fprintf(stderr, "downloadbench: a downloaded file differs from the served one\n");
-        return 1;
-    }
-    std::printf("%.4f %.4f %lld\n", bestOurs, bestCurl, progressCalls / runs);
+    std::printf("%.4f %.4f %.3f %lld\n", Median(ours), Median(theirs), Median(ratios),
+                progressCalls.trimmed().toLongLong());
     return 0;
 }
