@@ -13,6 +13,7 @@
 #include "navigation/NavigationForm.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
+#include "results/ResultPrint.h"
 #include "widgets/IdComboBox.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -32,15 +34,20 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTextDocument>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 namespace {
 
@@ -461,11 +468,65 @@ QString TMainForm::PrintTitle() const
 
 bool TMainForm::PrintList(QPrinter &printer)
 {
-    QTextDocument document;
-    document.setDefaultFont(font());
-    document.setHtml(PrintHtml(PrintTitle(), ResultTable(false)));
-    document.print(&printer);
-    return printer.printerState() != QPrinter::Error;
+    // What is printed is taken now: a search that ends while the pages are painted changes
+    // nothing on them.
+    const TResultTable table = ResultTable(false);
+    const QString title = PrintTitle();
+
+    // Into a file: a temporary file beside it, put in its place when every page is written, so
+    // that a stopped or failed print leaves an earlier file as it was.
+    const QString target = printer.outputFileName();
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !target.isEmpty();
+    QTemporaryFile partial;
+    if (toFile) {
+        const QFileInfo info(target);
+        partial.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                + QStringLiteral(".XXXXXX"));
+        if (!partial.open())
+            return false;
+        partial.close();
+        printer.setOutputFileName(partial.fileName());
+    }
+    const auto restoreTarget = qScopeGuard([&] {
+        if (toFile)
+            printer.setOutputFileName(target);
+    });
+
+    QProgressDialog progress(_("Printing the list..."), _("Cancel"), 0, 0, this);
+    progress.setWindowTitle(DialogTitle(_("Print list...")));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const TPrintResult result
+        = PrintResultTable(painter, printer, title, table, font(), [&](int page, int pages) {
+              progress.setMaximum(pages);
+              progress.setValue(page - 1);
+              return !progress.wasCanceled();
+          });
+    if (result == TPrintResult::Stopped)
+        printer.abort();
+    const bool ended = painter.end();
+    progress.reset();
+    if (result == TPrintResult::Stopped)
+        return true; // the user's choice, nothing to report
+    if (!ended || printer.printerState() == QPrinter::Error)
+        return false;
+    if (toFile) {
+        const QFileDevice::Permissions permissions = QFileInfo::exists(target)
+            ? QFile::permissions(target)
+            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                | QFileDevice::ReadOther;
+        QFile::setPermissions(partial.fileName(), permissions);
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
+                                QFile::encodeName(target).toStdString(), error);
+        if (error)
+            return false;
+        partial.setAutoRemove(false); // it is the printed file now
+    }
+    return true;
 }
 
 void TMainForm::PrintListActionExecute()

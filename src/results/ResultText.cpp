@@ -1,4 +1,4 @@
-// The result list as text: ResultCountText, TabSeparatedText, CsvBytes, WriteCsvFile, PrintHtml.
+// The result list as text: ResultCountText, TabSeparatedText, CsvBytes, WriteCsvFile, PrintTitleText.
 #include "results/ResultText.h"
 
 #include "core/TextUtil.h"
@@ -89,25 +89,3 @@ QString PrintTitleText(const QString &vendor, const QString &group,
     return parts.join(QStringLiteral(" · "));
 }
 
-QString PrintHtml(const QString &title, const TResultTable &table)
-{
-    QString html = QStringLiteral("<html><body><p style=\"font-size:12pt\"><b>")
-        + title.toHtmlEscaped() + QStringLiteral("</b><br>")
-        + ResultCountText(table.Rows.size()).toHtmlEscaped() + QStringLiteral("</p>");
-    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
-                           "width=\"100%\" style=\"border-collapse:collapse;font-size:9pt\">"
-                           "<thead><tr>"); // the titles repeat on every page
-    for (const QString &titleCell : table.Titles)
-        html += QStringLiteral("<th align=\"left\" bgcolor=\"#e0e0e0\">")
-            + titleCell.toHtmlEscaped() + QStringLiteral("</th>");
-    html += QStringLiteral("</tr></thead>");
-    for (const QStringList &row : table.Rows) {
-        html += QStringLiteral("<tr>");
-        for (const QString &cell : row)
-            html += QStringLiteral("<td>")
-                + cell.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))
-                + QStringLiteral("</td>");
-        html += QStringLiteral("</tr>");
-    }
-    return html + QStringLiteral("</table></body></html>");
-}

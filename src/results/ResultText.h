@@ -38,5 +38,3 @@ bool WriteCsvFile(const QString &path, const TResultTable &table, QString *error
 // the date in the interface's short form.
 QString PrintTitleText(const QString &vendor, const QString &group,
                        const QList<std::pair<QString, QString>> &filters, const QDate &date);
-// The printed page as HTML for a text document: the title, the count and the table.
-QString PrintHtml(const QString &title, const TResultTable &table);

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QDir>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -315,6 +316,19 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
     const QString title = form->PrintTitle();
     EXPECT_TRUE(title.startsWith(QStringLiteral("Dravok · CV joints · OEM: 2108-2215012 · ")))
         << title.toStdString();
+    // The pages hold the title and every row; the file was written beside and put in place.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                             QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(title)) << printed.left(500).toStdString();
+    ASSERT_GT(form->DetListQuery.recordCount(), 0);
+    const int code = form->DetListQuery.fieldIndex(QStringLiteral("Code"));
+    for (int row = 0; row < form->DetListQuery.recordCount(); ++row)
+        EXPECT_TRUE(printed.contains(form->DetListQuery.text(row, code))) << row;
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList {QStringLiteral("list.pdf")});
 
     // Cancel in the dialog prints nothing.
     QFile::remove(pdf);

@@ -1,5 +1,5 @@
 // The result list as text: counts in both languages, copied rows and the CSV read back by
-// Python's csv module, the print page.
+// Python's csv module, the print title.
 #include "results/ResultText.h"
 
 #include "core/Translation.h"
@@ -138,17 +138,11 @@ TEST(ResultText, CsvFileIsReplacedWholeOrNotAtAll)
     EXPECT_EQ(written.readAll(), CsvBytes(AwkwardTable())) << "the earlier file stays";
 }
 
-TEST(ResultText, PrintPageHoldsTitleCountAndEscapedCells)
+TEST(ResultText, PrintTitleNamesVendorGroupAndFilters)
 {
     const QString title = PrintTitleText(QStringLiteral("DRAVOK"), QStringLiteral("CV joints"),
                                          {{QStringLiteral("Mark:"), QStringLiteral("LADA")},
                                           {QStringLiteral("OEM:"), QStringLiteral("2108")}},
                                          QDate(2026, 3, 4));
     EXPECT_TRUE(title.startsWith(QStringLiteral("DRAVOK · CV joints · Mark: LADA · OEM: 2108 · ")));
-    const QString html = PrintHtml(QStringLiteral("<Title>"), AwkwardTable());
-    EXPECT_TRUE(html.contains(QStringLiteral("&lt;Title&gt;")));
-    EXPECT_TRUE(html.contains(QStringLiteral("3 parts")));
-    EXPECT_TRUE(html.contains(QStringLiteral("say &quot;hi&quot;")));
-    EXPECT_TRUE(html.contains(QStringLiteral("line one<br>line two")));
-    EXPECT_TRUE(html.contains(QStringLiteral("Шрус наружный")));
 }
