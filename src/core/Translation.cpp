@@ -365,6 +365,14 @@ TMoTranslator &Translator()
     return *state.translator;
 }
 
+QLocale InterfaceLocale()
+{
+    const QString language = State().code.section(QLatin1Char('_'), 0, 0);
+    if (language.isEmpty() || language == QLatin1String("en") || language == QLatin1String("C"))
+        return QLocale();
+    return QLocale(State().code);
+}
+
 QTranslator &QtTranslator()
 {
     TLanguageState &state = State();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QLocale>
 #include <QTranslator>
 #include <optional>
 
@@ -60,6 +61,10 @@ void InitTranslation();
 void UseLanguage(const QString &code);
 QString GetCurrentLanguage();
 TMoTranslator &Translator();
+
+// The locale dates and numbers are written in for the interface: that of its language when it is
+// not English (a Russian interface on an English system writes Russian dates), else the system's.
+QLocale InterfaceLocale();
 
 // Qt's own translations for the language in use (empty for English, or when they are not
 // installed); asked after the program's catalogue.

@@ -84,7 +84,7 @@ QString PrintTitleText(const QString &vendor, const QString &group,
     QStringList parts {vendor, group};
     for (const auto &[label, value] : filters)
         parts.append(label + u' ' + value);
-    parts.append(QLocale().toString(date, QLocale::ShortFormat));
+    parts.append(InterfaceLocale().toString(date, QLocale::ShortFormat));
     parts.removeAll(QString());
     return parts.join(QStringLiteral(" · "));
 }

@@ -145,4 +145,8 @@ TEST(ResultText, PrintTitleNamesVendorGroupAndFilters)
                                           {QStringLiteral("OEM:"), QStringLiteral("2108")}},
                                          QDate(2026, 3, 4));
     EXPECT_TRUE(title.startsWith(QStringLiteral("DRAVOK · CV joints · Mark: LADA · OEM: 2108 · ")));
+    // The date in the interface's language, whatever the system's.
+    const TLanguage russian("ru");
+    EXPECT_TRUE(PrintTitleText(QStringLiteral("DRAVOK"), QString(), {}, QDate(2026, 3, 4))
+                    .endsWith(QStringLiteral(" · 04.03.2026")));
 }
