@@ -4,6 +4,7 @@
 // (A B A B ...), median of the paired ratios over PAIRS pairs; both files are checked against the
 // served one. Usage: downloadbench CURL WORKDIR [PAIRS] [MIB]
 // Prints the median times of both sides, the median ratio and ours' progress reports.
+#include "bench/BenchPairs.h"
 #include "server/FormFields.h"
 #include "server/ServerConnector.h"
 #include "refserver/RefServerSandbox.h"
@@ -34,27 +35,6 @@ QByteArray FileMd5(const QString &path)
     return hash.result().toHex();
 }
 
-// Times one whole process; its standard output is returned in `out` when asked for.
-double RunProcess(const QString &program, const QStringList &args, QByteArray *out = nullptr)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (!out)
-        process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, args);
-    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        std::fprintf(stderr, "downloadbench: %s failed\n", qPrintable(program));
-        std::exit(1);
-    }
-    const double took = timer.nsecsElapsed() / 1e9;
-    if (out)
-        *out = process.readAllStandardOutput();
-    return took;
-}
-
 // Ours: one download into FILE, progress on; prints the number of progress reports.
 int ChildDownload(const QByteArray &url, const QString &path)
 {
@@ -74,13 +54,6 @@ int ChildDownload(const QByteArray &url, const QString &path)
         return 1;
     std::printf("%lld\n", progressCalls);
     return 0;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

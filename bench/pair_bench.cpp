@@ -10,6 +10,7 @@
 // A statement file is what `dravok-find --print-sql` prints: the statement, a blank line, and
 // one `:Name = 'value'` line per bound value.
 
+#include "bench/BenchPairs.h"
 #include "catalog/Database.h"
 #include "search/SearchRun.h"
 
@@ -180,13 +181,6 @@ size_t Plain(const QByteArray &file, const QByteArray &sql,
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace

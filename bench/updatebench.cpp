@@ -10,6 +10,7 @@
 //     against curl into a file followed by md5sum of it.
 //
 // Prints one line per round (ours, theirs, ratio) and then "median RATIO".
+#include "bench/BenchPairs.h"
 #include "core/AppContext.h"
 #include "refserver/RefServerSandbox.h"
 #include "server/FormFields.h"
@@ -96,22 +97,6 @@ QByteArray LogIn(TRefServerSandbox &sandbox)
     return *sid;
 }
 
-double RunProcess(const QString &program, const QStringList &args)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, args);
-    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        std::fprintf(stderr, "updatebench: %s failed\n", qPrintable(program));
-        std::exit(1);
-    }
-    return timer.nsecsElapsed() / 1e9;
-}
-
 // Alternates the two sides (ours first in even rounds), prints each pair and the median ratio.
 int Pair(int rounds, const std::function<void()> &reset, const std::function<double()> &ours,
          const std::function<double()> &theirs)
@@ -133,10 +118,7 @@ int Pair(int rounds, const std::function<void()> &reset, const std::function<dou
         std::printf("round %d: ours %.4f s, theirs %.4f s, ratio %.3f\n", round + 1, a, b, a / b);
         std::fflush(stdout);
     }
-    std::sort(ratios.begin(), ratios.end());
-    const size_t n = ratios.size();
-    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::printf("median %.3f\n", median);
+    std::printf("median %.3f\n", Median(ratios));
     return 0;
 }
 
