@@ -365,12 +365,20 @@ TMoTranslator &Translator()
     return *state.translator;
 }
 
+namespace {
+
+// A language the source texts are written in: it has no catalogue.
+bool IsSourceLanguage(const QString &language)
+{
+    return language.isEmpty() || language == QLatin1String("en") || language == QLatin1String("C");
+}
+
+} // namespace
+
 QLocale InterfaceLocale()
 {
-    const QString language = State().code.section(QLatin1Char('_'), 0, 0);
-    if (language.isEmpty() || language == QLatin1String("en") || language == QLatin1String("C"))
-        return QLocale();
-    return QLocale(State().code);
+    const QString &code = State().code;
+    return IsSourceLanguage(code.section(QLatin1Char('_'), 0, 0)) ? QLocale() : QLocale(code);
 }
 
 QTranslator &QtTranslator()
@@ -389,8 +397,7 @@ void UseLanguage(const QString &code)
     translator.clear();
     const QString language = code.section(QLatin1Char('_'), 0, 0);
     for (const QString &candidate : {code, language}) {
-        if (candidate.isEmpty() || candidate == QLatin1String("en")
-            || candidate == QLatin1String("C"))
+        if (IsSourceLanguage(candidate))
             continue;
         if (translator.loadFile(
                 QStringLiteral(":/locale/%1/LC_MESSAGES/default.mo").arg(candidate)))
@@ -400,10 +407,9 @@ void UseLanguage(const QString &code)
     // language, from Qt's translations (qt6-translations-l10n) when they are installed. A load
     // that finds nothing leaves the translator empty, so English undoes an earlier language.
     QTranslator &qt = QtTranslator();
-    const bool english = language.isEmpty() || language == QLatin1String("en")
-                         || language == QLatin1String("C");
-    if (english || !qt.load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (IsSourceLanguage(language)
+        || !qt.load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         (void)qt.load(QString());
     if (!state.installed && QCoreApplication::instance()) {
         // The translator installed last is asked first: the program's catalogue before Qt's.
