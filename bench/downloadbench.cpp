@@ -1,4 +1,4 @@
-// A 100 MiB download from the reference server on loopback: through TKvorInetConnector into a
+// A 100 MiB download from the reference server on loopback: through TServerConnector into a
 // file (progress on, as the data update downloads) against the curl command on the same URL,
 // each side a whole process (ours is this program started again with --child), turn about
 // (A B A B ...), median of the paired ratios over PAIRS pairs; both files are checked against the
@@ -38,7 +38,7 @@ QByteArray FileMd5(const QString &path)
 // Ours: one download into FILE, progress on; prints the number of progress reports.
 int ChildDownload(const QByteArray &url, const QString &path)
 {
-    TKvorInetConnector connector;
+    TServerConnector connector;
     qint64 progressCalls = 0;
     connector.SetProgressHandler([&](qint64, qint64) { ++progressCalls; });
     QFile file(path);
@@ -92,7 +92,7 @@ int main(int argc, char **argv)
     const QByteArray expected
         = QByteArray::fromStdString(FileMd5Hex(sandbox.Root() + "/database.sqb"));
 
-    TKvorInetConnector connector;
+    TServerConnector connector;
     const QByteArray base = QByteArray::fromStdString(sandbox.BaseUrl());
     const QByteArray sessionReply
         = connector.GetText(RequestUrl(TServerRequest::SessionCheck, base, QByteArray()));

@@ -82,7 +82,7 @@ std::string RandomBytes(size_t size, uint64_t seed)
 
 QByteArray LogIn(TRefServerSandbox &sandbox)
 {
-    TKvorInetConnector connector;
+    TServerConnector connector;
     const QByteArray base = QByteArray::fromStdString(sandbox.BaseUrl());
     const QByteArray reply
         = connector.GetText(RequestUrl(TServerRequest::SessionCheck, base, QByteArray()));
@@ -140,7 +140,7 @@ int ChildPictures(const QStringList &args)
     app.SessionId = args.at(1).toUtf8();
     app.OnlineSession = true;
     app.InstallFolder = app.ProgramFolder = args.at(2) + QLatin1Char('/');
-    TKvorInetConnector connector;
+    TServerConnector connector;
     TQuietPanel panel;
     TDataUpdateHooks hooks;
     hooks.EnsureSession = [](uint8_t) { return true; };
@@ -151,7 +151,7 @@ int ChildPictures(const QStringList &args)
 
 int ChildDownload(const QStringList &args)
 {
-    TKvorInetConnector connector;
+    TServerConnector connector;
     TQuietPanel panel;
     const bool ok = DownloadFile(panel, connector, QStringLiteral("Downloading file."),
                                  QStringLiteral("database.sqb"), args.at(0).toUtf8(), args.at(1),

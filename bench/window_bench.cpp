@@ -1,4 +1,4 @@
-// Window latency of the real main window (TMainForm) on the offscreen platform: a 10 ms timer
+// Window latency of the real main window (TMainWindow) on the offscreen platform: a 10 ms timer
 // on the user-interface thread, and the longest gap between its ticks from the OK of the vendor
 // and group panel until the first search's rows are shown (and the detail panel has loaded),
 // then during a later search of the same criteria; the time from OK to the first painted main
@@ -11,7 +11,7 @@
 #include "app/MainWindow.h"
 #include "core/AppContext.h"
 #include "core/Translation.h"
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 #include "splash/SplashForm.h"
 #include "widgets/IdComboBox.h"
 
@@ -110,8 +110,8 @@ int main(int argc, char **argv)
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.push_back(g_clock.nsecsElapsed()); });
 
-    TMainForm form;
-    TNF navigation;
+    TMainWindow form;
+    TNavigationPanels navigation;
     form.FormCreate();
     AppContext().ProgramFolder = folder + QLatin1Char('/');
     TPaintSpy spy(&form);
@@ -137,8 +137,8 @@ int main(int argc, char **argv)
     // The start-up search: its rows, then the detail panel's delayed load of the first part.
     RunUntil([&] { return form.searchesRun() >= 1 && form.State.SearchHold.load() == 0; });
     const qint64 firstRows = g_clock.nsecsElapsed();
-    const int rows = form.DetListQuery.recordCount();
-    const size_t bytes = form.DetListQuery.rows().memoryBytes();
+    const int rows = form.ResultQuery.recordCount();
+    const size_t bytes = form.ResultQuery.rows().memoryBytes();
     RunUntil([&] { return g_clock.nsecsElapsed() - firstRows > 600'000'000; });
     const qint64 startupEnd = g_clock.nsecsElapsed();
 

@@ -34,7 +34,7 @@ QString LocalProfileQuestion()
 }
 
 // The login post; the reply (or "INVALID" when the post raised) replaces the fields in `list`.
-void PostLogin(TKvorInetConnector &connector, TPasswordKeeper &keeper, const QString &login,
+void PostLogin(TServerConnector &connector, TPasswordKeeper &keeper, const QString &login,
                TFormFields &list)
 {
     QByteArray clear = keeper.GetPassword();
@@ -59,7 +59,7 @@ void PostLogin(TKvorInetConnector &connector, TPasswordKeeper &keeper, const QSt
 
 } // namespace
 
-bool LoginUser(const QString &login, TDatabase &userDb, TKvorInetConnector *connector,
+bool LoginUser(const QString &login, TDatabase &userDb, TServerConnector *connector,
                TPasswordKeeper &keeper, const TRecoveryHint &showRecoveryHint)
 {
     TAppContext &ctx = AppContext();
@@ -129,7 +129,7 @@ bool LoginUser(const QString &login, TDatabase &userDb, const TRecoveryHint &sho
     return LoginUser(login, userDb, ServerConnector(), *keeper, showRecoveryHint);
 }
 
-void LogoutUser(TKvorInetConnector *connector)
+void LogoutUser(TServerConnector *connector)
 {
     TAppContext &ctx = AppContext();
     if (connector && ctx.SessionId.size() == kSessionIdLength && ctx.OnlineSession

@@ -7,7 +7,7 @@
 
 bool EnsureSession(uint8_t mode)
 {
-    TKvorInetConnector *connector = ServerConnector();
+    TServerConnector *connector = ServerConnector();
     TPasswordKeeper *keeper = PasswordKeeper();
     if (!connector || !keeper)
         return false;

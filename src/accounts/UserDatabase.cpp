@@ -102,10 +102,10 @@ bool CheckUserDatabaseVersion(TDatabase &db)
 
 bool PrepareUserDatabase(TDatabase &db)
 {
-    return PrepareUserDatabase(db, TKvorInetConfig {});
+    return PrepareUserDatabase(db, TServerConfig {});
 }
 
-bool PrepareUserDatabase(TDatabase &db, const TKvorInetConfig &connectorConfig)
+bool PrepareUserDatabase(TDatabase &db, const TServerConfig &connectorConfig)
 {
     TAppContext &ctx = AppContext();
     bool ok = false;

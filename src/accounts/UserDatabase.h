@@ -7,7 +7,7 @@
 
 class TDatabase;
 class TQuery;
-struct TKvorInetConfig;
+struct TServerConfig;
 
 // The user database "userdb.sqb" in the user data folder: every user who once logged in at the
 // server, with the MD5 digest of the password (32 upper-case hexadecimal digits). Logins are
@@ -29,7 +29,7 @@ void OpenUserDatabase(TDatabase &db);
 // Pragmas and the version check on the open user database, then the process's server connector
 // (created once). On failure: OfflineMode set, the connection closed, false.
 bool PrepareUserDatabase(TDatabase &db);
-bool PrepareUserDatabase(TDatabase &db, const TKvorInetConfig &connectorConfig);
+bool PrepareUserDatabase(TDatabase &db, const TServerConfig &connectorConfig);
 
 // True when the file's Version is 1 or more; otherwise (also when it cannot be read) shows the
 // warning "An unknown error occurred while updating database." and returns false.

@@ -1,4 +1,4 @@
-// TMainForm: creation, window and menus, the panel layout, the start-up sequence with the splash
+// TMainWindow: creation, window and menus, the panel layout, the start-up sequence with the splash
 // window, the search requests and closing; also AddQueryField.
 #include "app/MainWindow.h"
 
@@ -13,7 +13,7 @@
 #include "accounts/Login.h"
 #include "core/Language.h"
 #include "core/Prompt.h"
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 #include "accounts/PasswordKeeper.h"
 #include "catalog/QueryModel.h"
 #include "platform/SettingKeys.h"
@@ -96,7 +96,7 @@ void SetHint(QAction *action, const QString &hint)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent)
+TMainWindow::TMainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -108,18 +108,18 @@ TMainForm::TMainForm(QWidget *parent)
                       &DateQuery,
                       &BodyQuery,
                       &EngineQuery,
-                      &DetListQuery})
+                      &ResultQuery})
         q->setDatabase(&CatalogDB);
     ConfigureCatalogDB(CatalogDB);
     ConfigureUserDB(UserDB);
 }
 
-TMainForm::~TMainForm()
+TMainWindow::~TMainWindow()
 {
     ReleaseResources();
 }
 
-void TMainForm::FormCreate()
+void TMainWindow::FormCreate()
 {
     TAppContext &app = AppContext();
 
@@ -193,7 +193,7 @@ void TMainForm::FormCreate()
     UpdateActions();
 }
 
-void TMainForm::NavigationFormCreate(TNF *nf)
+void TMainWindow::NavigationFormCreate(TNavigationPanels *nf)
 {
     NF = nf;
     NF->PreparePropertyPanels(CatalogDB); // C.2
@@ -226,7 +226,7 @@ void TMainForm::NavigationFormCreate(TNF *nf)
     FormPostCreate(TCaller::NavigationForm);
 }
 
-void TMainForm::ConnectNavigationQueries()
+void TMainWindow::ConnectNavigationQueries()
 {
     // The lists the start-up sequence fills by opening their queries.
     auto categoryList
@@ -288,7 +288,7 @@ void TMainForm::ConnectNavigationQueries()
     });
 }
 
-void TMainForm::BuildViewMenu(QMenu *view)
+void TMainWindow::BuildViewMenu(QMenu *view)
 {
     auto add = [&](const char *name, const QString &text) {
         QAction *action = view->addAction(text);
@@ -311,11 +311,11 @@ void TMainForm::BuildViewMenu(QMenu *view)
     VisResetAction->setObjectName(QStringLiteral("VisResetAction"));
     VisResetAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     SetHint(VisResetAction, _("|Reset all navigation panels sizes and visibility status"));
-    connect(VisResetAction, &QAction::triggered, this, &TMainForm::VisResetActionExecute);
-    connect(view, &QMenu::aboutToShow, this, &TMainForm::UpdateViewActions);
+    connect(VisResetAction, &QAction::triggered, this, &TMainWindow::ResetViewLayout);
+    connect(view, &QMenu::aboutToShow, this, &TMainWindow::UpdateViewActions);
 }
 
-QWidget *TMainForm::ActiveCarPanel() const
+QWidget *TMainWindow::ActiveCarPanel() const
 {
     if (!NF)
         return nullptr;
@@ -323,7 +323,7 @@ QWidget *TMainForm::ActiveCarPanel() const
                                : static_cast<QWidget *>(NF->CarNavFakeToolPanel);
 }
 
-void TMainForm::UpdateViewActions()
+void TMainWindow::UpdateViewActions()
 {
     if (!NF)
         return;
@@ -357,7 +357,7 @@ void TMainForm::UpdateViewActions()
     }
 }
 
-QWidget *TMainForm::StackToolPanel(QWidget *panel, QWidget *previous, bool allowed)
+QWidget *TMainWindow::StackToolPanel(QWidget *panel, QWidget *previous, bool allowed)
 {
     // The navigation area's layout keeps the stacking order; a panel goes right after the
     // previous visible one.
@@ -372,7 +372,7 @@ QWidget *TMainForm::StackToolPanel(QWidget *panel, QWidget *previous, bool allow
     return visible ? panel : previous;
 }
 
-void TMainForm::ApplyLayout(int mode, bool forced)
+void TMainWindow::ApplyLayout(int mode, bool forced)
 {
     if (mode == State.LayoutMode && !forced)
         return;
@@ -390,7 +390,7 @@ void TMainForm::ApplyLayout(int mode, bool forced)
         }
     } repaint {MainSplitter};
 
-    DetailFrame1->hide();
+    DetailPanel->hide();
     const int width = std::max(NavPanel->minimumWidth(),
                                ReadSettingInt(AppContext().UserSettingsKey.get(),
                                               Setting::Name(Setting::NavPanelWidth), 0));
@@ -418,11 +418,11 @@ void TMainForm::ApplyLayout(int mode, bool forced)
     // Step 6: the current part of the result list is shown.
     const bool partShown = CurrentPartId() >= 1;
     if (partShown) {
-        DetailFrame1->show();
+        DetailPanel->show();
         ShowCurrentPart();
         WSScrollBox->ensureVisible(0, 0);
-        if (DetListGrid->isVisible())
-            DetListGrid->setFocus();
+        if (ResultGrid->isVisible())
+            ResultGrid->setFocus();
     }
     NavPanel->setVisible(last != nullptr);
     if (last) {
@@ -433,31 +433,31 @@ void TMainForm::ApplyLayout(int mode, bool forced)
     }
 }
 
-int TMainForm::CurrentPartId() const
+int TMainWindow::CurrentPartId() const
 {
-    if (!DetListQuery.active() || DetListQuery.recordCount() == 0 || DetListQuery.recNo() < 0)
+    if (!ResultQuery.active() || ResultQuery.recordCount() == 0 || ResultQuery.recNo() < 0)
         return -1;
-    return int(DetListQuery.fieldInt(QStringLiteral("Part_ID")));
+    return int(ResultQuery.fieldInt(QStringLiteral("Part_ID")));
 }
 
-void TMainForm::ShowCurrentPart()
+void TMainWindow::ShowCurrentPart()
 {
-    ShowPartDetails(CurrentPartId(), int(DetListQuery.fieldInt(QStringLiteral("SubGroup"))),
+    ShowPartDetails(CurrentPartId(), int(ResultQuery.fieldInt(QStringLiteral("SubGroup"))),
                     State.ModelID);
 }
 
-void TMainForm::ShowPartDetails(int partId, int subGroupId, int modelId)
+void TMainWindow::ShowPartDetails(int partId, int subGroupId, int modelId)
 {
-    DetailFrame1->ShowPart(partId, subGroupId, modelId);
+    DetailPanel->ShowPart(partId, subGroupId, modelId);
     ApplyLayout(1, false);
 }
 
-void TMainForm::DetListQueryAfterScroll()
+void TMainWindow::ResultQueryAfterScroll()
 {
     if (State.LayoutMode != 1)
         return;
     if (CurrentPartId() > 0) {
-        DetailFrame1->setUpdatesEnabled(false);
+        DetailPanel->setUpdatesEnabled(false);
         struct Restore
         {
             QWidget *panel;
@@ -466,23 +466,23 @@ void TMainForm::DetListQueryAfterScroll()
                 panel->setUpdatesEnabled(true);
                 panel->show();
             }
-        } restore {DetailFrame1};
+        } restore {DetailPanel};
         ShowCurrentPart();
         WSScrollBox->ensureVisible(0, 0);
     } else {
-        DetailFrame1->hide();
+        DetailPanel->hide();
         ShowPartDetails(-1, -1, -1);
     }
 }
 
-void TMainForm::TogglePanel(QWidget *panel)
+void TMainWindow::TogglePanel(QWidget *panel)
 {
     WriteSettingBool(AppContext().UserSettingsKey.get(),
                      Setting::PanelVisibleName(panel->objectName()), !panel->isVisible());
     ApplyLayout(State.LayoutMode, true);
 }
 
-void TMainForm::VisResetActionExecute()
+void TMainWindow::ResetViewLayout()
 {
     TSettingsKey *key = AppContext().UserSettingsKey.get();
     for (const char *panel : Setting::ToolPanelNames)
@@ -493,7 +493,7 @@ void TMainForm::VisResetActionExecute()
     ApplyLayout(State.LayoutMode, true);
 }
 
-void TMainForm::ResetNavigationLists()
+void TMainWindow::ResetNavigationLists()
 {
     if (!NF)
         return;
@@ -503,7 +503,7 @@ void TMainForm::ResetNavigationLists()
         list->resetToAll();
 }
 
-void TMainForm::ClearFiltersAndSearch()
+void TMainWindow::ClearFiltersAndSearch()
 {
     if (NF) {
         TSearchHoldRaise hold(State.SearchHold, 1);
@@ -514,7 +514,7 @@ void TMainForm::ClearFiltersAndSearch()
     RequestSearch();
 }
 
-void TMainForm::InstallStatementTexts()
+void TMainWindow::InstallStatementTexts()
 {
     const QString prefix = AppContext().LanguageColumnPrefix();
     SubGroupQuery.setSQL(
@@ -534,31 +534,31 @@ void TMainForm::InstallStatementTexts()
     // compatibility lists and their name look-ups) are the panel's own.
 }
 
-int TMainForm::DefaultColumnWidth(int column) const
+int TMainWindow::DefaultColumnWidth(int column) const
 {
     // The designed widths, or the translated title's when that is wider.
     static constexpr int kDesigned[kFixedGridColumns] = {110, 100, 300};
     const int designed = column >= 0 && column < kFixedGridColumns ? kDesigned[column] : 100;
-    if (!DetListGrid || !m_detListModel)
+    if (!ResultGrid || !m_resultModel)
         return designed;
-    const QFontMetrics titles(DetListGrid->horizontalHeader()->font());
+    const QFontMetrics titles(ResultGrid->horizontalHeader()->font());
     return std::max(designed,
                     titles.horizontalAdvance(
-                        m_detListModel->headerData(column, Qt::Horizontal).toString())
+                        m_resultModel->headerData(column, Qt::Horizontal).toString())
                         + 16);
 }
 
-void TMainForm::BuildWindow()
+void TMainWindow::BuildWindow()
 {
     setWindowTitle(_("Dravok Catalog"));
     setMinimumSize(650, 450);
 
     BuildMenus();
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(19 + 4);
-    setStatusBar(StatusBar1); // status tips of the control under the pointer show here
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(19 + 4);
+    setStatusBar(StatusBar); // status tips of the control under the pointer show here
 
     MainSplitter = new QSplitter(Qt::Horizontal, this);
     MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
@@ -622,37 +622,37 @@ void TMainForm::BuildWindow()
     TToolPanel *listPanel = workspacePanel("DetailPaneToolPanel", _("Details list"));
     DetailPaneToolPanel = listPanel;
     auto *listLayout = static_cast<QVBoxLayout *>(listPanel->body()->layout());
-    DetListGrid = new QTableView(listPanel->body());
-    DetListGrid->setObjectName(QStringLiteral("DetListGrid"));
-    DetListGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DetListGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    DetListGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DetListGrid->verticalHeader()->setVisible(false);
-    DetListGrid->horizontalHeader()->setStretchLastSection(true);
-    m_detListModel = new TQueryModel(&DetListQuery, this);
-    m_detListModel->setColumns({QStringLiteral("Code"), QStringLiteral("Vendor"),
+    ResultGrid = new QTableView(listPanel->body());
+    ResultGrid->setObjectName(QStringLiteral("ResultGrid"));
+    ResultGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ResultGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    ResultGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ResultGrid->verticalHeader()->setVisible(false);
+    ResultGrid->horizontalHeader()->setStretchLastSection(true);
+    m_resultModel = new TQueryModel(&ResultQuery, this);
+    m_resultModel->setColumns({QStringLiteral("Code"), QStringLiteral("Vendor"),
                                 QStringLiteral("Name"), QStringLiteral("OEMList")},
                                // The field names, in the user's language.
                                {_("Code"), _("Vendor"), _("Name"), _("Compatible OEM")});
-    DetListGrid->setModel(m_detListModel);
-    QFont titleFont = DetListGrid->horizontalHeader()->font();
+    ResultGrid->setModel(m_resultModel);
+    QFont titleFont = ResultGrid->horizontalHeader()->font();
     titleFont.setBold(true);
-    DetListGrid->horizontalHeader()->setFont(titleFont);
+    ResultGrid->horizontalHeader()->setFont(titleFont);
     for (int column = 0; column < kFixedGridColumns; ++column)
-        DetListGrid->setColumnWidth(column, DefaultColumnWidth(column));
-    DetListGrid->verticalHeader()->setDefaultSectionSize(19);
-    listLayout->addWidget(DetListGrid);
+        ResultGrid->setColumnWidth(column, DefaultColumnWidth(column));
+    ResultGrid->verticalHeader()->setDefaultSectionSize(19);
+    listLayout->addWidget(ResultGrid);
     // The grid's current row is the query's current row; opening selects the first one.
-    connect(DetListGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ResultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid() && current.row() != DetListQuery.recNo())
-                    DetListQuery.moveTo(current.row());
+                if (current.isValid() && current.row() != ResultQuery.recNo())
+                    ResultQuery.moveTo(current.row());
             });
-    connect(&DetListQuery, &TQuery::afterOpen, this, [this] {
-        if (DetListQuery.recordCount() > 0)
-            DetListGrid->setCurrentIndex(m_detListModel->index(0, 0));
+    connect(&ResultQuery, &TQuery::afterOpen, this, [this] {
+        if (ResultQuery.recordCount() > 0)
+            ResultGrid->setCurrentIndex(m_resultModel->index(0, 0));
         if (const QString code = std::exchange(m_relatedJumpCode, QString());
-            !code.isEmpty() && DetListQuery.recordCount() == 0)
+            !code.isEmpty() && ResultQuery.recordCount() == 0)
             // After the search has finished, not inside it.
             QTimer::singleShot(0, this, [code] {
                 ShowMessage(TPromptKind::Information,
@@ -661,7 +661,7 @@ void TMainForm::BuildWindow()
                                        {code}));
             });
     });
-    connect(&DetListQuery, &TQuery::afterScroll, this, &TMainForm::DetListQueryAfterScroll);
+    connect(&ResultQuery, &TQuery::afterScroll, this, &TMainWindow::ResultQueryAfterScroll);
 
     TToolPanel *viewPanel = workspacePanel("ViewSpace", _("Information"));
     ViewSpace = viewPanel;
@@ -683,7 +683,7 @@ void TMainForm::BuildWindow()
     detailHost.ResultRowOemList = [this](int partId) -> std::optional<QString> {
         if (CurrentPartId() != partId)
             return std::nullopt;
-        return DetListQuery.fieldText(QStringLiteral("OEMList"));
+        return ResultQuery.fieldText(QStringLiteral("OEMList"));
     };
     detailHost.ResetNavigation = [this] {
         RememberJump(); // every jump of the panel resets the navigation first
@@ -715,11 +715,11 @@ void TMainForm::BuildWindow()
     detailHost.RequestSearch = [this] { RequestSearch(); };
     detailHost.SetBusyLook = [this](bool busy) { SetInformationBusy(busy); };
     detailHost.PartLoaded = [this] { FitDetailPanel(); };
-    DetailFrame1 = new TDetailFrame(CatalogDB, std::move(detailHost), {}, BoundingPanel);
-    DetailFrame1->setObjectName(QStringLiteral("DetailFrame1"));
-    DetailFrame1->SetFeedbackAction(DetErrorAction);
-    boundingLayout->addWidget(DetailFrame1);
-    DetailFrame1->hide(); // until a part is shown
+    DetailPanel = new TPartDetailPanel(CatalogDB, std::move(detailHost), {}, BoundingPanel);
+    DetailPanel->setObjectName(QStringLiteral("DetailPanel"));
+    DetailPanel->SetFeedbackAction(DetErrorAction);
+    boundingLayout->addWidget(DetailPanel);
+    DetailPanel->hide(); // until a part is shown
     WSScrollBox->setWidget(BoundingPanel);
     wsLayout->addWidget(WSScrollBox);
     viewLayout->addWidget(WSPanel, 1);
@@ -737,21 +737,21 @@ void TMainForm::BuildWindow()
     WSPanel->installEventFilter(new TResizeWatcher(WSPanel, [this] { FitDetailPanel(); }));
 }
 
-void TMainForm::FitDetailPanel()
+void TMainWindow::FitDetailPanel()
 {
-    if (State.LayoutMode != 1 || !DetailFrame1)
+    if (State.LayoutMode != 1 || !DetailPanel)
         return;
     const QSize area = WSScrollBox->maximumViewportSize();
-    DetailFrame1->FitContent(area.width(), area.height(), BoundingPanel);
+    DetailPanel->FitContent(area.width(), area.height(), BoundingPanel);
     // Taller than the area: the vertical scroll bar takes its width from the visible part,
     // which must not then scroll sideways by that much.
     if (BoundingPanel->height() > area.height())
-        DetailFrame1->FitContent(
+        DetailPanel->FitContent(
             area.width() - WSScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
             area.height(), BoundingPanel);
 }
 
-void TMainForm::SetInformationBusy(bool busy)
+void TMainWindow::SetInformationBusy(bool busy)
 {
     // The "Information" caption and the workspace behind the detail panel.
     const QColor grey = QColor::fromRgb(kSearchBusyRgb);
@@ -766,20 +766,20 @@ void TMainForm::SetInformationBusy(bool busy)
     WSPanel->setAutoFillBackground(true);
 }
 
-void TMainForm::BuildMenus()
+void TMainWindow::BuildMenus()
 {
     QMenu *file = menuBar()->addMenu(_("&File"));
     ShiftGroupAction = file->addAction(_("Change &Group..."));
     ShiftGroupAction->setObjectName(QStringLiteral("ShiftGroupAction"));
     ShiftGroupAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     SetHint(ShiftGroupAction, _("|Switch to new group"));
-    connect(ShiftGroupAction, &QAction::triggered, this, &TMainForm::ShiftGroupActionExecute);
+    connect(ShiftGroupAction, &QAction::triggered, this, &TMainWindow::ShiftGroupActionExecute);
 
     ChangeUserAction = file->addAction(_("Change &User..."));
     ChangeUserAction->setObjectName(QStringLiteral("ChangeUserAction"));
     ChangeUserAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     SetHint(ChangeUserAction, _("|Switch to another application user"));
-    connect(ChangeUserAction, &QAction::triggered, this, &TMainForm::ChangeUserActionExecute);
+    connect(ChangeUserAction, &QAction::triggered, this, &TMainWindow::ChangeUserActionExecute);
 
     file->addSeparator();
     ExitAction = file->addAction(_("&Exit"));
@@ -788,7 +788,7 @@ void TMainForm::BuildMenus()
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
 
     // The commands' states follow the application whenever its menus are about to show.
-    connect(file, &QMenu::aboutToShow, this, &TMainForm::UpdateActions);
+    connect(file, &QMenu::aboutToShow, this, &TMainWindow::UpdateActions);
 
     QMenu *view = menuBar()->addMenu(_("&View"));
     BuildViewMenu(view);
@@ -809,7 +809,7 @@ void TMainForm::BuildMenus()
     });
 }
 
-void TMainForm::SetAboutForm(QDialog *about)
+void TMainWindow::SetAboutForm(QDialog *about)
 {
     m_about = about;
     disconnect(AboutAction, &QAction::triggered, nullptr, nullptr);
@@ -819,7 +819,7 @@ void TMainForm::SetAboutForm(QDialog *about)
     });
 }
 
-void TMainForm::JumpToRelatedCode(const QString &code)
+void TMainWindow::JumpToRelatedCode(const QString &code)
 {
     // The related part (a joint's boot) is of another category than the joint: with the
     // category at "All" the group's CV joint condition would hide it, so its own category is
@@ -852,22 +852,22 @@ void TMainForm::JumpToRelatedCode(const QString &code)
     NF->CodeEdit->setText(code);
 }
 
-void TMainForm::SetFeedbackForm(QDialog *feedback)
+void TMainWindow::SetFeedbackForm(QDialog *feedback)
 {
     m_feedback = feedback;
 }
 
-TFeedbackSource TMainForm::FeedbackSource() const
+TFeedbackSource TMainWindow::FeedbackSource() const
 {
     TFeedbackSource source;
-    source.Loaded = [this] { return DetailFrame1 && DetailFrame1->Loaded(); };
-    source.Code = [this] { return DetailFrame1->CodeText(); };
-    source.Name = [this] { return DetailFrame1->TitleText(); };
+    source.Loaded = [this] { return DetailPanel && DetailPanel->Loaded(); };
+    source.Code = [this] { return DetailPanel->CodeText(); };
+    source.Name = [this] { return DetailPanel->TitleText(); };
     source.VendorName = [this] { return State.SelectedVendorName; };
     return source;
 }
 
-void TMainForm::UpdateActions()
+void TMainWindow::UpdateActions()
 {
     if (ChangeUserAction)
         ChangeUserAction->setEnabled(!AppContext().OfflineMode);
@@ -878,22 +878,22 @@ void TMainForm::UpdateActions()
     }
 }
 
-bool TMainForm::OpenCatalog()
+bool TMainWindow::OpenCatalog()
 {
     return ::OpenCatalog(CatalogDB, AppContext().ProgramFolder, [this] { TerminateApplication(); });
 }
 
-bool TMainForm::SetUpLoginPanel(TSplashForm &splash)
+bool TMainWindow::SetUpLoginPanel(TSplashForm &splash)
 {
     TLoginPanelHooks hooks;
     hooks.updateCheck = [this, &splash] {
-        if (TKvorInetConnector *connector = ServerConnector())
+        if (TServerConnector *connector = ServerConnector())
             UpdateCheck(splash, *connector, SelfUpdateHooks(splash));
     };
     return ::InstallLoginPanel(splash, UserDB, std::move(hooks));
 }
 
-TSelfUpdateHooks TMainForm::SelfUpdateHooks(TUpdatePanel &panel)
+TSelfUpdateHooks TMainWindow::SelfUpdateHooks(TUpdatePanel &panel)
 {
     TSelfUpdateHooks hooks;
     hooks.KeepExeFlag = State.KeepExeFlag;
@@ -911,17 +911,17 @@ TSelfUpdateHooks TMainForm::SelfUpdateHooks(TUpdatePanel &panel)
     return hooks;
 }
 
-bool TMainForm::EnsureSession(int mode)
+bool TMainWindow::EnsureSession(int mode)
 {
     return ::EnsureSession(uint8_t(mode));
 }
 
-void TMainForm::RememberUser()
+void TMainWindow::RememberUser()
 {
     ::RememberUser(UserDB);
 }
 
-TDataUpdateHooks TMainForm::DataUpdateHooks()
+TDataUpdateHooks TMainWindow::DataUpdateHooks()
 {
     TDataUpdateHooks hooks;
     hooks.CloseUserDatabase = [this] { UserDB.close(); };
@@ -930,14 +930,14 @@ TDataUpdateHooks TMainForm::DataUpdateHooks()
     return hooks;
 }
 
-void TMainForm::RunDataUpdate(TUpdatePanel &panel)
+void TMainWindow::RunDataUpdate(TUpdatePanel &panel)
 {
     // The new executable of an update only copies itself into place; it has no connector.
     if (AppContext().StartMode == 1) {
         InstallationCopy(panel, SelfUpdateHooks(panel));
         return;
     }
-    TKvorInetConnector *connector = ServerConnector();
+    TServerConnector *connector = ServerConnector();
     if (!connector)
         return;
     // A request that fails outside a download ends the run (its work folder goes with it) and
@@ -950,7 +950,7 @@ void TMainForm::RunDataUpdate(TUpdatePanel &panel)
     }
 }
 
-void TMainForm::TerminateApplication()
+void TMainWindow::TerminateApplication()
 {
     ReleaseResources();
     m_terminating = true;
@@ -958,7 +958,7 @@ void TMainForm::TerminateApplication()
     QCoreApplication::exit(1);
 }
 
-void TMainForm::FillSortChoices()
+void TMainWindow::FillSortChoices()
 {
     TIdComboBox *list = NF->SortComboBox;
     list->setEnabled(false);
@@ -987,7 +987,7 @@ void TMainForm::FillSortChoices()
     list->setCurrentIndex(0);
 }
 
-void TMainForm::FormPostCreate(TCaller caller)
+void TMainWindow::FormPostCreate(TCaller caller)
 {
     TAppContext &app = AppContext();
     m_showMainWindow = false;
@@ -1054,12 +1054,12 @@ void TMainForm::FormPostCreate(TCaller caller)
         WriteSettingInt(userKey, Setting::Name(Setting::SelectedVendor), State.SelectedVendorID);
         WriteSettingInt(userKey, Setting::Name(Setting::SelectedGroup), State.SelectedGroupID);
         State.SelectedVendorName = m_splash->SelectedVendorText();
-        DetailFrame1->LoadSizeSearchHints(); // D.7.6
+        DetailPanel->LoadSizeSearchHints(); // D.7.6
         m_splash.reset(); // D.7.8; its destruction sets start mode 4 and ends a change of group
 
         // D.7.9 What the detail panel lists for a part: cars or text links.
         FakeModelQuery.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
-        DetailFrame1->SetCompatibilityMode(State.TrueModelMode, State.SelectedVendorID);
+        DetailPanel->SetCompatibilityMode(State.TrueModelMode, State.SelectedVendorID);
         // D.7.10, D.7.11
         FillSortChoices();
         if (State.TrueModelMode)
@@ -1067,10 +1067,10 @@ void TMainForm::FormPostCreate(TCaller caller)
         else
             FakeModelQuery.open();
         SubGroupQuery.open();
-        DetailFrame1->OpenSpecialQuery();
+        DetailPanel->OpenSpecialQuery();
     }
     // D.8, D.9 (a tip of the panels before the change no longer applies)
-    StatusBar1->clearMessage();
+    StatusBar->clearMessage();
     ClearFiltersAndSearch();
     UpdateActions();
     // The first search's rows now arrive after the window is up: lay the navigation out for
@@ -1079,7 +1079,7 @@ void TMainForm::FormPostCreate(TCaller caller)
     m_showMainWindow = true;
 }
 
-bool TMainForm::WaitForSplashChoice()
+bool TMainWindow::WaitForSplashChoice()
 {
     // E.1 The user-interface thread stays responsive while the user chooses.
     while (m_splash && m_splash->SplashChoice() == kSplashNoChoice && !m_terminating) {
@@ -1099,16 +1099,16 @@ bool TMainForm::WaitForSplashChoice()
     return !m_terminating;
 }
 
-void TMainForm::RequestSearch()
+void TMainWindow::RequestSearch()
 {
     ++m_searchRequests;
     if (m_search)
         m_search->Signal();
 }
 
-void TMainForm::CreateSearchScheduler()
+void TMainWindow::CreateSearchScheduler()
 {
-    TDetResultHost host;
+    TSearchHost host;
     host.SearchHold = &State.SearchHold;
     host.Closing = [this] { return State.Closing; };
     host.ShowBusy = [this] { SetResultPanelsBusy(true); };
@@ -1116,13 +1116,13 @@ void TMainForm::CreateSearchScheduler()
     host.Criteria = [this] { return CurrentSearchCriteria(); };
     host.SearchEnded = [this] { ++m_searchesRun; };
     host.LanguageColumnPrefix = [] { return AppContext().LanguageColumnPrefix(); };
-    host.DetListQuery = &DetListQuery;
-    host.Layout.DetachGrid = [this] { DetListGrid->setUpdatesEnabled(false); };
-    host.Layout.AttachGrid = [this] { DetListGrid->setUpdatesEnabled(true); };
+    host.ResultQuery = &ResultQuery;
+    host.Layout.DetachGrid = [this] { ResultGrid->setUpdatesEnabled(false); };
+    host.Layout.AttachGrid = [this] { ResultGrid->setUpdatesEnabled(true); };
     host.Layout.LayoutMode = [this] { return State.LayoutMode; };
-    host.Layout.ShowDetailPanel = [this] { DetailFrame1->show(); };
+    host.Layout.ShowDetailPanel = [this] { DetailPanel->show(); };
     host.Layout.ClearDetailPanel = [this] {
-        DetailFrame1->hide();
+        DetailPanel->hide();
         ShowPartDetails(-1, -1, -1);
     };
     host.Layout.PropertyKindsChanged = [this] { return State.PropertyKindsChanged; };
@@ -1133,23 +1133,23 @@ void TMainForm::CreateSearchScheduler()
     host.SearchOutcome = [this, shown = QString()](const QString &problem) mutable {
         if (!problem.isEmpty()) {
             shown = _("The search failed: %1").arg(problem);
-            StatusBar1->showMessage(shown);
-        } else if (!shown.isEmpty() && StatusBar1->currentMessage() == shown) {
-            StatusBar1->clearMessage();
+            StatusBar->showMessage(shown);
+        } else if (!shown.isEmpty() && StatusBar->currentMessage() == shown) {
+            StatusBar->clearMessage();
             shown.clear();
         }
     };
-    m_search = std::make_unique<TDetResultThread>(std::move(host), searchQuietPeriod);
+    m_search = std::make_unique<TSearchScheduler>(std::move(host), searchQuietPeriod);
 }
 
-void TMainForm::SetResultPanelsBusy(bool busy)
+void TMainWindow::SetResultPanelsBusy(bool busy)
 {
     // The result list greys while a search is pending.
-    QPalette palette = DetListGrid->palette();
+    QPalette palette = ResultGrid->palette();
     const QColor base = busy ? QColor::fromRgb(kSearchBusyRgb)
-                             : QApplication::palette(DetListGrid).color(QPalette::Base);
+                             : QApplication::palette(ResultGrid).color(QPalette::Base);
     palette.setColor(QPalette::Base, base);
-    DetListGrid->setPalette(palette);
+    ResultGrid->setPalette(palette);
     auto *list = static_cast<TToolPanel *>(DetailPaneToolPanel);
     if (busy)
         list->setGradient(base, base);
@@ -1158,12 +1158,12 @@ void TMainForm::SetResultPanelsBusy(bool busy)
     // The information page stays grey after the search: the detail panel's load restores it.
     if (busy)
         SetInformationBusy(true);
-    DetailFrame1->SetBusyLook(busy);
+    DetailPanel->SetBusyLook(busy);
     if (busy)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-SearchCriteria TMainForm::CurrentSearchCriteria() const
+SearchCriteria TMainWindow::CurrentSearchCriteria() const
 {
     SearchCriteria c;
     c.VendorID = State.SelectedVendorID;
@@ -1198,11 +1198,11 @@ SearchCriteria TMainForm::CurrentSearchCriteria() const
     return c;
 }
 
-void TMainForm::FormPreClose()
+void TMainWindow::FormPreClose()
 {
     State.Closing = true;
     State.SearchHold = 2;
-    DetailFrame1->CloseQueries(); // G.2 and the detail panel's own queries
+    DetailPanel->CloseQueries(); // G.2 and the detail panel's own queries
     for (TQuery *q : {&SubGroupQuery, &MarkQuery, &FakeModelQuery})
         q->close();
     if (m_search)
@@ -1212,7 +1212,7 @@ void TMainForm::FormPreClose()
     m_closingTrace << QStringLiteral("FormPreClose");
 }
 
-void TMainForm::ReleaseResources()
+void TMainWindow::ReleaseResources()
 {
     if (m_released)
         return;
@@ -1234,7 +1234,7 @@ void TMainForm::ReleaseResources()
     }
 }
 
-void TMainForm::HideNavigation()
+void TMainWindow::HideNavigation()
 {
     if (NF)
         for (TToolPanel *panel : NF->toolPanels())
@@ -1242,7 +1242,7 @@ void TMainForm::HideNavigation()
     NavPanel->hide();
 }
 
-void TMainForm::ShiftGroupActionExecute()
+void TMainWindow::ShiftGroupActionExecute()
 {
     FormPreClose();
     hide();
@@ -1253,7 +1253,7 @@ void TMainForm::ShiftGroupActionExecute()
         show();
 }
 
-void TMainForm::ChangeUserActionExecute()
+void TMainWindow::ChangeUserActionExecute()
 {
     if (AppContext().OfflineMode)
         return;
@@ -1266,7 +1266,7 @@ void TMainForm::ChangeUserActionExecute()
         show();
 }
 
-void TMainForm::closeEvent(QCloseEvent *event)
+void TMainWindow::closeEvent(QCloseEvent *event)
 {
     SaveWindowLayout(); // while the settings key is still open
     if (!State.Closing) // a change of user or group may have closed the catalogue already

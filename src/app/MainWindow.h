@@ -1,4 +1,4 @@
-// TMainForm: the main window, owning the catalogue and user databases and running the start-up
+// TMainWindow: the main window, owning the catalogue and user databases and running the start-up
 // sequence; AddQueryField gives a query its fields.
 #pragma once
 
@@ -30,12 +30,12 @@ class QSplitter;
 class QStatusBar;
 class QTableView;
 class TQueryModel;
-class TNF;
-class TDetailFrame;
+class TNavigationPanels;
+class TPartDetailPanel;
 class TIdComboBox;
-class TDetResultThread;
+class TSearchScheduler;
 class QPrinter;
-class TOemLookupForm;
+class TOemLookupWindow;
 
 // Gives a query a field of the given kind before its text is set; the existing field when the
 // query has one already. An unknown kind fails with "Field '%s' is of an unknown type".
@@ -43,12 +43,12 @@ int AddQueryField(const QString &name, TQuery &query, bool calculated, int size,
 
 // The main window: owner of the catalogue and user database connections, their queries and the
 // main window state, and the spine of the start-up sequence.
-class TMainForm : public QMainWindow, public TSplashHost
+class TMainWindow : public QMainWindow, public TSplashHost
 {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
-    ~TMainForm() override;
+    explicit TMainWindow(QWidget *parent = nullptr);
+    ~TMainWindow() override;
 
     // The main window's creation (choice of language, settings, long-lived objects, statement
     // texts). Separate from the constructor so it runs with the environment the caller set up.
@@ -56,8 +56,8 @@ public:
 
     // The navigation form's creation: its tool panels move into the navigation area, then the
     // start-up sequence runs. The form stays hidden and keeps owning the panels.
-    void NavigationFormCreate(TNF *nf);
-    TNF *NF = nullptr;
+    void NavigationFormCreate(TNavigationPanels *nf);
+    TNavigationPanels *NF = nullptr;
 
     // The About window, created by the entry point after the first start-up sequence.
     void SetAboutForm(QDialog *about);
@@ -75,7 +75,7 @@ public:
     QWidget *ActiveCarPanel() const;
     // View menu: toggles a panel's visibility setting; the reset deletes every layout setting.
     void TogglePanel(QWidget *panel);
-    void VisResetActionExecute();
+    void ResetViewLayout();
 
     // The related-part jump's code filter; a search that then lists nothing says that the part
     // is not in the chosen vendor and group.
@@ -148,7 +148,7 @@ public:
 
     TQuery SubGroupQuery, MarkQuery, ModelQuery, TransQuery, FakeModelQuery;
     TQuery DateQuery, BodyQuery, EngineQuery;
-    TQuery DetListQuery;
+    TQuery ResultQuery;
 
     QAction *ShiftGroupAction = nullptr;
     QAction *ChangeUserAction = nullptr;
@@ -174,7 +174,7 @@ public:
     int searchesRun() const { return m_searchesRun; }
     // The quiet period of the search scheduler; set before FormCreate (tests shorten it).
     std::chrono::milliseconds searchQuietPeriod {1000};
-    TDetResultThread *searchScheduler() const { return m_search.get(); }
+    TSearchScheduler *searchScheduler() const { return m_search.get(); }
     // The selections of one search, read from the navigation controls at this moment.
     SearchCriteria CurrentSearchCriteria() const;
     bool formPreCloseDone() const { return m_preClosed; }
@@ -193,9 +193,9 @@ public:
     QWidget *WSPanel = nullptr;
     QScrollArea *WSScrollBox = nullptr;
     QWidget *BoundingPanel = nullptr;
-    TDetailFrame *DetailFrame1 = nullptr;
-    QTableView *DetListGrid = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
+    TPartDetailPanel *DetailPanel = nullptr;
+    QTableView *ResultGrid = nullptr;
+    QStatusBar *StatusBar = nullptr;
 
     // --- Tools of the result list: count, copy, export and print, the OEM look-up in all
     // brands, Back and Forward, the remembered window, keyboard and mouse helpers.
@@ -247,7 +247,7 @@ public:
     // Shows the window as it was left (maximised the first time).
     void ShowRemembered();
     // Called by the look-up dialog opening instead of running it modally (tests).
-    std::function<void(TOemLookupForm &)> onOemLookupShown;
+    std::function<void(TOemLookupWindow &)> onOemLookupShown;
     // Called by the print command instead of the print dialog; true prints (tests).
     std::function<bool(QPrinter &)> printDialogOverride;
     // Called by the export command instead of the file dialog (tests).
@@ -268,18 +268,18 @@ private:
     void HideNavigation();
     void ConnectCascade();
     void ApplyCategoryKinds();
-    void DetListQueryAfterScroll();
+    void ResultQueryAfterScroll();
     void ShowCurrentPart();
     int CurrentPartId() const;
     void UpdateViewActions();
 
-    TQueryModel *m_detListModel = nullptr;
+    TQueryModel *m_resultModel = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_feedback = nullptr;
     QString m_relatedJumpCode; // code set by the related-part jump, until its search has run
     int m_searchRequests = 0;
     int m_searchesRun = 0;
-    std::unique_ptr<TDetResultThread> m_search;
+    std::unique_ptr<TSearchScheduler> m_search;
     void CreateSearchScheduler();
     void SetResultPanelsBusy(bool busy);
     void SetInformationBusy(bool busy);

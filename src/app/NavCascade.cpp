@@ -1,11 +1,11 @@
-// TMainForm's category and car cascade of the navigation panels: each choice refills the lists
+// TMainWindow's category and car cascade of the navigation panels: each choice refills the lists
 // below it from the catalogue and asks for one search at its end.
 #include "app/MainWindow.h"
 
 #include "core/AppContext.h"
 #include "widgets/ComboQuery.h"
 #include "widgets/IdComboBox.h"
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 #include "search/SearchChoices.h"
 #include "core/TextUtil.h"
 #include "core/Translation.h"
@@ -44,11 +44,11 @@ QString YearDigits(int year)
 
 } // namespace
 
-void TMainForm::ConnectCascade()
+void TMainWindow::ConnectCascade()
 {
     // Fill and reset handlers of the lists below the mark.
     auto connectList = [this](TQuery &query, TIdComboBox *list, const char *idColumn, int32_t &id,
-                              void (TMainForm::*changed)()) {
+                              void (TMainWindow::*changed)()) {
         connect(&query, &TQuery::afterOpen, this, [this, &query, list, idColumn, &id, changed] {
             list->setEnabled(false);
             FillComboFromQuery(query, list, QString::fromLatin1(idColumn), TFirstItem::All,
@@ -72,12 +72,12 @@ void TMainForm::ConnectCascade()
                     }
                 });
     };
-    connectList(ModelQuery, NF->ModelComboBox, "Model_ID", State.ModelID, &TMainForm::ModelChanged);
-    connectList(BodyQuery, NF->BodyComboBox, "Body_ID", State.BodyID, &TMainForm::BodyChanged);
+    connectList(ModelQuery, NF->ModelComboBox, "Model_ID", State.ModelID, &TMainWindow::ModelChanged);
+    connectList(BodyQuery, NF->BodyComboBox, "Body_ID", State.BodyID, &TMainWindow::BodyChanged);
     connectList(EngineQuery, NF->EngineComboBox, "Engine_ID", State.EngineID,
-                &TMainForm::EngineChanged);
+                &TMainWindow::EngineChanged);
     connectList(TransQuery, NF->TransComboBox, "Transmission_ID", State.TransmissionID,
-                &TMainForm::TransmissionChanged);
+                &TMainWindow::TransmissionChanged);
 
     connect(NF->MarkComboBox, &TIdComboBox::itemSelected, this, [this] {
         SyncQueryToCombo(NF->MarkComboBox, MarkQuery, QStringLiteral("Mark_ID"));
@@ -119,19 +119,19 @@ void TMainForm::ConnectCascade()
         ClearFiltersAndSearch();
     });
 
-    connect(NF->FilterClearButton, &QPushButton::clicked, this, &TMainForm::ResetNavigation);
-    connect(NF, &TNF::propertyFilterChanged, this, &TMainForm::RequestSearch);
+    connect(NF->FilterClearButton, &QPushButton::clicked, this, &TMainWindow::ResetNavigation);
+    connect(NF, &TNavigationPanels::propertyFilterChanged, this, &TMainWindow::RequestSearch);
 
     // The filter fields and the sort list ask for a search on every change.
     for (QLineEdit *edit : {NF->CodeEdit, NF->NameEdit, NF->OEMEdit})
-        connect(edit, &QLineEdit::textChanged, this, &TMainForm::RequestSearch);
+        connect(edit, &QLineEdit::textChanged, this, &TMainWindow::RequestSearch);
     connect(NF->SortComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
         if (NF->SortComboBox->isEnabled())
             RequestSearch();
     });
 }
 
-void TMainForm::ResetNavigation()
+void TMainWindow::ResetNavigation()
 {
     TSearchHoldRaise hold(State.SearchHold, 1);
     if (State.TrueModelMode) {
@@ -150,7 +150,7 @@ void TMainForm::ResetNavigation()
     ClearFiltersAndSearch();
 }
 
-void TMainForm::ApplyCategoryKinds()
+void TMainWindow::ApplyCategoryKinds()
 {
     SubGroupQuery.locate(QStringLiteral("SubGroup_ID"), State.SubGroupID);
     const qint64 special = State.SubGroupID > 0 && SubGroupQuery.active()
@@ -164,7 +164,7 @@ void TMainForm::ApplyCategoryKinds()
     }
 }
 
-void TMainForm::CategoryChanged()
+void TMainWindow::CategoryChanged()
 {
     if (State.Closing)
         return;
@@ -173,7 +173,7 @@ void TMainForm::CategoryChanged()
     RequestSearch();
 }
 
-void TMainForm::FakeCategoryChanged()
+void TMainWindow::FakeCategoryChanged()
 {
     if (State.Closing)
         return;
@@ -183,7 +183,7 @@ void TMainForm::FakeCategoryChanged()
     RequestSearch();
 }
 
-void TMainForm::MarkChanged()
+void TMainWindow::MarkChanged()
 {
     TSearchHoldRaise hold(State.SearchHold, 1);
     MarkQuery.locate(QStringLiteral("Mark_ID"), State.MarkID);
@@ -213,7 +213,7 @@ void TMainForm::MarkChanged()
     ClearFiltersAndSearch();
 }
 
-void TMainForm::ModelChanged()
+void TMainWindow::ModelChanged()
 {
     TSearchHoldRaise hold(State.SearchHold, 1);
     ModelQuery.locate(QStringLiteral("Model_ID"), State.ModelID);
@@ -241,7 +241,7 @@ void TMainForm::ModelChanged()
     ClearFiltersAndSearch();
 }
 
-void TMainForm::BodyChanged()
+void TMainWindow::BodyChanged()
 {
     TSearchHoldRaise hold(State.SearchHold, 1);
     BodyQuery.locate(QStringLiteral("Body_ID"), State.BodyID);
@@ -257,7 +257,7 @@ void TMainForm::BodyChanged()
     ClearFiltersAndSearch();
 }
 
-void TMainForm::ReleasePeriodChanged()
+void TMainWindow::ReleasePeriodChanged()
 {
     TSearchHoldRaise hold(State.SearchHold, 1);
     EngineQuery.close();
@@ -278,7 +278,7 @@ void TMainForm::ReleasePeriodChanged()
     ClearFiltersAndSearch();
 }
 
-void TMainForm::EngineChanged()
+void TMainWindow::EngineChanged()
 {
     if (State.Closing)
         return;
@@ -287,7 +287,7 @@ void TMainForm::EngineChanged()
     ClearFiltersAndSearch();
 }
 
-void TMainForm::TransmissionChanged()
+void TMainWindow::TransmissionChanged()
 {
     if (State.Closing)
         return;
@@ -296,7 +296,7 @@ void TMainForm::TransmissionChanged()
     ClearFiltersAndSearch();
 }
 
-void TMainForm::FillReleasePeriods(TIdComboBox *list)
+void TMainWindow::FillReleasePeriods(TIdComboBox *list)
 {
     list->setUpdatesEnabled(false);
     struct Restore

@@ -1,4 +1,4 @@
-// TMainForm's tools around the result list: the count and "nothing found", copying, export and
+// TMainWindow's tools around the result list: the count and "nothing found", copying, export and
 // print, the OEM look-up in all brands, Back and Forward, the remembered window, the keyboard
 // shortcuts to the filter fields and the wheel over the navigation area.
 #include "app/MainWindow.h"
@@ -10,7 +10,7 @@
 #include "details/DetailCopyMenus.h"
 #include "details/PartDetailPanel.h"
 #include "dialogs/OemLookupWindow.h"
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "results/ResultPrint.h"
@@ -127,7 +127,7 @@ struct TPropertyControls
     QList<TNumberEdit *> Values;
 };
 
-std::array<TPropertyControls, 5> PropertyControlsOf(const TNF &nf)
+std::array<TPropertyControls, 5> PropertyControlsOf(const TNavigationPanels &nf)
 {
     return {
         {{nf.OptJointNavToolPanel, nf.CVJointTypeComboBox, {nf.CvjAEdit, nf.CvjBEdit, nf.CvjCEdit}},
@@ -148,7 +148,7 @@ std::array<TPropertyControls, 5> PropertyControlsOf(const TNF &nf)
 
 } // namespace
 
-void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
+void TMainWindow::BuildToolCommands(QMenu *file, QMenu *view)
 {
     // File: the look-up and the list's export and print, before the separator of "Exit".
     const QList<QAction *> entries = file->actions();
@@ -168,7 +168,7 @@ void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
     file->insertAction(before, PrintListAction);
     connect(FindOemAction, &QAction::triggered, this, [this] { FindOemActionExecute(); });
     connect(ExportListAction, &QAction::triggered, this, [this] { ExportList(); });
-    connect(PrintListAction, &QAction::triggered, this, &TMainForm::PrintListActionExecute);
+    connect(PrintListAction, &QAction::triggered, this, &TMainWindow::PrintListActionExecute);
 
     // View: Back and Forward after the reset.
     BackAction = NewAction(this, "BackAction", _("&Back"), QKeySequence(Qt::ALT | Qt::Key_Left),
@@ -179,8 +179,8 @@ void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
     view->addSeparator();
     view->addAction(BackAction);
     view->addAction(ForwardAction);
-    connect(BackAction, &QAction::triggered, this, &TMainForm::BackActionExecute);
-    connect(ForwardAction, &QAction::triggered, this, &TMainForm::ForwardActionExecute);
+    connect(BackAction, &QAction::triggered, this, &TMainWindow::BackActionExecute);
+    connect(ForwardAction, &QAction::triggered, this, &TMainWindow::ForwardActionExecute);
     UpdateHistoryActions();
 
     // Shortcuts without a menu entry: the code and OEM fields.
@@ -191,7 +191,7 @@ void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
     addAction(FocusCodeAction);
     addAction(FocusOemAction);
     // The field gets the focus with its text selected; a closed filter panel opens again.
-    const auto focusField = [this](QLineEdit *TNF::*field) {
+    const auto focusField = [this](QLineEdit *TNavigationPanels::*field) {
         if (!NF)
             return;
         QLineEdit *edit = NF->*field;
@@ -201,8 +201,8 @@ void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
         edit->selectAll();
     };
     connect(FocusCodeAction, &QAction::triggered, this,
-            [focusField] { focusField(&TNF::CodeEdit); });
-    connect(FocusOemAction, &QAction::triggered, this, [focusField] { focusField(&TNF::OEMEdit); });
+            [focusField] { focusField(&TNavigationPanels::CodeEdit); });
+    connect(FocusOemAction, &QAction::triggered, this, [focusField] { focusField(&TNavigationPanels::OEMEdit); });
 
     // A change of group or user starts a new history.
     for (QAction *change : {ShiftGroupAction, ChangeUserAction})
@@ -213,48 +213,48 @@ void TMainForm::BuildToolCommands(QMenu *file, QMenu *view)
         });
 }
 
-void TMainForm::ConnectTools()
+void TMainWindow::ConnectTools()
 {
     // The count of the last search, kept beside the hints of the status bar.
-    ResultCountLabel = new QLabel(StatusBar1);
+    ResultCountLabel = new QLabel(StatusBar);
     ResultCountLabel->setObjectName(QStringLiteral("ResultCountLabel"));
     ResultCountLabel->setMinimumWidth(120);
     ResultCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    StatusBar1->addPermanentWidget(ResultCountLabel);
-    NothingFoundLabel = new QLabel(NothingFoundText(), DetListGrid->viewport());
+    StatusBar->addPermanentWidget(ResultCountLabel);
+    NothingFoundLabel = new QLabel(NothingFoundText(), ResultGrid->viewport());
     NothingFoundLabel->setObjectName(QStringLiteral("NothingFoundLabel"));
     NothingFoundLabel->setAlignment(Qt::AlignCenter);
     QPalette grey = NothingFoundLabel->palette();
     grey.setColor(QPalette::WindowText, grey.color(QPalette::PlaceholderText));
     NothingFoundLabel->setPalette(grey);
-    auto *overlay = new QVBoxLayout(DetListGrid->viewport());
+    auto *overlay = new QVBoxLayout(ResultGrid->viewport());
     overlay->addWidget(NothingFoundLabel, 0, Qt::AlignCenter);
     NothingFoundLabel->hide();
-    connect(&DetListQuery, &TQuery::afterOpen, this, [this] {
+    connect(&ResultQuery, &TQuery::afterOpen, this, [this] {
         ShowResultCount();
         ApplyPendingPart();
     });
-    connect(&DetListQuery, &TQuery::beforeClose, this, [this] {
+    connect(&ResultQuery, &TQuery::beforeClose, this, [this] {
         ResultCountLabel->clear();
         NothingFoundLabel->hide();
     });
 
     // Several rows may be selected for copying; the current row still drives the detail panel.
-    DetListGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DetListGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    QAction *copyCode = NewAction(DetListGrid, "CopyCodeAction", _("Copy code"), {}, QString());
+    ResultGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ResultGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QAction *copyCode = NewAction(ResultGrid, "CopyCodeAction", _("Copy code"), {}, QString());
     QAction *copyOem
-        = NewAction(DetListGrid, "CopyOemAction", _("Copy OEM numbers"), {}, QString());
-    QAction *copyRow = NewAction(DetListGrid, "CopyRowAction", _("Copy row"),
+        = NewAction(ResultGrid, "CopyOemAction", _("Copy OEM numbers"), {}, QString());
+    QAction *copyRow = NewAction(ResultGrid, "CopyRowAction", _("Copy row"),
                                  QKeySequence(QKeySequence::Copy), QString());
     copyRow->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     for (QAction *action : {copyCode, copyOem, copyRow})
-        DetListGrid->addAction(action);
-    connect(copyCode, &QAction::triggered, this, &TMainForm::CopySelectedCodes);
-    connect(copyOem, &QAction::triggered, this, &TMainForm::CopySelectedOemLists);
-    connect(copyRow, &QAction::triggered, this, &TMainForm::CopySelectedRows);
-    InstallTruncatedCellTips(DetListGrid);
-    InstallDetailCopyMenus(DetailFrame1, [this](const QString &oem) { FindOemActionExecute(oem); });
+        ResultGrid->addAction(action);
+    connect(copyCode, &QAction::triggered, this, &TMainWindow::CopySelectedCodes);
+    connect(copyOem, &QAction::triggered, this, &TMainWindow::CopySelectedOemLists);
+    connect(copyRow, &QAction::triggered, this, &TMainWindow::CopySelectedRows);
+    InstallTruncatedCellTips(ResultGrid);
+    InstallDetailCopyMenus(DetailPanel, [this](const QString &oem) { FindOemActionExecute(oem); });
 
     // A change the user makes by hand ends the way forward, as in a browser.
     const auto byHand = [this] {
@@ -283,23 +283,23 @@ void TMainForm::ConnectTools()
 
 // --- count and "nothing found"
 
-void TMainForm::ShowResultCount()
+void TMainWindow::ShowResultCount()
 {
-    const int rows = DetListQuery.active() ? DetListQuery.recordCount() : 0;
+    const int rows = ResultQuery.active() ? ResultQuery.recordCount() : 0;
     ResultCountLabel->setText(ResultCountText(rows));
-    NothingFoundLabel->setVisible(DetListQuery.active() && rows == 0);
+    NothingFoundLabel->setVisible(ResultQuery.active() && rows == 0);
 }
 
-void TMainForm::ApplyPendingPart()
+void TMainWindow::ApplyPendingPart()
 {
-    if (m_pendingPartId <= 0 || !DetListQuery.active())
+    if (m_pendingPartId <= 0 || !ResultQuery.active())
         return;
-    const int column = DetListQuery.fieldIndex(QStringLiteral("Part_ID"));
-    for (int row = 0; row < DetListQuery.recordCount(); ++row) {
-        if (DetListQuery.integer(row, column) == m_pendingPartId) {
+    const int column = ResultQuery.fieldIndex(QStringLiteral("Part_ID"));
+    for (int row = 0; row < ResultQuery.recordCount(); ++row) {
+        if (ResultQuery.integer(row, column) == m_pendingPartId) {
             m_pendingPartId = -1;
-            DetListGrid->setCurrentIndex(DetListGrid->model()->index(row, 0));
-            DetListGrid->scrollTo(DetListGrid->currentIndex());
+            ResultGrid->setCurrentIndex(ResultGrid->model()->index(row, 0));
+            ResultGrid->scrollTo(ResultGrid->currentIndex());
             return;
         }
     }
@@ -307,15 +307,15 @@ void TMainForm::ApplyPendingPart()
 
 // --- the list as cells
 
-TResultTable TMainForm::ResultTable(bool selectedOnly) const
+TResultTable TMainWindow::ResultTable(bool selectedOnly) const
 {
     TResultTable table;
-    const QAbstractItemModel *model = DetListGrid->model();
+    const QAbstractItemModel *model = ResultGrid->model();
     const int columns = model->columnCount();
     for (int c = 0; c < columns; ++c)
         table.Titles.append(model->headerData(c, Qt::Horizontal).toString());
     table.Titles.append(_("Category"));
-    if (!DetListQuery.active())
+    if (!ResultQuery.active())
         return table;
 
     QHash<qint64, QString> categories;
@@ -327,32 +327,32 @@ TResultTable TMainForm::ResultTable(bool selectedOnly) const
     }
     QList<int> rows;
     if (selectedOnly) {
-        for (const QModelIndex &index : DetListGrid->selectionModel()->selectedRows())
+        for (const QModelIndex &index : ResultGrid->selectionModel()->selectedRows())
             rows.append(index.row());
-        if (rows.isEmpty() && DetListGrid->currentIndex().isValid())
-            rows.append(DetListGrid->currentIndex().row());
+        if (rows.isEmpty() && ResultGrid->currentIndex().isValid())
+            rows.append(ResultGrid->currentIndex().row());
         std::sort(rows.begin(), rows.end());
     } else {
-        for (int row = 0; row < DetListQuery.recordCount(); ++row)
+        for (int row = 0; row < ResultQuery.recordCount(); ++row)
             rows.append(row);
     }
     // The cells as the catalogue holds them, whatever the grid shows of them.
     QList<int> fields;
     for (const char *field : {"Code", "Vendor", "Name", "OEMList"})
-        fields.append(DetListQuery.fieldIndex(QString::fromLatin1(field)));
-    const int category = DetListQuery.fieldIndex(QStringLiteral("SubGroup"));
+        fields.append(ResultQuery.fieldIndex(QString::fromLatin1(field)));
+    const int category = ResultQuery.fieldIndex(QStringLiteral("SubGroup"));
     for (const int row : rows) {
         QStringList cells;
         for (const int field : fields)
-            cells.append(field >= 0 ? DetListQuery.text(row, field) : QString());
-        cells.append(category >= 0 ? categories.value(DetListQuery.integer(row, category))
+            cells.append(field >= 0 ? ResultQuery.text(row, field) : QString());
+        cells.append(category >= 0 ? categories.value(ResultQuery.integer(row, category))
                                    : QString());
         table.Rows.append(cells);
     }
     return table;
 }
 
-void TMainForm::CopySelectedCodes()
+void TMainWindow::CopySelectedCodes()
 {
     QStringList codes;
     for (const QStringList &row : ResultTable(true).Rows)
@@ -361,7 +361,7 @@ void TMainForm::CopySelectedCodes()
         SetClipboardText(LinesText(codes));
 }
 
-void TMainForm::CopySelectedOemLists()
+void TMainWindow::CopySelectedOemLists()
 {
     QStringList lists;
     for (const QStringList &row : ResultTable(true).Rows)
@@ -370,7 +370,7 @@ void TMainForm::CopySelectedOemLists()
         SetClipboardText(LinesText(lists));
 }
 
-void TMainForm::CopySelectedRows()
+void TMainWindow::CopySelectedRows()
 {
     const TResultTable table = ResultTable(true);
     if (!table.Rows.isEmpty())
@@ -379,7 +379,7 @@ void TMainForm::CopySelectedRows()
 
 // --- export and print
 
-bool TMainForm::ExportList(const QString &path)
+bool TMainWindow::ExportList(const QString &path)
 {
     QString file = path;
     if (file.isEmpty()) {
@@ -402,7 +402,7 @@ bool TMainForm::ExportList(const QString &path)
     return true;
 }
 
-QString TMainForm::PrintTitle() const
+QString TMainWindow::PrintTitle() const
 {
     QString group = _("All");
     if (State.SelectedGroupID > 0) {
@@ -466,7 +466,7 @@ QString TMainForm::PrintTitle() const
     return PrintTitleText(State.SelectedVendorName, group, filters, QDate::currentDate());
 }
 
-bool TMainForm::PrintList(QPrinter &printer)
+bool TMainWindow::PrintList(QPrinter &printer)
 {
     // What is printed is taken now: a search that ends while the pages are painted changes
     // nothing on them.
@@ -529,7 +529,7 @@ bool TMainForm::PrintList(QPrinter &printer)
     return true;
 }
 
-void TMainForm::PrintListActionExecute()
+void TMainWindow::PrintListActionExecute()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -550,19 +550,19 @@ void TMainForm::PrintListActionExecute()
 
 // --- the OEM look-up in all brands
 
-void TMainForm::FindOemActionExecute(const QString &oem)
+void TMainWindow::FindOemActionExecute(const QString &oem)
 {
     if (!CatalogDB.isOpen())
         return;
     QString start = oem;
-    if (start.isEmpty() && DetailFrame1) {
-        if (auto *list = DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    if (start.isEmpty() && DetailPanel) {
+        if (auto *list = DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
             list && list->currentItem() && list->currentItem()->isSelected())
             start = list->currentItem()->text();
     }
     if (start.isEmpty() && NF)
         start = NF->OEMEdit->text();
-    TOemLookupForm form(CatalogDB, AppContext().LanguageColumnPrefix(), this);
+    TOemLookupWindow form(CatalogDB, AppContext().LanguageColumnPrefix(), this);
     form.setOemText(start);
     if (onOemLookupShown)
         onOemLookupShown(form);
@@ -572,7 +572,7 @@ void TMainForm::FindOemActionExecute(const QString &oem)
         JumpToLookupRow(*row);
 }
 
-void TMainForm::JumpToLookupRow(const TOemLookupRow &row)
+void TMainWindow::JumpToLookupRow(const TOemLookupRow &row)
 {
     // Only the row's own group is sure to list the part: "All" groups searches by text links
     // and with the kinds of every group, which may leave it out.
@@ -609,7 +609,7 @@ void TMainForm::JumpToLookupRow(const TOemLookupRow &row)
 
 // --- Back and Forward
 
-TNavigationPoint TMainForm::CurrentNavigationPoint() const
+TNavigationPoint TMainWindow::CurrentNavigationPoint() const
 {
     TNavigationPoint p;
     p.SubGroupID = State.SubGroupID;
@@ -636,14 +636,14 @@ TNavigationPoint TMainForm::CurrentNavigationPoint() const
     return p;
 }
 
-void TMainForm::RememberJump()
+void TMainWindow::RememberJump()
 {
     if (!m_restoringPoint)
         m_history.Jumped(CurrentNavigationPoint());
     UpdateHistoryActions();
 }
 
-void TMainForm::UpdateHistoryActions()
+void TMainWindow::UpdateHistoryActions()
 {
     if (BackAction)
         BackAction->setEnabled(m_history.CanGoBack());
@@ -651,7 +651,7 @@ void TMainForm::UpdateHistoryActions()
         ForwardAction->setEnabled(m_history.CanGoForward());
 }
 
-void TMainForm::RestoreNavigationPoint(const TNavigationPoint &p)
+void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &p)
 {
     if (!NF)
         return;
@@ -712,7 +712,7 @@ void TMainForm::RestoreNavigationPoint(const TNavigationPoint &p)
     RequestSearch();
 }
 
-void TMainForm::RestorePropertyChoices(const TNavigationPoint &p)
+void TMainWindow::RestorePropertyChoices(const TNavigationPoint &p)
 {
     // The type first: choosing it loads its tolerances and enables the value fields.
     const std::array<TPropertyControls, 5> kinds = PropertyControlsOf(*NF);
@@ -733,14 +733,14 @@ void TMainForm::RestorePropertyChoices(const TNavigationPoint &p)
     }
 }
 
-void TMainForm::BackActionExecute()
+void TMainWindow::BackActionExecute()
 {
     if (const std::optional<TNavigationPoint> point = m_history.Back(CurrentNavigationPoint()))
         RestoreNavigationPoint(*point);
     UpdateHistoryActions();
 }
 
-void TMainForm::ForwardActionExecute()
+void TMainWindow::ForwardActionExecute()
 {
     if (const std::optional<TNavigationPoint> point = m_history.Forward(CurrentNavigationPoint()))
         RestoreNavigationPoint(*point);
@@ -749,7 +749,7 @@ void TMainForm::ForwardActionExecute()
 
 // --- the remembered window
 
-void TMainForm::SaveWindowLayout()
+void TMainWindow::SaveWindowLayout()
 {
     TSettingsKey *key = AppContext().UserSettingsKey.get();
     if (!key || !isVisible())
@@ -762,13 +762,13 @@ void TMainForm::SaveWindowLayout()
     WriteSettingInt(key, Setting::Name(Setting::MainFormMaximized), isMaximized() ? 1 : 0);
     QStringList widths;
     for (int c = 0; c < kFixedGridColumns; ++c)
-        widths.append(QString::number(DetListGrid->columnWidth(c)));
+        widths.append(QString::number(ResultGrid->columnWidth(c)));
     WriteSettingText(key, Setting::Name(Setting::DetListGridColumns), widths.join(u','));
     WriteSettingInt(key, Setting::Name(Setting::DetailPaneHeight),
                     DetailSplitter->sizes().value(0));
 }
 
-void TMainForm::RestoreWindowLayout()
+void TMainWindow::RestoreWindowLayout()
 {
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     const QStringList widths
@@ -777,7 +777,7 @@ void TMainForm::RestoreWindowLayout()
     for (int c = 0; c < kFixedGridColumns; ++c) {
         bool ok = false;
         const int width = widths.value(c).toInt(&ok);
-        DetListGrid->setColumnWidth(
+        ResultGrid->setColumnWidth(
             c, ok && width >= 20 && width <= 4000 ? width : DefaultColumnWidth(c));
     }
     const int height = ReadSettingInt(key, Setting::Name(Setting::DetailPaneHeight), 0);
@@ -788,7 +788,7 @@ void TMainForm::RestoreWindowLayout()
             {std::min(list, total - 150), total - std::min(list, total - 150)});
 }
 
-void TMainForm::ResetWindowLayout()
+void TMainWindow::ResetWindowLayout()
 {
     TSettingsKey *key = AppContext().UserSettingsKey.get();
     for (const Setting::Def *def :
@@ -805,7 +805,7 @@ void TMainForm::ResetWindowLayout()
     }
 }
 
-void TMainForm::ShowRemembered()
+void TMainWindow::ShowRemembered()
 {
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     const QRect stored(ReadSettingInt(key, Setting::Name(Setting::MainFormLeft), 0),

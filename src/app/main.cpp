@@ -1,8 +1,8 @@
-// main: creates TDravokApplication, TMainForm, TNF and TAboutForm in order and runs the program.
+// main: creates TDravokApplication, TMainWindow, TNavigationPanels and TAboutWindow in order and runs the program.
 #include "dialogs/AboutWindow.h"
 #include "app/DravokApplication.h"
 #include "app/MainWindow.h"
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 #include "dialogs/FeedbackDialog.h"
 #include "core/Translation.h"
 
@@ -19,12 +19,12 @@ int RunProgram(TDravokApplication &app)
 
     // The windows in their order of creation; the navigation form's creation runs the whole
     // start-up sequence before the others exist.
-    TMainForm mainForm;
-    TNF navigationForm;
+    TMainWindow mainForm;
+    TNavigationPanels navigationForm;
     // However this ends, the main window gives the panels back while their form still lives.
     struct Release
     {
-        TMainForm &form;
+        TMainWindow &form;
         ~Release() { form.ReleaseResources(); }
     } release {mainForm};
     try {
@@ -37,9 +37,9 @@ int RunProgram(TDravokApplication &app)
     }
     if (mainForm.terminating() || !mainForm.mainWindowToBeShown())
         return 1;
-    TAboutForm aboutForm(mainForm.windowTitle(), mainForm.CatalogDB.libraryVersion(), &mainForm);
+    TAboutWindow aboutForm(mainForm.windowTitle(), mainForm.CatalogDB.libraryVersion(), &mainForm);
     mainForm.SetAboutForm(&aboutForm);
-    TDetFeedBackForm feedbackForm(mainForm.FeedbackSource(), &mainForm);
+    TFeedbackDialog feedbackForm(mainForm.FeedbackSource(), &mainForm);
     mainForm.SetFeedbackForm(&feedbackForm);
     // A screen smaller than the window's least size (a large scale factor) must still show the
     // whole window.

@@ -69,7 +69,7 @@ QString GridRowsText(const QTableView *grid)
 
 } // namespace
 
-void InstallDetailCopyMenus(TDetailFrame *panel,
+void InstallDetailCopyMenus(TPartDetailPanel *panel,
                             const std::function<void(const QString &oem)> &findInAllBrands)
 {
     auto *oems = panel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));

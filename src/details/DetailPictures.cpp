@@ -1,5 +1,5 @@
 // PictureFileName, NoPictureName, LoadPanelPicture and the picture paths of parts and car
-// models, for TDetailFrame's picture boxes.
+// models, for TPartDetailPanel's picture boxes.
 #include "details/DetailPictures.h"
 
 #include "widgets/ImageBox.h"

@@ -1,4 +1,4 @@
-// PictureFileName, NoPictureName, LoadPanelPicture and the picture paths: where TDetailFrame
+// PictureFileName, NoPictureName, LoadPanelPicture and the picture paths: where TPartDetailPanel
 // finds the pictures of a part or car model, and what it shows without one.
 #pragma once
 

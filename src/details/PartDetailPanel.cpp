@@ -1,4 +1,4 @@
-// TDetailFrame: its layout, the delayed load of a part into the loading and loaded states, the
+// TPartDetailPanel: its layout, the delayed load of a part into the loading and loaded states, the
 // compatibility grid or text links, the jumps and the opening of the picture viewer.
 #include "details/PartDetailPanel.h"
 
@@ -100,7 +100,7 @@ QFont TimesFont(int pixels, bool bold)
 } // namespace
 
 // One picture box with its spacer: a framed panel with a caption strip over the picture.
-struct TDetailFrame::TPictureBox
+struct TPartDetailPanel::TPictureBox
 {
     QWidget *spacer = nullptr;
     QFrame *panel = nullptr;
@@ -118,14 +118,14 @@ struct TDetailFrame::TPictureBox
     bool shown() const { return !panel->isHidden(); }
 };
 
-TDetailFrame::TDetailFrame(TDatabase &catalog, TDetailHost host, TDetailTiming timing,
+TPartDetailPanel::TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailTiming timing,
                            QWidget *parent)
     : QWidget(parent)
     , m_db(catalog)
     , m_host(std::move(host))
     , m_timing(timing)
 {
-    setObjectName(QStringLiteral("DetailFrame1"));
+    setObjectName(QStringLiteral("DetailPanel"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(m_timing.DelayMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -175,7 +175,7 @@ TDetailFrame::TDetailFrame(TDatabase &catalog, TDetailHost host, TDetailTiming t
     enterLoadingState();
 }
 
-TDetailFrame::~TDetailFrame()
+TPartDetailPanel::~TPartDetailPanel()
 {
     m_timer.stop();
     // The grid's model must let go of its query before the query goes.
@@ -183,7 +183,7 @@ TDetailFrame::~TDetailFrame()
         m_compatModel->setQuery(nullptr);
 }
 
-void TDetailFrame::buildLayout()
+void TPartDetailPanel::buildLayout()
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -393,7 +393,7 @@ void TDetailFrame::buildLayout()
     setAutoFillBackground(true);
 }
 
-void TDetailFrame::ShowPart(int partId, int subGroupId, int modelId)
+void TPartDetailPanel::ShowPart(int partId, int subGroupId, int modelId)
 {
     if (m_timer.isActive())
         m_timer.stop();
@@ -408,12 +408,12 @@ void TDetailFrame::ShowPart(int partId, int subGroupId, int modelId)
         m_timer.start(m_timing.DelayMs);
 }
 
-void TDetailFrame::StopPendingLoad()
+void TPartDetailPanel::StopPendingLoad()
 {
     m_timer.stop();
 }
 
-void TDetailFrame::SetBusyLook(bool busy)
+void TPartDetailPanel::SetBusyLook(bool busy)
 {
     SetBackground(m_detailLabel, busy ? kBusyColour : QColor(Qt::white));
     SetBackground(m_codeText, busy ? kBusyColour : QColor(Qt::white));
@@ -426,7 +426,7 @@ void TDetailFrame::SetBusyLook(bool busy)
     }
 }
 
-void TDetailFrame::enterLoadingState()
+void TPartDetailPanel::enterLoadingState()
 {
     m_loaded = false;
     // "Loading..." stands in the title row, not in the middle of the emptied page: the last
@@ -444,7 +444,7 @@ void TDetailFrame::enterLoadingState()
         m_host.SetBusyLook(true);
 }
 
-void TDetailFrame::enterLoadedState()
+void TPartDetailPanel::enterLoadedState()
 {
     for (QWidget *w :
          {static_cast<QWidget *>(m_nameLine), static_cast<QWidget *>(m_codeLabel),
@@ -462,7 +462,7 @@ void TDetailFrame::enterLoadedState()
         m_host.PartLoaded();
 }
 
-void TDetailFrame::loadPart()
+void TPartDetailPanel::loadPart()
 {
     try {
         loadPartSteps();
@@ -480,7 +480,7 @@ void TDetailFrame::loadPart()
     enterLoadedState();
 }
 
-void TDetailFrame::hidePictures()
+void TPartDetailPanel::hidePictures()
 {
     for (auto &box : m_boxes) {
         box->setShown(false);
@@ -489,7 +489,7 @@ void TDetailFrame::hidePictures()
     }
 }
 
-void TDetailFrame::placePictureBox(TPictureBox &box, const QString &path, bool withFallback)
+void TPartDetailPanel::placePictureBox(TPictureBox &box, const QString &path, bool withFallback)
 {
     const QString fallback = withFallback
         ? NoPictureName(m_host.SelectedVendorName ? m_host.SelectedVendorName() : QString())
@@ -514,7 +514,7 @@ void TDetailFrame::placePictureBox(TPictureBox &box, const QString &path, bool w
     }
 }
 
-void TDetailFrame::loadPartSteps()
+void TPartDetailPanel::loadPartSteps()
 {
     const QString folder = AppContext().ProgramFolder;
     m_oemListBox->clear();
@@ -642,7 +642,7 @@ void TDetailFrame::loadPartSteps()
     }
 }
 
-void TDetailFrame::fillOemList(QString text)
+void TPartDetailPanel::fillOemList(QString text)
 {
     m_oemListBox->setUpdatesEnabled(false);
     text = text.trimmed();
@@ -665,7 +665,7 @@ void TDetailFrame::fillOemList(QString text)
     m_oemListBox->setUpdatesEnabled(true);
 }
 
-void TDetailFrame::SetFeedbackAction(QAction *action)
+void TPartDetailPanel::SetFeedbackAction(QAction *action)
 {
     m_feedBackButton->setDefaultAction(action);
     auto follow = [this, action] { m_feedBackButton->setVisible(action && action->isVisible()); };
@@ -674,7 +674,7 @@ void TDetailFrame::SetFeedbackAction(QAction *action)
     follow();
 }
 
-void TDetailFrame::SetCompatibilityMode(bool trueModelMode, int vendorId)
+void TPartDetailPanel::SetCompatibilityMode(bool trueModelMode, int vendorId)
 {
     // The language may have changed since the last choice.
     m_detailQuery->setSQL(DetailStatement(AppContext().LanguageColumnPrefix()));
@@ -695,7 +695,7 @@ void TDetailFrame::SetCompatibilityMode(bool trueModelMode, int vendorId)
     }
 }
 
-void TDetailFrame::openLookups()
+void TPartDetailPanel::openLookups()
 {
     for (int i = 0; i < 5; ++i) {
         TQuery &q = *m_lookups[i];
@@ -709,7 +709,7 @@ void TDetailFrame::openLookups()
     }
 }
 
-void TDetailFrame::calcCompatNames(TQuery &query)
+void TPartDetailPanel::calcCompatNames(TQuery &query)
 {
     for (int i = 0; i < 5; ++i) {
         const QString idField = QString::fromLatin1(kLookups[i].idField);
@@ -724,7 +724,7 @@ void TDetailFrame::calcCompatNames(TQuery &query)
     }
 }
 
-void TDetailFrame::LoadSizeSearchHints()
+void TPartDetailPanel::LoadSizeSearchHints()
 {
     m_hints.clear();
     try {
@@ -758,12 +758,12 @@ void TDetailFrame::LoadSizeSearchHints()
     }
 }
 
-void TDetailFrame::OpenSpecialQuery()
+void TPartDetailPanel::OpenSpecialQuery()
 {
     m_specialQuery->open();
 }
 
-void TDetailFrame::CloseQueries()
+void TPartDetailPanel::CloseQueries()
 {
     m_timer.stop();
     m_compatModel->setQuery(nullptr);
@@ -777,7 +777,7 @@ void TDetailFrame::CloseQueries()
         m_compatModel->setQuery(m_compatQuery);
 }
 
-void TDetailFrame::FitContent(int visibleWidth, int visibleHeight, QWidget *boundingPanel) const
+void TPartDetailPanel::FitContent(int visibleWidth, int visibleHeight, QWidget *boundingPanel) const
 {
     if (!boundingPanel)
         return;
@@ -793,28 +793,28 @@ void TDetailFrame::FitContent(int visibleWidth, int visibleHeight, QWidget *boun
     boundingPanel->resize(width, height);
 }
 
-QString TDetailFrame::TitleText() const
+QString TPartDetailPanel::TitleText() const
 {
     return m_detailLabel->text();
 }
-QString TDetailFrame::CodeText() const
+QString TPartDetailPanel::CodeText() const
 {
     return m_codeText->text();
 }
-QString TDetailFrame::DescriptionText() const
+QString TPartDetailPanel::DescriptionText() const
 {
     return m_descData->text();
 }
-QString TDetailFrame::SearchHintText() const
+QString TPartDetailPanel::SearchHintText() const
 {
     return m_searchInfoLabel->text();
 }
-bool TDetailFrame::SearchHintVisible() const
+bool TPartDetailPanel::SearchHintVisible() const
 {
     return !m_searchInfoPanel->isHidden();
 }
 
-QStringList TDetailFrame::OemEntries() const
+QStringList TPartDetailPanel::OemEntries() const
 {
     QStringList out;
     for (int i = 0; i < m_oemListBox->count(); ++i)
@@ -822,7 +822,7 @@ QStringList TDetailFrame::OemEntries() const
     return out;
 }
 
-QStringList TDetailFrame::TextLinks() const
+QStringList TPartDetailPanel::TextLinks() const
 {
     QStringList out;
     for (int i = 0; i < m_modelsListBox->count(); ++i)
@@ -830,7 +830,7 @@ QStringList TDetailFrame::TextLinks() const
     return out;
 }
 
-template<typename F> void TDetailFrame::holdAndReset(F &&then)
+template<typename F> void TPartDetailPanel::holdAndReset(F &&then)
 {
     std::atomic<int> fallback {0};
     TSearchHoldRaise hold(m_host.SearchHold ? *m_host.SearchHold : fallback);
@@ -839,7 +839,7 @@ template<typename F> void TDetailFrame::holdAndReset(F &&then)
     then(hold);
 }
 
-void TDetailFrame::OemListJump()
+void TPartDetailPanel::OemListJump()
 {
     QListWidgetItem *item = m_oemListBox->currentItem();
     if (!item || !item->isSelected())
@@ -855,7 +855,7 @@ void TDetailFrame::OemListJump()
         m_host.SetOemFilter(oem);
 }
 
-void TDetailFrame::TextLinkJump()
+void TPartDetailPanel::TextLinkJump()
 {
     QListWidgetItem *item = m_modelsListBox->currentItem();
     if (!item || !item->isSelected())
@@ -866,7 +866,7 @@ void TDetailFrame::TextLinkJump()
         m_host.SelectTextLink(link);
 }
 
-void TDetailFrame::CompatGridJump()
+void TPartDetailPanel::CompatGridJump()
 {
     if (!m_compatJumpArmed || !m_compatQuery || !m_trueModelMode || !m_compatQuery->active()
         || m_compatQuery->isEmpty())
@@ -897,7 +897,7 @@ void TDetailFrame::CompatGridJump()
         m_host.RequestSearch();
 }
 
-void TDetailFrame::RelatedPartJump()
+void TPartDetailPanel::RelatedPartJump()
 {
     if (m_relatedCode.isEmpty())
         return;
@@ -907,7 +907,7 @@ void TDetailFrame::RelatedPartJump()
         m_host.SetCodeFilter(code);
 }
 
-bool TDetailFrame::OpenViewer(TImageBox *box)
+bool TPartDetailPanel::OpenViewer(TImageBox *box)
 {
     for (const auto &b : m_boxes) {
         if (b->image != box || b->related)
@@ -921,7 +921,7 @@ bool TDetailFrame::OpenViewer(TImageBox *box)
             return true;
         }
         if (!m_imageForm) {
-            m_ownImageForm = std::make_unique<TImageForm>(window());
+            m_ownImageForm = std::make_unique<TPictureViewer>(window());
             m_imageForm = m_ownImageForm.get();
         }
         // Left and Right in the viewer go through the part's photo, scheme and model picture.
@@ -936,7 +936,7 @@ bool TDetailFrame::OpenViewer(TImageBox *box)
     return false;
 }
 
-bool TDetailFrame::eventFilter(QObject *watched, QEvent *event)
+bool TPartDetailPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_compatGrid->viewport()
         || watched == m_compatGrid->horizontalHeader()->viewport()) {
@@ -975,13 +975,13 @@ bool TDetailFrame::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TDetailFrame::resizeEvent(QResizeEvent *event)
+void TPartDetailPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     squarePictureBoxes();
 }
 
-void TDetailFrame::squarePictureBoxes()
+void TPartDetailPanel::squarePictureBoxes()
 {
     const int side = m_imagePanel->height();
     for (int i = 0; i < 3; ++i)

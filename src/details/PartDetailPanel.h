@@ -1,4 +1,4 @@
-// TDetailFrame: the detail panel of the part current in the result list (pictures, OEM numbers,
+// TPartDetailPanel: the detail panel of the part current in the result list (pictures, OEM numbers,
 // compatibility, description, jumps); TDetailHost is what it asks of the main window.
 #pragma once
 
@@ -19,7 +19,7 @@ class TDatabase;
 class TQuery;
 class TQueryModel;
 class TImageBox;
-class TImageForm;
+class TPictureViewer;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -72,13 +72,13 @@ struct TDetailTiming
 };
 
 // The detail panel of the part current in the result list.
-class TDetailFrame : public QWidget
+class TPartDetailPanel : public QWidget
 {
     Q_OBJECT
 public:
-    TDetailFrame(TDatabase &catalog, TDetailHost host, TDetailTiming timing = {},
+    TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailTiming timing = {},
                  QWidget *parent = nullptr);
-    ~TDetailFrame() override;
+    ~TPartDetailPanel() override;
 
     // Requests a part; only the last of calls less than the delay apart is loaded.
     // A part ID <= 0 enters the loading state without loading anything.
@@ -129,7 +129,7 @@ public:
     void RelatedPartJump();
 
     // The viewer the picture clicks open; the panel makes its own when none is given.
-    void SetImageForm(TImageForm *form) { m_imageForm = form; }
+    void SetImageForm(TPictureViewer *form) { m_imageForm = form; }
     // The main window's feedback command: the title row's button follows its visibility,
     // state and action.
     void SetFeedbackAction(QAction *action);
@@ -202,6 +202,6 @@ private:
     TQueryModel *m_compatModel = nullptr;
     QWidget *m_descPanel = nullptr;
     QLabel *m_descData = nullptr;
-    TImageForm *m_imageForm = nullptr;
-    std::unique_ptr<TImageForm> m_ownImageForm;
+    TPictureViewer *m_imageForm = nullptr;
+    std::unique_ptr<TPictureViewer> m_ownImageForm;
 };

@@ -1,4 +1,4 @@
-// TImageForm: the viewer's layout, its size for the picture and the screen, zoom and the
+// TPictureViewer: the viewer's layout, its size for the picture and the screen, zoom and the
 // stepping through the part's pictures.
 #include "details/PictureViewer.h"
 
@@ -23,7 +23,7 @@ constexpr double kMaxZoom = 8.0;
 constexpr double kMaxZoomedPixels = 40e6; // the scaled picture is cached; keep it bounded
 } // namespace
 
-TImageForm::TImageForm(QWidget *parent)
+TPictureViewer::TPictureViewer(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_image(new TImageBox)
     , m_scroll(new QScrollArea(this))
@@ -58,7 +58,7 @@ TImageForm::TImageForm(QWidget *parent)
     layout->addWidget(status);
 }
 
-QSize TImageForm::loadPicture(const QString &caption, const QString &file)
+QSize TPictureViewer::loadPicture(const QString &caption, const QString &file)
 {
     setWindowTitle(caption);
     m_file = file;
@@ -68,7 +68,7 @@ QSize TImageForm::loadPicture(const QString &caption, const QString &file)
     return m_natural;
 }
 
-QSize TImageForm::preparePicture(const QString &caption, const QString &file, QScreen *screen)
+QSize TPictureViewer::preparePicture(const QString &caption, const QString &file, QScreen *screen)
 {
     const QSize size = loadPicture(caption, file);
     if (!screen)
@@ -81,18 +81,18 @@ QSize TImageForm::preparePicture(const QString &caption, const QString &file, QS
     return size;
 }
 
-void TImageForm::showPicture(const QString &caption, const QString &file, QScreen *screen)
+void TPictureViewer::showPicture(const QString &caption, const QString &file, QScreen *screen)
 {
     preparePicture(caption, file, screen);
     exec();
 }
 
-void TImageForm::setPictureList(const QList<std::pair<QString, QString>> &pictures)
+void TPictureViewer::setPictureList(const QList<std::pair<QString, QString>> &pictures)
 {
     m_pictures = pictures;
 }
 
-bool TImageForm::stepPicture(int direction)
+bool TPictureViewer::stepPicture(int direction)
 {
     qsizetype at = -1;
     for (qsizetype i = 0; i < m_pictures.size(); ++i) {
@@ -106,7 +106,7 @@ bool TImageForm::stepPicture(int direction)
     return true;
 }
 
-double TImageForm::fitScale() const
+double TPictureViewer::fitScale() const
 {
     if (m_natural.isEmpty())
         return 1.0;
@@ -115,14 +115,14 @@ double TImageForm::fitScale() const
                     double(area.height()) / m_natural.height());
 }
 
-void TImageForm::fitToWindow()
+void TPictureViewer::fitToWindow()
 {
     m_zoom = 0;
     m_scroll->setWidgetResizable(true);
     m_zoomLabel->clear();
 }
 
-void TImageForm::setZoom(double scale)
+void TPictureViewer::setZoom(double scale)
 {
     if (m_natural.isEmpty())
         return;
@@ -135,12 +135,12 @@ void TImageForm::setZoom(double scale)
     m_zoomLabel->setText(QString::number(qRound(m_zoom * 100)) + QLatin1Char('%'));
 }
 
-void TImageForm::zoomBy(double factor)
+void TPictureViewer::zoomBy(double factor)
 {
     zoomAround(QRectF(m_scroll->viewport()->rect()).center(), factor);
 }
 
-void TImageForm::zoomAround(const QPointF &at, double factor)
+void TPictureViewer::zoomAround(const QPointF &at, double factor)
 {
     // The point of the picture under `at` (viewport coordinates) stays where it is.
     const double before = m_zoom > 0 ? m_zoom : fitScale();
@@ -152,7 +152,7 @@ void TImageForm::zoomAround(const QPointF &at, double factor)
     m_scroll->verticalScrollBar()->setValue(int(target.y()));
 }
 
-void TImageForm::keyPressEvent(QKeyEvent *event)
+void TPictureViewer::keyPressEvent(QKeyEvent *event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
@@ -187,7 +187,7 @@ void TImageForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event); // Esc closes
 }
 
-bool TImageForm::eventFilter(QObject *watched, QEvent *event)
+bool TPictureViewer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);

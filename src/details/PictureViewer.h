@@ -1,4 +1,4 @@
-// TImageForm: the picture viewer window a click on a picture of the detail panel opens.
+// TPictureViewer: the picture viewer window a click on a picture of the detail panel opens.
 #pragma once
 
 #include <QDialog>
@@ -14,11 +14,11 @@ class QScrollArea;
 // The picture viewer: a resizable window with only a close button, the picture scaled to fit
 // above a status bar. The wheel and Ctrl+plus/minus zoom, Ctrl+1 shows the picture 1:1 and
 // Ctrl+0 fits it again; Left and Right go through the part's other pictures; Esc closes.
-class TImageForm : public QDialog
+class TPictureViewer : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TImageForm(QWidget *parent = nullptr);
+    explicit TPictureViewer(QWidget *parent = nullptr);
 
     TImageBox *showImage() const { return m_image; }
 

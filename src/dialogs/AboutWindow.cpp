@@ -1,4 +1,4 @@
-// TAboutForm: laying out the banner, the program's name and build, the notice and the library
+// TAboutWindow: laying out the banner, the program's name and build, the notice and the library
 // versions.
 #include "dialogs/AboutWindow.h"
 
@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-TAboutForm::TAboutForm(const QString &title, const QString &sqliteVersion, QWidget *parent)
+TAboutWindow::TAboutWindow(const QString &title, const QString &sqliteVersion, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutForm"));

@@ -1,4 +1,4 @@
-// TDetFeedBackForm: building the dialog, keeping the comment within its length, and sending the
+// TFeedbackDialog: building the dialog, keeping the comment within its length, and sending the
 // report with the server's verdict.
 #include "dialogs/FeedbackDialog.h"
 
@@ -47,7 +47,7 @@ void LimitLength(QPlainTextEdit *edit, int maxLength)
 
 } // namespace
 
-TDetFeedBackForm::TDetFeedBackForm(TFeedbackSource source, QWidget *parent)
+TFeedbackDialog::TFeedbackDialog(TFeedbackSource source, QWidget *parent)
     : QDialog(parent)
     , m_source(std::move(source))
 {
@@ -103,11 +103,11 @@ TDetFeedBackForm::TDetFeedBackForm(TFeedbackSource source, QWidget *parent)
     CancelButton = new QPushButton(_("Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setGeometry(253, 238, 75, 25);
-    connect(OKButton, &QPushButton::clicked, this, &TDetFeedBackForm::OKButtonClick);
+    connect(OKButton, &QPushButton::clicked, this, &TFeedbackDialog::OKButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TDetFeedBackForm::showEvent(QShowEvent *event)
+void TFeedbackDialog::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
         takePart();
@@ -116,7 +116,7 @@ void TDetFeedBackForm::showEvent(QShowEvent *event)
         move(parentWidget()->window()->geometry().center() - rect().center());
 }
 
-void TDetFeedBackForm::takePart()
+void TFeedbackDialog::takePart()
 {
     FBType->button(kFeedbackOther)->setChecked(true);
     FBMemo->clear();
@@ -128,13 +128,13 @@ void TDetFeedBackForm::takePart()
     }
 }
 
-int TDetFeedBackForm::SelectedType() const
+int TFeedbackDialog::SelectedType() const
 {
     const int id = FBType->checkedId();
     return id < 0 ? int(kFeedbackOther) : id;
 }
 
-void TDetFeedBackForm::OKButtonClick()
+void TFeedbackDialog::OKButtonClick()
 {
     const int type = SelectedType();
     if (!m_source.Loaded || !m_source.Loaded())
@@ -161,7 +161,7 @@ void TDetFeedBackForm::OKButtonClick()
         if (m_source.PostForm) {
             body = m_source.PostForm(url, fields);
         } else {
-            TKvorInetConnector *connector = ServerConnector();
+            TServerConnector *connector = ServerConnector();
             if (!connector)
                 throw EKvorInetError(QStringLiteral("no connection"));
             body = connector->PostForm(url, fields);

@@ -1,4 +1,4 @@
-// TDetFeedBackForm: the dialog that reports an error in the catalogue entry of the shown part to
+// TFeedbackDialog: the dialog that reports an error in the catalogue entry of the shown part to
 // the maker's server; TFeedbackSource is what it reads and calls.
 #pragma once
 
@@ -38,11 +38,11 @@ inline constexpr int kFeedbackMaxComment = 8192;
 
 // The feedback dialog: the part's code and name, the type of the error and a comment. OK sends
 // them to the server; an accepted report closes the dialog.
-class TDetFeedBackForm : public QDialog
+class TFeedbackDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TDetFeedBackForm(TFeedbackSource source, QWidget *parent = nullptr);
+    explicit TFeedbackDialog(TFeedbackSource source, QWidget *parent = nullptr);
 
     // The type number of the selected item; "Other" when none is selected.
     int SelectedType() const;

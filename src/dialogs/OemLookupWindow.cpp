@@ -1,4 +1,4 @@
-// TOemLookupForm: the field, the result table and the choice of a row.
+// TOemLookupWindow: the field, the result table and the choice of a row.
 #include "dialogs/OemLookupWindow.h"
 
 #include "catalog/Database.h"
@@ -18,7 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TOemLookupForm::TOemLookupForm(TDatabase &catalog, QString languagePrefix, QWidget *parent)
+TOemLookupWindow::TOemLookupWindow(TDatabase &catalog, QString languagePrefix, QWidget *parent)
     : QDialog(parent)
     , m_catalog(catalog)
     , m_prefix(std::move(languagePrefix))
@@ -68,22 +68,22 @@ TOemLookupForm::TOemLookupForm(TDatabase &catalog, QString languagePrefix, QWidg
     bottom->addWidget(close);
     layout->addLayout(bottom);
 
-    connect(m_findButton, &QPushButton::clicked, this, &TOemLookupForm::find);
-    connect(m_edit, &QLineEdit::returnPressed, this, &TOemLookupForm::find);
+    connect(m_findButton, &QPushButton::clicked, this, &TOemLookupWindow::find);
+    connect(m_edit, &QLineEdit::returnPressed, this, &TOemLookupWindow::find);
     connect(m_table, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { chooseRow(row); });
 }
 
-TOemLookupForm::~TOemLookupForm() = default;
+TOemLookupWindow::~TOemLookupWindow() = default;
 
-void TOemLookupForm::setOemText(const QString &text)
+void TOemLookupWindow::setOemText(const QString &text)
 {
     m_edit->setText(text);
     m_edit->selectAll(); // typing replaces the number taken over
     find();
 }
 
-void TOemLookupForm::find()
+void TOemLookupWindow::find()
 {
     m_rows.clear();
     m_table->setRowCount(0);
@@ -109,7 +109,7 @@ void TOemLookupForm::find()
         m_table->selectRow(0);
 }
 
-void TOemLookupForm::chooseRow(int row)
+void TOemLookupWindow::chooseRow(int row)
 {
     if (row < 0 || row >= int(m_rows.size()))
         return;
@@ -117,7 +117,7 @@ void TOemLookupForm::chooseRow(int row)
     accept();
 }
 
-void TOemLookupForm::keyPressEvent(QKeyEvent *event)
+void TOemLookupWindow::keyPressEvent(QKeyEvent *event)
 {
     // Enter in the table chooses its current row; in the field it looks the number up.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -1,4 +1,4 @@
-// TOemLookupForm: the dialog that looks an OEM number up in every brand and group.
+// TOemLookupWindow: the dialog that looks an OEM number up in every brand and group.
 #pragma once
 
 #include "search/OemLookup.h"
@@ -16,12 +16,12 @@ class TDatabase;
 // Looks an OEM number up with the OEM filter's rules over every vendor and group and lists
 // brand, group, code, name and OEM numbers. A double click (or Enter) on a row closes the
 // dialog with that row chosen; the main window then jumps to it.
-class TOemLookupForm : public QDialog
+class TOemLookupWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TOemLookupForm(TDatabase &catalog, QString languagePrefix, QWidget *parent = nullptr);
-    ~TOemLookupForm() override;
+    TOemLookupWindow(TDatabase &catalog, QString languagePrefix, QWidget *parent = nullptr);
+    ~TOemLookupWindow() override;
 
     // Puts a number into the field and looks it up at once (an empty text only clears).
     void setOemText(const QString &text);

@@ -1,6 +1,6 @@
-// TNF, the dimension panels of the navigation form: type lists, type drawings, value fields,
+// TNavigationPanels, the dimension panels of the navigation form: type lists, type drawings, value fields,
 // tolerance columns and reset buttons; also FormatTolerance for the tolerance labels.
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 
 #include "catalog/Database.h"
 #include "core/Exceptions.h"
@@ -103,7 +103,7 @@ QString FormatTolerance(double plus, double minus)
     return text;
 }
 
-void TNF::buildPropertyPanels()
+void TNavigationPanels::buildPropertyPanels()
 {
     const std::vector<TPanelDef> panelDefs = {
         {TPropertyKind::CvJoint,
@@ -238,7 +238,7 @@ void TNF::buildPropertyPanels()
             edit->setDecimals(field.decimals);
             edit->setAllowNegative(!field.notNegative);
             edit->setMaximum(kMaxDimensionValue);
-            connect(edit, &TNumberEdit::valueChanged, this, &TNF::filterChange);
+            connect(edit, &TNumberEdit::valueChanged, this, &TNavigationPanels::filterChange);
             auto *letter = new QLabel(QString(QChar(u'A' + int(i))) + QLatin1Char(':'), body);
             if (i < def.letterLabelNames.size())
                 letter->setObjectName(QString::fromLatin1(def.letterLabelNames[i]));
@@ -361,12 +361,12 @@ void TNF::buildPropertyPanels()
     ResetTypeLists();
 }
 
-void TNF::PreparePropertyPanels(TDatabase &catalog)
+void TNavigationPanels::PreparePropertyPanels(TDatabase &catalog)
 {
     m_catalog = &catalog;
 }
 
-PropertyFilter TNF::PropertyFilterFor(TPropertyKind kind) const
+PropertyFilter TNavigationPanels::PropertyFilterFor(TPropertyKind kind) const
 {
     const TPropertyPanel &p = panelOf(kind);
     PropertyFilter filter = p.tolerances;
@@ -378,33 +378,33 @@ PropertyFilter TNF::PropertyFilterFor(TPropertyKind kind) const
     return filter;
 }
 
-void TNF::filterChange()
+void TNavigationPanels::filterChange()
 {
     if (m_quiet == 0)
         emit propertyFilterChanged();
 }
 
-void TNF::emptyValuesQuietly(const QList<TNumberEdit *> &edits)
+void TNavigationPanels::emptyValuesQuietly(const QList<TNumberEdit *> &edits)
 {
     TQuiet quiet(m_quiet);
     for (TNumberEdit *edit : edits)
         edit->clearValue();
 }
 
-void TNF::ClearPropertyValues()
+void TNavigationPanels::ClearPropertyValues()
 {
     for (TPropertyKind kind : {TPropertyKind::CvJoint, TPropertyKind::ArmBush,
                                TPropertyKind::Bearing, TPropertyKind::BrakePad})
         emptyValuesQuietly(panelOf(kind).edits);
 }
 
-void TNF::ClearPropertyPanel(TPropertyKind kind)
+void TNavigationPanels::ClearPropertyPanel(TPropertyKind kind)
 {
     emptyValuesQuietly(panelOf(kind).edits);
     emit propertyFilterChanged();
 }
 
-void TNF::ResetTypeLists()
+void TNavigationPanels::ResetTypeLists()
 {
     for (TPropertyKind kind : {TPropertyKind::ArmBush, TPropertyKind::Bearing}) {
         panelOf(kind).types->setCurrentIndex(0);
@@ -412,7 +412,7 @@ void TNF::ResetTypeLists()
     }
 }
 
-void TNF::ResetForNewGroup()
+void TNavigationPanels::ResetForNewGroup()
 {
     TQuiet quiet(m_quiet);
     panelOf(TPropertyKind::CvJoint).types->setCurrentIndex(-1);
@@ -422,24 +422,24 @@ void TNF::ResetForNewGroup()
             edit->clearValue();
 }
 
-void TNF::ResetTypeListsForCategory()
+void TNavigationPanels::ResetTypeListsForCategory()
 {
     ResetTypeLists();
     LoadCylinderPistonTolerances();
     LoadBrakePadTolerances();
 }
 
-void TNF::LoadCylinderPistonTolerances()
+void TNavigationPanels::LoadCylinderPistonTolerances()
 {
     loadTolerances(TPropertyKind::CylinderPiston, -1);
 }
 
-void TNF::LoadBrakePadTolerances()
+void TNavigationPanels::LoadBrakePadTolerances()
 {
     loadTolerances(TPropertyKind::BrakePad, -1);
 }
 
-bool TNF::loadTolerances(TPropertyKind kind, int32_t type)
+bool TNavigationPanels::loadTolerances(TPropertyKind kind, int32_t type)
 {
     TPropertyPanel &p = panelOf(kind);
     for (QLabel *label : p.accLabels)
@@ -463,7 +463,7 @@ bool TNF::loadTolerances(TPropertyKind kind, int32_t type)
     return true;
 }
 
-void TNF::CVJointTypeComboBoxChange()
+void TNavigationPanels::CVJointTypeComboBoxChange()
 {
     TPropertyPanel &p = panelOf(TPropertyKind::CvJoint);
     const int index = p.types->currentIndex();
@@ -501,17 +501,17 @@ void TNF::CVJointTypeComboBoxChange()
         emit propertyFilterChanged();
 }
 
-void TNF::ArmBushTypeComboBoxChange()
+void TNavigationPanels::ArmBushTypeComboBoxChange()
 {
     typeListChange(TPropertyKind::ArmBush);
 }
 
-void TNF::BearingTypeComboBoxChange()
+void TNavigationPanels::BearingTypeComboBoxChange()
 {
     typeListChange(TPropertyKind::Bearing);
 }
 
-void TNF::typeListChange(TPropertyKind kind)
+void TNavigationPanels::typeListChange(TPropertyKind kind)
 {
     TPropertyPanel &p = panelOf(kind);
     const int index = p.types->currentIndex();

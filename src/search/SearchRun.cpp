@@ -71,7 +71,7 @@ TSearchStatement BuildAndRunSearch(TQuery &detListQuery,
 
 TResultStore FetchSearchRows(TDatabase &db, const TSearchStatement &statement)
 {
-    TQuery query(&db, QStringLiteral("DetListQuery"));
+    TQuery query(&db, QStringLiteral("ResultQuery"));
     SetSearchStatement(query, statement);
     query.open();
     return query.takeRows();

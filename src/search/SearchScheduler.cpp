@@ -1,4 +1,4 @@
-// TDetResultThread: the worker, its quiet period, the steps it hands to the UI thread, and the
+// TSearchScheduler: the worker, its quiet period, the steps it hands to the UI thread, and the
 // statement it runs on its own connection.
 #include "search/SearchScheduler.h"
 
@@ -11,7 +11,7 @@
 #include <exception>
 #include <utility>
 
-TDetResultThread::TDetResultThread(TDetResultHost host, std::chrono::milliseconds quietPeriod,
+TSearchScheduler::TSearchScheduler(TSearchHost host, std::chrono::milliseconds quietPeriod,
                                    QObject *parent)
     : QThread(parent)
     , m_host(std::move(host))
@@ -23,7 +23,7 @@ TDetResultThread::TDetResultThread(TDetResultHost host, std::chrono::millisecond
     start();
 }
 
-TDetResultThread::~TDetResultThread()
+TSearchScheduler::~TSearchScheduler()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -46,7 +46,7 @@ TDetResultThread::~TDetResultThread()
     std::lock_guard lock(m_mutex);
 }
 
-void TDetResultThread::Signal()
+void TSearchScheduler::Signal()
 {
     if (m_host.SearchHold->load() > 1 || (m_host.Closing && m_host.Closing()))
         return;
@@ -62,7 +62,7 @@ void TDetResultThread::Signal()
     m_wake.notify_one();
 }
 
-void TDetResultThread::CancelSearch()
+void TSearchScheduler::CancelSearch()
 {
     std::lock_guard lock(m_mutex);
     m_cancelled = true;
@@ -72,14 +72,14 @@ void TDetResultThread::CancelSearch()
     }
 }
 
-void TDetResultThread::BuildAndRunSearch()
+void TSearchScheduler::BuildAndRunSearch()
 {
-    if (!m_host.DetListQuery || !m_host.Criteria)
+    if (!m_host.ResultQuery || !m_host.Criteria)
         return;
     const QString prefix = m_host.LanguageColumnPrefix ? m_host.LanguageColumnPrefix()
                                                        : AppContext().LanguageColumnPrefix();
     try {
-        ::BuildAndRunSearch(*m_host.DetListQuery, m_host.Criteria, prefix, *m_hasher, m_words,
+        ::BuildAndRunSearch(*m_host.ResultQuery, m_host.Criteria, prefix, *m_hasher, m_words,
                             m_host.Layout);
     } catch (const EComCodeException &e) {
         if (m_host.SearchOutcome)
@@ -90,16 +90,16 @@ void TDetResultThread::BuildAndRunSearch()
         m_host.SearchOutcome(QString());
 }
 
-void TDetResultThread::PrepareSearch()
+void TSearchScheduler::PrepareSearch()
 {
     m_prepared = TPreparedSearch();
     {
         std::lock_guard lock(m_mutex);
         m_cancelled = false;
     }
-    if (!m_host.DetListQuery || !m_host.Criteria)
+    if (!m_host.ResultQuery || !m_host.Criteria)
         throw EDatabaseError(QStringLiteral("The search has no result query."));
-    TQuery &detList = *m_host.DetListQuery;
+    TQuery &detList = *m_host.ResultQuery;
     try {
         const QString prefix = m_host.LanguageColumnPrefix ? m_host.LanguageColumnPrefix()
                                                            : AppContext().LanguageColumnPrefix();
@@ -124,7 +124,7 @@ void TDetResultThread::PrepareSearch()
     }
 }
 
-void TDetResultThread::ReportOutcome(const std::exception_ptr &error)
+void TSearchScheduler::ReportOutcome(const std::exception_ptr &error)
 {
     if (!m_host.SearchOutcome)
         return;
@@ -143,7 +143,7 @@ void TDetResultThread::ReportOutcome(const std::exception_ptr &error)
     }
 }
 
-bool TDetResultThread::RunPreparedSearch()
+bool TSearchScheduler::RunPreparedSearch()
 {
     // A connection for this statement only: it never outlives the catalogue it was opened on,
     // whatever the windows do with theirs meanwhile.
@@ -182,9 +182,9 @@ bool TDetResultThread::RunPreparedSearch()
     return true;
 }
 
-void TDetResultThread::AdoptSearch()
+void TSearchScheduler::AdoptSearch()
 {
-    TQuery &detList = *m_host.DetListQuery;
+    TQuery &detList = *m_host.ResultQuery;
     const TDatabase *db = detList.database();
     struct Ended
     {
@@ -219,28 +219,28 @@ void TDetResultThread::AdoptSearch()
     m_pending = askedBeforeAdoption;
 }
 
-void TDetResultThread::DropSearch()
+void TSearchScheduler::DropSearch()
 {
-    DropSearchRows(*m_host.DetListQuery, m_host.Layout);
+    DropSearchRows(*m_host.ResultQuery, m_host.Layout);
     ReportOutcome(m_prepared.Error);
     if (m_host.SearchEnded)
         m_host.SearchEnded();
     std::rethrow_exception(m_prepared.Error);
 }
 
-void TDetResultThread::ShowBusy()
+void TSearchScheduler::ShowBusy()
 {
     if (m_host.ShowBusy)
         m_host.ShowBusy();
 }
 
-void TDetResultThread::ShowIdle()
+void TSearchScheduler::ShowIdle()
 {
     if (m_host.ShowIdle)
         m_host.ShowIdle();
 }
 
-bool TDetResultThread::Dispatch(TStep step)
+bool TSearchScheduler::Dispatch(TStep step)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -260,7 +260,7 @@ bool TDetResultThread::Dispatch(TStep step)
     return !Stopping();
 }
 
-void TDetResultThread::RunHandedStep()
+void TSearchScheduler::RunHandedStep()
 {
     TStep step = nullptr;
     {
@@ -279,7 +279,7 @@ void TDetResultThread::RunHandedStep()
     m_handedError = std::move(error);
 }
 
-void TDetResultThread::run()
+void TSearchScheduler::run()
 {
     // Released last, after every write of this thread to the members (see the destructor).
     struct TLastRelease
@@ -299,7 +299,7 @@ void TDetResultThread::run()
         try {
             // The first search after start-up (hold negative) has no quiet period, but its rows
             // now arrive after the window is up: it greys the panels as well.
-            if (!Dispatch(&TDetResultThread::ShowBusy))
+            if (!Dispatch(&TSearchScheduler::ShowBusy))
                 return;
             if (hold.load() >= 0) {
                 // Every request of the quiet period starts it again.
@@ -314,7 +314,7 @@ void TDetResultThread::run()
                     m_pending = false;
                 }
             }
-            if (!Dispatch(&TDetResultThread::PrepareSearch))
+            if (!Dispatch(&TSearchScheduler::PrepareSearch))
                 return;
             if (!RunPreparedSearch()) {
                 // Superseded: a newer request starts the next cycle at once; a cancel waits
@@ -324,12 +324,12 @@ void TDetResultThread::run()
                 continue;
             }
             if (m_prepared.Error) {
-                Dispatch(&TDetResultThread::DropSearch); // rethrows the error here
+                Dispatch(&TSearchScheduler::DropSearch); // rethrows the error here
                 continue;
             }
-            if (!Dispatch(&TDetResultThread::AdoptSearch))
+            if (!Dispatch(&TSearchScheduler::AdoptSearch))
                 return;
-            if (!Dispatch(&TDetResultThread::ShowIdle))
+            if (!Dispatch(&TSearchScheduler::ShowIdle))
                 return;
             if (hold.load() < 0)
                 hold.store(0);

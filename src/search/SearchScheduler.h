@@ -1,4 +1,4 @@
-// TDetResultThread, TDetResultHost: the search scheduler that turns a burst of requests into
+// TSearchScheduler, TSearchHost: the search scheduler that turns a burst of requests into
 // one search and runs its statement on a connection of its own.
 #pragma once
 
@@ -23,7 +23,7 @@ inline constexpr uint32_t kSearchBusyRgb = 0xDDDDDD;
 
 // What the main window lends the scheduler. `SearchHold` is the main window's counter:
 // 2 or more ignores requests, 0 or 1 accepts them, negative runs the next search at once.
-struct TDetResultHost
+struct TSearchHost
 {
     std::atomic<int> *SearchHold = nullptr;
     std::function<bool()> Closing;
@@ -31,7 +31,7 @@ struct TDetResultHost
     std::function<void()> ShowIdle; // restore the result list's idle colours
     std::function<SearchCriteria()> Criteria;
     std::function<QString()> LanguageColumnPrefix; // empty hook: the process's language
-    TQuery *DetListQuery = nullptr; // its connection names the catalogue the worker reads
+    TQuery *ResultQuery = nullptr; // its connection names the catalogue the worker reads
     TSearchLayoutHooks Layout;
     std::function<void()> SearchEnded; // a search was adopted or failed (user-interface thread)
     // After each search in the user-interface thread: empty when it ran, else what went wrong
@@ -46,18 +46,18 @@ struct TDetResultHost
 // connection of its own to the result query's catalogue, configured like the window's, so the
 // windows stay live while SQLite works. A request accepted while the statement runs interrupts
 // it (sqlite3_interrupt) and the cycle starts again with the new criteria.
-class TDetResultThread final : public QThread
+class TSearchScheduler final : public QThread
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kQuietPeriod {1000};
 
     // Create in the user-interface thread; the worker starts at once and waits for a request.
-    explicit TDetResultThread(TDetResultHost host,
+    explicit TSearchScheduler(TSearchHost host,
                               std::chrono::milliseconds quietPeriod = kQuietPeriod,
                               QObject *parent = nullptr);
     // Ends the worker without a search if it waits or is in its quiet period.
-    ~TDetResultThread() override;
+    ~TSearchScheduler() override;
 
     // A search request (user-interface thread): lost while SearchHold is 2 or more or the main
     // window is closing.
@@ -96,7 +96,7 @@ private:
     // (a newer request, a cancel, the end), true when rows or an error came back.
     bool RunPreparedSearch();
 
-    using TStep = void (TDetResultThread::*)();
+    using TStep = void (TSearchScheduler::*)();
     // Runs a step in the user-interface thread and waits for it; its error comes back here.
     // False when the scheduler is being destroyed (the step is then skipped).
     bool Dispatch(TStep step);
@@ -115,7 +115,7 @@ private:
         std::exception_ptr Error;
     };
 
-    TDetResultHost m_host;
+    TSearchHost m_host;
     TPreparedSearch m_prepared;
     std::atomic<int> m_ownHold {0}; // used when the host lends no counter
     const std::chrono::milliseconds m_quietPeriod;

@@ -1,4 +1,4 @@
-// TAutoResetEvent: the event between TKvorInetConnector's caller and its worker.
+// TAutoResetEvent: the event between TServerConnector's caller and its worker.
 #pragma once
 
 #include <chrono>

@@ -1,4 +1,4 @@
-// TKvorInetConnector: the libcurl worker, request hand-over, time-outs, progress; the
+// TServerConnector: the libcurl worker, request hand-over, time-outs, progress; the
 // process's connector.
 #include "server/ServerConnector.h"
 
@@ -98,9 +98,9 @@ void ZeroString(std::string &text)
 } // namespace
 
 // What the worker needs while one request runs; lives on the worker's stack.
-struct TKvorInetConnector::Transfer
+struct TServerConnector::Transfer
 {
-    TKvorInetConnector *self = nullptr;
+    TServerConnector *self = nullptr;
     CURL *easy = nullptr;
     Kind kind = Idle;
     std::string body; // the encoded form; may hold a password, zeroed afterwards
@@ -179,7 +179,7 @@ struct TKvorInetConnector::Transfer
     }
 };
 
-TKvorInetConnector::TKvorInetConnector(const TKvorInetConfig &config, QObject *parent)
+TServerConnector::TServerConnector(const TServerConfig &config, QObject *parent)
     : QThread(parent)
     , m_config(config)
     , m_connectTimeoutMs(config.defaultConnectTimeoutMs)
@@ -190,7 +190,7 @@ TKvorInetConnector::TKvorInetConnector(const TKvorInetConfig &config, QObject *p
     start();
 }
 
-TKvorInetConnector::~TKvorInetConnector()
+TServerConnector::~TServerConnector()
 {
     m_stopRequested = true;
     m_requestEvent.set();
@@ -199,37 +199,37 @@ TKvorInetConnector::~TKvorInetConnector()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void TKvorInetConnector::SetConnectTimeout(int32_t ms)
+void TServerConnector::SetConnectTimeout(int32_t ms)
 {
     if (m_config.timeoutCapMs > 0)
         ms = std::min(ms, m_config.timeoutCapMs);
     m_connectTimeoutMs = ms;
 }
 
-void TKvorInetConnector::SetReadTimeout(int32_t ms)
+void TServerConnector::SetReadTimeout(int32_t ms)
 {
     if (m_config.timeoutCapMs > 0)
         ms = std::min(ms, m_config.timeoutCapMs);
     m_readTimeoutMs = ms;
 }
 
-void TKvorInetConnector::RestoreDefaultTimeouts()
+void TServerConnector::RestoreDefaultTimeouts()
 {
     SetConnectTimeout(m_config.defaultConnectTimeoutMs);
     SetReadTimeout(m_config.defaultReadTimeoutMs);
 }
 
-void TKvorInetConnector::SetProgressHandler(std::function<void(qint64, qint64)> handler)
+void TServerConnector::SetProgressHandler(std::function<void(qint64, qint64)> handler)
 {
     m_progressHandler = std::move(handler);
 }
 
-QByteArray TKvorInetConnector::TimeoutReply()
+QByteArray TServerConnector::TimeoutReply()
 {
     return QByteArrayLiteral("ERROR:") + _(kTimeoutText).toUtf8();
 }
 
-std::string TKvorInetConnector::EncodeForm(const TFormFields &fields)
+std::string TServerConnector::EncodeForm(const TFormFields &fields)
 {
     static const char hex[] = "0123456789ABCDEF";
     std::string body;
@@ -258,7 +258,7 @@ std::string TKvorInetConnector::EncodeForm(const TFormFields &fields)
     return body;
 }
 
-void TKvorInetConnector::StartRequest(Kind kind, const QByteArray &url)
+void TServerConnector::StartRequest(Kind kind, const QByteArray &url)
 {
     if (m_busy)
         throw EKvorInetError(QStringLiteral("A server request is already running."));
@@ -269,14 +269,14 @@ void TKvorInetConnector::StartRequest(Kind kind, const QByteArray &url)
     m_requestEvent.set();
 }
 
-QByteArray TKvorInetConnector::GetText(const QByteArray &url)
+QByteArray TServerConnector::GetText(const QByteArray &url)
 {
     StartRequest(GetTextKind, url);
     WaitForReply();
     return m_reply;
 }
 
-bool TKvorInetConnector::GetToStream(const QByteArray &url, QIODevice *stream, qint64 maxBytes)
+bool TServerConnector::GetToStream(const QByteArray &url, QIODevice *stream, qint64 maxBytes)
 {
     m_stream = stream;
     m_streamLimit = maxBytes;
@@ -296,7 +296,7 @@ bool TKvorInetConnector::GetToStream(const QByteArray &url, QIODevice *stream, q
     return !m_streamCut;
 }
 
-QByteArray TKvorInetConnector::PostForm(const QByteArray &url, const TFormFields &fields)
+QByteArray TServerConnector::PostForm(const QByteArray &url, const TFormFields &fields)
 {
     m_fields = &fields;
     struct Reset
@@ -309,7 +309,7 @@ QByteArray TKvorInetConnector::PostForm(const QByteArray &url, const TFormFields
     return m_reply;
 }
 
-void TKvorInetConnector::WaitForReply()
+void TServerConnector::WaitForReply()
 {
     struct Done
     {
@@ -322,7 +322,7 @@ void TKvorInetConnector::WaitForReply()
         throw EKvorInetError(QString::fromUtf8(m_errorText));
 }
 
-bool TKvorInetConnector::HandleWork(qint64 announced, qint64 transferred)
+bool TServerConnector::HandleWork(qint64 announced, qint64 transferred)
 {
     const qint64 previous = m_transferredCount.exchange(transferred);
     m_announcedLength = announced;
@@ -355,14 +355,14 @@ bool TKvorInetConnector::HandleWork(qint64 announced, qint64 transferred)
     return true;
 }
 
-void TKvorInetConnector::ShowProgress()
+void TServerConnector::ShowProgress()
 {
     if (m_progressHandler)
         m_progressHandler(m_announcedLength.load(), m_transferredCount.load());
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void TKvorInetConnector::run()
+void TServerConnector::run()
 {
     // Declared so that they go in the order curl needs: the easy handle, the multi handle, and
     // the header list the easy handle points to.
@@ -423,7 +423,7 @@ void TKvorInetConnector::run()
     }
 }
 
-void TKvorInetConnector::Perform(Transfer &t, void *multi)
+void TServerConnector::Perform(Transfer &t, void *multi)
 {
     CURL *e = t.easy;
     CURLM *m = static_cast<CURLM *>(multi);
@@ -551,23 +551,23 @@ void TKvorInetConnector::Perform(Transfer &t, void *multi)
 }
 
 namespace {
-std::unique_ptr<TKvorInetConnector> &ConnectorSlot()
+std::unique_ptr<TServerConnector> &ConnectorSlot()
 {
-    static std::unique_ptr<TKvorInetConnector> connector;
+    static std::unique_ptr<TServerConnector> connector;
     return connector;
 }
 } // namespace
 
-TKvorInetConnector *ServerConnector()
+TServerConnector *ServerConnector()
 {
     return ConnectorSlot().get();
 }
 
-TKvorInetConnector &CreateServerConnector(const TKvorInetConfig &config)
+TServerConnector &CreateServerConnector(const TServerConfig &config)
 {
     auto &slot = ConnectorSlot();
     if (!slot)
-        slot = std::make_unique<TKvorInetConnector>(config);
+        slot = std::make_unique<TServerConnector>(config);
     return *slot;
 }
 

@@ -1,4 +1,4 @@
-// TKvorInetConnector: HTTP transport to the maker's server on a libcurl worker thread;
+// TServerConnector: HTTP transport to the maker's server on a libcurl worker thread;
 // TTimeoutScope and TProgressScope around its requests.
 #pragma once
 
@@ -23,7 +23,7 @@ DRAVOK_DECLARE_EXCEPTION(EKvorInetError, EComCodeException)
 
 // Settings of a connector that stay for its life. The program uses the defaults; tests shorten
 // the time-outs so that failures come quickly.
-struct TKvorInetConfig
+struct TServerConfig
 {
     int32_t defaultConnectTimeoutMs = 5000;
     int32_t defaultReadTimeoutMs = 30000;
@@ -54,17 +54,17 @@ inline constexpr TTimeoutPair kLogoutTimeouts {2000, 1000};
 // body of a text GET) comes back as the time-out reply "ERROR:" + the translated time-out text.
 // Other failures raise EKvorInetError: socket errors with an empty reply, everything else (an
 // HTTP error status included) with the reply "ERROR:".
-class TKvorInetConnector : public QThread
+class TServerConnector : public QThread
 {
     Q_OBJECT
 public:
     enum Kind : uint8_t { Idle = 0, GetTextKind = 1, GetStreamKind = 2, PostFormKind = 3 };
 
-    explicit TKvorInetConnector(const TKvorInetConfig &config = {}, QObject *parent = nullptr);
+    explicit TServerConnector(const TServerConfig &config = {}, QObject *parent = nullptr);
     // Stops the worker; meant to run while idle (after the last request).
-    ~TKvorInetConnector() override;
+    ~TServerConnector() override;
 
-    const TKvorInetConfig &Config() const { return m_config; }
+    const TServerConfig &Config() const { return m_config; }
 
     void SetConnectTimeout(int32_t ms);
     void SetReadTimeout(int32_t ms);
@@ -120,7 +120,7 @@ private:
     void StartRequest(Kind kind, const QByteArray &url);
     void Perform(Transfer &transfer, void *multi);
 
-    const TKvorInetConfig m_config;
+    const TServerConfig m_config;
     std::atomic<uint8_t> m_kind {Idle};
     bool m_busy = false; // caller side only
     QByteArray m_url;
@@ -153,7 +153,7 @@ private:
 class TTimeoutScope
 {
 public:
-    TTimeoutScope(TKvorInetConnector &connector, TTimeoutPair pair)
+    TTimeoutScope(TServerConnector &connector, TTimeoutPair pair)
         : m_connector(connector)
     {
         m_connector.SetConnectTimeout(pair.connectMs);
@@ -164,14 +164,14 @@ public:
     TTimeoutScope &operator=(const TTimeoutScope &) = delete;
 
 private:
-    TKvorInetConnector &m_connector;
+    TServerConnector &m_connector;
 };
 
 // Switches progress on for a download and off again at its end.
 class TProgressScope
 {
 public:
-    explicit TProgressScope(TKvorInetConnector &connector)
+    explicit TProgressScope(TServerConnector &connector)
         : m_connector(connector)
     {
         m_connector.EnableProgress(true);
@@ -181,13 +181,13 @@ public:
     TProgressScope &operator=(const TProgressScope &) = delete;
 
 private:
-    TKvorInetConnector &m_connector;
+    TServerConnector &m_connector;
 };
 
 // The one connector of the process: created the first time the user database is prepared and
 // released at shutdown (before the application object goes away).
-TKvorInetConnector *ServerConnector();
+TServerConnector *ServerConnector();
 // The version of the libcurl the program runs with ("7.88.1").
 QString CurlVersion();
-TKvorInetConnector &CreateServerConnector(const TKvorInetConfig &config = {});
+TServerConnector &CreateServerConnector(const TServerConfig &config = {});
 void ReleaseServerConnector();

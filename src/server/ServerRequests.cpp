@@ -84,7 +84,7 @@ void AddLoginFields(TFormFields &fields, const QByteArray &loginUtf8,
     fields.AddField("LoginForm[password]=", passwordUtf8);
 }
 
-bool EnsureSession(uint8_t mode, TKvorInetConnector &connector, const TPasswordSource &password)
+bool EnsureSession(uint8_t mode, TServerConnector &connector, const TPasswordSource &password)
 {
     TAppContext &ctx = AppContext();
     if (!ctx.OnlineSession)

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-class TKvorInetConnector;
+class TServerConnector;
 class TFormFields;
 
 // The requests the program sends. Every URL is the server address, "?r=rovaro/rovaro/", the
@@ -56,4 +56,4 @@ using TPasswordSource = std::function<QByteArray()>;
 // 26-character identifier in its last hop's query; when the identifier changed (or mode 2) it is
 // stored and, in modes 1 and 2, the user logs in again with CurrentLogin and the password, which
 // must be answered with "LOGGEDIN". Raised errors count as an empty reply or as "INVALID".
-bool EnsureSession(uint8_t mode, TKvorInetConnector &connector, const TPasswordSource &password);
+bool EnsureSession(uint8_t mode, TServerConnector &connector, const TPasswordSource &password);

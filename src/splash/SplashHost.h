@@ -1,5 +1,5 @@
 // TSplashHost: what the splash window asks of the main window (choice, catalogue, plugs of
-// accounts and updates), so TSplashForm never needs TMainForm.
+// accounts and updates), so TSplashForm never needs TMainWindow.
 #pragma once
 
 #include "core/MainState.h"
@@ -13,7 +13,7 @@ class TUpdatePanel;
 // A set of property kinds (the Special values 1 to 255 of groups and categories).
 using TPropertyKindSet = TKindSet;
 
-// What the splash window needs from the main window, so that it never knows TMainForm.
+// What the splash window needs from the main window, so that it never knows TMainWindow.
 class TSplashHost
 {
 public:

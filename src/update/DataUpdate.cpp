@@ -95,7 +95,7 @@ const char *const kDatabaseConnectionWarning
       "overloaded. Check the connection and try again layer. Also the an internet connection can "
       "be blocked by antiviral software or firewalls.";
 
-bool RunFileStep(TUpdatePanel &panel, TKvorInetConnector &connector, const TDataUpdateHooks &hooks,
+bool RunFileStep(TUpdatePanel &panel, TServerConnector &connector, const TDataUpdateHooks &hooks,
                  const TFileStep &step, uint32_t &counter)
 {
     const TAppContext &app = AppContext();
@@ -170,7 +170,7 @@ QString DisplayName(const TImageSyncNode &node)
     return QString::fromUtf8(node.folder) + PathDelimiter + QString::fromUtf8(node.name);
 }
 
-bool RunPictureStep(TUpdatePanel &panel, TKvorInetConnector &connector, uint32_t &counter)
+bool RunPictureStep(TUpdatePanel &panel, TServerConnector &connector, uint32_t &counter)
 {
     TAppContext &app = AppContext();
     if (Cancelled())
@@ -338,7 +338,7 @@ public:
 
 } // namespace
 
-TDataUpdateResult DataUpdate(TUpdatePanel &panel, TKvorInetConnector &connector,
+TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
                              const TDataUpdateHooks &hooks)
 {
     TAppContext &app = AppContext();

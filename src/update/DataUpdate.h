@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-class TKvorInetConnector;
+class TServerConnector;
 class TUpdatePanel;
 
 // What the data update needs from the program around it.
@@ -47,7 +47,7 @@ struct TDataUpdateResult
 // messages go to the panel; the cancel button stops the current step at its next check. A
 // complete run hides the panel after "Complete (%u)" and records today as "LastUpdate" (unless
 // updates are disabled); every other end deletes the work folder and records nothing.
-TDataUpdateResult DataUpdate(TUpdatePanel &panel, TKvorInetConnector &connector,
+TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
                              const TDataUpdateHooks &hooks);
 
 // One picture of the picture step: a local file or one to download.

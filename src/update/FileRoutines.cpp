@@ -36,7 +36,7 @@ void ShowTransferProgress(TUpdatePanel &panel, qint64 announced, qint64 transfer
 class TDownloadProgress
 {
 public:
-    TDownloadProgress(TKvorInetConnector &connector, TUpdatePanel &panel)
+    TDownloadProgress(TServerConnector &connector, TUpdatePanel &panel)
         : m_connector(connector)
         , m_panel(panel)
     {
@@ -56,7 +56,7 @@ public:
     TDownloadProgress &operator=(const TDownloadProgress &) = delete;
 
 private:
-    TKvorInetConnector &m_connector;
+    TServerConnector &m_connector;
     TUpdatePanel &m_panel;
 };
 
@@ -64,7 +64,7 @@ const char *const kDownloadFailed = "An unknown error occurred while downloading
 
 } // namespace
 
-bool DownloadFile(TUpdatePanel &panel, TKvorInetConnector &connector, const QString &status,
+bool DownloadFile(TUpdatePanel &panel, TServerConnector &connector, const QString &status,
                   const QString &displayName, const QByteArray &url, const QString &expectedDigest,
                   qint64 expectedSize, const QString &targetPath,
                   std::optional<QFileDevice::Permissions> permissions, TReplaceSync sync)

@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-class TKvorInetConnector;
+class TServerConnector;
 class TUpdatePanel;
 
 // Downloads `url` into `targetPath` with the progress on the panel: the status line shows
@@ -20,7 +20,7 @@ class TUpdatePanel;
 // target are created. A failure or a cancel leaves the target as it was and no temporary file.
 // `permissions`: those the new file gets (none: the replaced file's, or the usual ones);
 // `sync`: when the file reaches the disk (TReplaceSync).
-bool DownloadFile(TUpdatePanel &panel, TKvorInetConnector &connector, const QString &status,
+bool DownloadFile(TUpdatePanel &panel, TServerConnector &connector, const QString &status,
                   const QString &displayName, const QByteArray &url, const QString &expectedDigest,
                   qint64 expectedSize, const QString &targetPath,
                   std::optional<QFileDevice::Permissions> permissions = std::nullopt,

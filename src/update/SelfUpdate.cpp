@@ -53,7 +53,7 @@ void DeleteWorkFolder()
 }
 
 // Steps 5 to 10: DataUpdated when the data update is to run; otherwise how the check ended.
-TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TKvorInetConnector &connector,
+TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TServerConnector &connector,
                                 const TSelfUpdateHooks &hooks)
 {
     TAppContext &app = AppContext();
@@ -127,7 +127,7 @@ TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TKvorInetConnector &connect
 
 } // namespace
 
-TUpdateCheckEnd UpdateCheck(TUpdatePanel &panel, TKvorInetConnector &connector,
+TUpdateCheckEnd UpdateCheck(TUpdatePanel &panel, TServerConnector &connector,
                             const TSelfUpdateHooks &hooks)
 {
     const TAppContext &app = AppContext();

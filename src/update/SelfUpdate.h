@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <functional>
 
-class TKvorInetConnector;
+class TServerConnector;
 class TUpdatePanel;
 
 // The installed executable and the downloaded new version of it, in the work folder.
@@ -54,7 +54,7 @@ enum class TUpdateCheckEnd : uint8_t {
 // dravokupdate (its size and digest checked against the server's announcement before anything
 // runs it) and started in start mode 1 with the session handed over; otherwise the data update
 // runs. The panel is hidden at the end unless the process ends.
-TUpdateCheckEnd UpdateCheck(TUpdatePanel &panel, TKvorInetConnector &connector,
+TUpdateCheckEnd UpdateCheck(TUpdatePanel &panel, TServerConnector &connector,
                             const TSelfUpdateHooks &hooks);
 
 // Start mode 1, the new executable in the work folder: copies itself over the installed

@@ -59,7 +59,7 @@ protected:
 
     QTemporaryDir dir;
     TRefServerSandbox sandbox;
-    TKvorInetConnector connector {TKvorInetConfig {5000, 30000, 0, qint64(64) << 20, QString()}};
+    TServerConnector connector {TServerConfig {5000, 30000, 0, qint64(64) << 20, QString()}};
     TPasswordKeeper keeper;
     TDatabase db;
     TPromptRecorder prompts;

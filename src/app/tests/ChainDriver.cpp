@@ -7,7 +7,7 @@
 #include "core/AppContext.h"
 #include "core/Prompt.h"
 #include "core/Translation.h"
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 #include "platform/Folders.h"
 #include "splash/SplashForm.h"
 #include "splash/SplashPanel.h"
@@ -53,8 +53,8 @@ int main(int argc, char **argv)
         return buttons == TPromptButtons::YesNo ? TPromptResult::No : TPromptResult::Ok;
     });
 
-    TMainForm mainForm;
-    TNF navigationForm;
+    TMainWindow mainForm;
+    TNavigationPanels navigationForm;
     // The countdowns of the update panel in short slices; their order stays.
     mainForm.splashTiming.sliceMs = 1;
     mainForm.onSplashShown = [&mainForm](TSplashForm &splash) {

@@ -1,4 +1,4 @@
-// TMainForm tests: the language's catalogue columns and offline mode, AddQueryField, closing.
+// TMainWindow tests: the language's catalogue columns and offline mode, AddQueryField, closing.
 #include "core/AppContext.h"
 #include "app/MainWindow.h"
 #include "testsupport/TempSettings.h"
@@ -39,7 +39,7 @@ TEST(MainForm, LanguageChoosesCatalogueColumnsAndOfflineMode)
                                QStringLiteral("http://127.0.0.1:9/"));
         LanguageScope language(c.code);
         AppContext().Reset();
-        TMainForm form;
+        TMainWindow form;
         form.FormCreate();
         EXPECT_EQ(AppContext().LanguageCode, QString::fromLatin1(c.expectedCode));
         EXPECT_EQ(form.SubGroupQuery.sql().contains(
@@ -74,7 +74,7 @@ TEST(MainForm, ClosingRunsBothStepsOnceInOrder)
 {
     TTempSettings temp;
     AppContext().Reset();
-    TMainForm form;
+    TMainWindow form;
     form.FormCreate();
     ASSERT_NE(AppContext().UserSettingsKey, nullptr);
     QCloseEvent event;

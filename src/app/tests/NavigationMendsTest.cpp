@@ -1,11 +1,11 @@
-// TMainForm on the demo catalogue: what a change of group leaves behind, the body-based makes'
+// TMainWindow on the demo catalogue: what a change of group leaves behind, the body-based makes'
 // release periods, the text-link criterion, the jumps of the detail panel and the status tips.
 #include "app/MainWindow.h"
 #include "core/AppContext.h"
 #include "core/Translation.h"
 #include "details/PartDetailPanel.h"
 #include "mkcatalog/DemoCatalog.h"
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 #include "splash/SplashForm.h"
 #include "testsupport/PromptRecorder.h"
 #include "testsupport/TempSettings.h"
@@ -52,7 +52,7 @@ protected:
         program = DemoFolder();
         AppContext().Reset();
         TSplashForm::ResetStartModeHandled();
-        form = std::make_unique<TMainForm>();
+        form = std::make_unique<TMainWindow>();
         form->splashTiming.sleep = [](int) {};
         form->searchQuietPeriod = std::chrono::milliseconds(50);
         form->FormCreate();
@@ -93,13 +93,13 @@ protected:
         QTest::qWait(200);
         m_searches = form->searchesRun();
     }
-    int Rows() const { return form->DetListQuery.active() ? form->DetListQuery.recordCount() : -1; }
+    int Rows() const { return form->ResultQuery.active() ? form->ResultQuery.recordCount() : -1; }
 
     QString program;
     int m_searches = 0;
     TTempSettings settings;
-    TNF nf;
-    std::unique_ptr<TMainForm> form;
+    TNavigationPanels nf;
+    std::unique_ptr<TMainWindow> form;
 };
 
 } // namespace
@@ -164,9 +164,9 @@ TEST_F(DemoWindow, GridJumpForABodyBasedMakeSetsTheBody)
     const int model = int(find.fieldInt(QStringLiteral("Model")));
     const int body = int(find.fieldInt(QStringLiteral("Body")));
     find.close();
-    form->DetailFrame1->ShowPart(part, -1, -1);
-    DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
-    TQuery *compat = form->DetailFrame1->CompatQuery();
+    form->DetailPanel->ShowPart(part, -1, -1);
+    DRAVOK_TRY_TRUE(form->DetailPanel->Loaded(), 5000);
+    TQuery *compat = form->DetailPanel->CompatQuery();
     ASSERT_TRUE(compat && compat->active());
     int row = 0;
     for (; row < compat->recordCount(); ++row) {
@@ -177,7 +177,7 @@ TEST_F(DemoWindow, GridJumpForABodyBasedMakeSetsTheBody)
             break;
     }
     ASSERT_LT(row, compat->recordCount());
-    auto *grid = form->DetailFrame1->findChild<QTableView *>(QStringLiteral("CompatDBGrid"));
+    auto *grid = form->DetailPanel->findChild<QTableView *>(QStringLiteral("CompatDBGrid"));
     ASSERT_NE(grid, nullptr);
     grid->setCurrentIndex(grid->model()->index(row, 0));
     QTest::keyClick(grid, Qt::Key_Return);
@@ -249,18 +249,18 @@ TEST_F(DemoWindow, OemJumpFindsANumberWrittenWithBlanks)
     const int part = int(find.fieldInt(QStringLiteral("Part")));
     const QString number = find.fieldText(QStringLiteral("OEMList")).trimmed();
     find.close();
-    form->DetailFrame1->ShowPart(part, -1, -1);
-    DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
-    auto *list = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    form->DetailPanel->ShowPart(part, -1, -1);
+    DRAVOK_TRY_TRUE(form->DetailPanel->Loaded(), 5000);
+    auto *list = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 1);
     list->setCurrentRow(0);
-    form->DetailFrame1->OemListJump();
+    form->DetailPanel->OemListJump();
     WaitForSearch();
     bool found = false;
     for (int row = 0; row < Rows() && !found; ++row) {
-        form->DetListQuery.moveTo(row);
-        found = form->DetListQuery.fieldInt(QStringLiteral("Part_ID")) == part;
+        form->ResultQuery.moveTo(row);
+        found = form->ResultQuery.fieldInt(QStringLiteral("Part_ID")) == part;
     }
     EXPECT_TRUE(found) << number.toStdString() << " finds its part";
 }
@@ -282,7 +282,7 @@ TEST_F(DemoWindow, RelatedPartJumpLandsOnTheBootOrSaysSo)
     form->JumpToRelatedCode(code);
     WaitForSearch();
     ASSERT_GT(Rows(), 0) << "the boot is listed in the joint's group";
-    EXPECT_EQ(form->DetListQuery.fieldText(QStringLiteral("Code")), code);
+    EXPECT_EQ(form->ResultQuery.fieldText(QStringLiteral("Code")), code);
     EXPECT_EQ(prompts.count(), 0);
 
     // A related part the chosen group does not list: the jump says so.
@@ -308,19 +308,19 @@ TEST_F(DemoWindow, StatusTipOfATypeListGoesWhenATypeIsChosen)
     // The pointer over the list shows its tip, as Qt does on hovering.
     QStatusTipEvent hover(nf.CVJointTypeComboBox->statusTip());
     QCoreApplication::sendEvent(nf.CVJointTypeComboBox, &hover);
-    ASSERT_EQ(form->StatusBar1->currentMessage(), tip);
+    ASSERT_EQ(form->StatusBar->currentMessage(), tip);
     nf.CVJointTypeComboBox->setCurrentIndex(1);
     nf.CVJointTypeComboBox->runSelectionHandler();
-    EXPECT_EQ(form->StatusBar1->currentMessage(), QString()) << "the tip no longer applies";
+    EXPECT_EQ(form->StatusBar->currentMessage(), QString()) << "the tip no longer applies";
     EXPECT_EQ(nf.CVJointTypeComboBox->statusTip(), QString());
     nf.CVJointTypeComboBox->setCurrentIndex(0); // "Select..." again
     nf.CVJointTypeComboBox->runSelectionHandler();
     EXPECT_EQ(nf.CVJointTypeComboBox->statusTip(), tip);
 
     // A change of group leaves no tip of the panels before it.
-    form->StatusBar1->showMessage(tip);
+    form->StatusBar->showMessage(tip);
     ChangeGroup(1, 3);
-    EXPECT_EQ(form->StatusBar1->currentMessage(), QString());
+    EXPECT_EQ(form->StatusBar->currentMessage(), QString());
 }
 
 TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
@@ -328,13 +328,13 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     Start(1, 1);
     form->resize(1000, 700);
     form->show();
-    DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
+    DRAVOK_TRY_TRUE(form->DetailPanel->Loaded(), 5000);
     auto *list = static_cast<TToolPanel *>(form->DetailPaneToolPanel);
     auto *info = static_cast<TToolPanel *>(form->ViewSpace);
     const QColor grey(221, 221, 221);
     EXPECT_EQ(info->gradientTop(), TToolPanel::kDefaultTop) << "a loaded part: no grey";
-    auto title = form->DetailFrame1->findChild<QLineEdit *>(QStringLiteral("DetailLabel"));
-    auto code = form->DetailFrame1->findChild<QLineEdit *>(QStringLiteral("CodeText"));
+    auto title = form->DetailPanel->findChild<QLineEdit *>(QStringLiteral("DetailLabel"));
+    auto code = form->DetailPanel->findChild<QLineEdit *>(QStringLiteral("CodeText"));
 
     nf.SortComboBox->setCurrentIndex(1); // asks for a search: grey until it has run
     // Requests in the quiet period keep the search pending, so the grey cannot pass unseen.
@@ -352,16 +352,16 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     EXPECT_EQ(code->palette().color(QPalette::Base), grey);
     // What the user sees of the page: the empty room right of the pictures.
     auto pageColour = [this] {
-        QWidget *pictures = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("ImagePanel"));
-        const QPoint beside(form->DetailFrame1->PicturesRight() + 20,
+        QWidget *pictures = form->DetailPanel->findChild<QWidget *>(QStringLiteral("ImagePanel"));
+        const QPoint beside(form->DetailPanel->PicturesRight() + 20,
                             pictures->geometry().center().y());
-        const QPoint at = form->DetailFrame1->mapTo(form->WSPanel, beside);
+        const QPoint at = form->DetailPanel->mapTo(form->WSPanel, beside);
         return form->WSPanel->grab().toImage().pixelColor(at);
     };
     EXPECT_EQ(pageColour(), grey) << "the page behind the detail panel greys";
 
     WaitForSearch();
-    DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
+    DRAVOK_TRY_TRUE(form->DetailPanel->Loaded(), 5000);
     EXPECT_EQ(list->gradientTop(), TToolPanel::kDefaultTop);
     EXPECT_EQ(info->gradientTop(), TToolPanel::kDefaultTop) << "the load restores the page";
     EXPECT_EQ(form->WSPanel->palette().color(QPalette::Window), QColor(Qt::white));
@@ -369,9 +369,9 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     EXPECT_EQ(title->palette().color(QPalette::Base), QColor(Qt::white));
 
     // The loading state shows "Loading..." in the title row.
-    form->DetailFrame1->ShowPart(form->DetailFrame1->RequestedPartID(), -1, -1);
+    form->DetailPanel->ShowPart(form->DetailPanel->RequestedPartID(), -1, -1);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form->DetailFrame1->Loaded());
+    EXPECT_FALSE(form->DetailPanel->Loaded());
     EXPECT_LT(title->geometry().top(), 20);
 }
 
@@ -380,13 +380,13 @@ TEST_F(DemoWindow, DetailPanelFollowsTheWorkspaceAndNothingOverlaps)
     Start(1, 1); // CV joints: their categories carry the size-search hint
     form->resize(1400, 900);
     form->show();
-    DRAVOK_TRY_TRUE(form->DetailFrame1->Loaded(), 5000);
-    ASSERT_TRUE(form->DetailFrame1->SearchHintVisible());
+    DRAVOK_TRY_TRUE(form->DetailPanel->Loaded(), 5000);
+    ASSERT_TRUE(form->DetailPanel->SearchHintVisible());
     QTest::qWait(50);
     auto viewportWidth = [this] { return form->WSScrollBox->viewport()->width(); };
     auto fits = [&] {
         return form->BoundingPanel->width()
-            == std::max({viewportWidth(), 570, form->DetailFrame1->PicturesRight()});
+            == std::max({viewportWidth(), 570, form->DetailPanel->PicturesRight()});
     };
     EXPECT_TRUE(fits());
     for (const QSize size : {QSize(1100, 800), QSize(1600, 1000), QSize(650, 450)}) {
@@ -395,11 +395,11 @@ TEST_F(DemoWindow, DetailPanelFollowsTheWorkspaceAndNothingOverlaps)
         EXPECT_TRUE(fits()) << size.width() << "x" << size.height() << ": "
                             << form->BoundingPanel->width() << " for " << viewportWidth();
         // The rows never lie over each other.
-        QWidget *pictures = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("ImagePanel"));
-        QWidget *hint = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("SearchInfoPanel"));
-        QWidget *compat = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("CompatPanel"));
+        QWidget *pictures = form->DetailPanel->findChild<QWidget *>(QStringLiteral("ImagePanel"));
+        QWidget *hint = form->DetailPanel->findChild<QWidget *>(QStringLiteral("SearchInfoPanel"));
+        QWidget *compat = form->DetailPanel->findChild<QWidget *>(QStringLiteral("CompatPanel"));
         QWidget *label
-            = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("SearchInfoLabel"));
+            = form->DetailPanel->findChild<QWidget *>(QStringLiteral("SearchInfoLabel"));
         EXPECT_LE(pictures->geometry().bottom(), hint->geometry().top()) << size.width();
         EXPECT_LE(hint->geometry().bottom(), compat->geometry().top()) << size.width();
         EXPECT_GE(label->height(), label->heightForWidth(label->width()))

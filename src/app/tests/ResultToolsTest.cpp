@@ -1,4 +1,4 @@
-// TMainForm's result tools in the window: count and "nothing found", copying, CSV export,
+// TMainWindow's result tools in the window: count and "nothing found", copying, CSV export,
 // printing to PDF, the OEM look-up and its jumps, Back, the remembered window, the keyboard and
 // the wheel, tool tips.
 #include "app/MainWindow.h"
@@ -8,7 +8,7 @@
 #include "dialogs/OemLookupWindow.h"
 #include "mkcatalog/CatalogBuilder.h"
 #include "mkcatalog/DemoCatalog.h"
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "splash/SplashForm.h"
@@ -152,13 +152,13 @@ protected:
         nf.reset();
         AppContext().Reset();
         TSplashForm::ResetStartModeHandled();
-        form = std::make_unique<TMainForm>();
+        form = std::make_unique<TMainWindow>();
         form->splashTiming.sleep = [](int) {};
         form->searchQuietPeriod = std::chrono::milliseconds(50);
         form->FormCreate();
         AppContext().ProgramFolder = program.path() + QLatin1Char('/');
         form->onSplashShown = Choose(vendor, group);
-        nf = std::make_unique<TNF>();
+        nf = std::make_unique<TNavigationPanels>();
         form->NavigationFormCreate(nf.get());
         ASSERT_TRUE(form->mainWindowToBeShown());
         WaitForSearch(1);
@@ -179,7 +179,7 @@ protected:
     void WaitForSearch(int count)
     {
         DRAVOK_TRY_TRUE(form->searchesRun() >= count && form->State.SearchHold.load() == 0
-                                     && form->DetListQuery.active(),
+                                     && form->ResultQuery.active(),
                                  5000);
         QTest::qWait(120); // a quiet period: no further search is pending
     }
@@ -192,12 +192,12 @@ protected:
     QStringList Codes() const
     {
         QStringList codes;
-        for (int row = 0; row < form->DetListQuery.recordCount(); ++row)
-            codes << form->DetListQuery.text(row,
-                                             form->DetListQuery.fieldIndex(QStringLiteral("Code")));
+        for (int row = 0; row < form->ResultQuery.recordCount(); ++row)
+            codes << form->ResultQuery.text(row,
+                                             form->ResultQuery.fieldIndex(QStringLiteral("Code")));
         return codes;
     }
-    QString CurrentCode() const { return form->DetListQuery.fieldText(QStringLiteral("Code")); }
+    QString CurrentCode() const { return form->ResultQuery.fieldText(QStringLiteral("Code")); }
     QAction *Action(const char *name) const
     {
         return form->findChild<QAction *>(QString::fromLatin1(name));
@@ -205,8 +205,8 @@ protected:
 
     TTempSettings settings;
     QTemporaryDir program;
-    std::unique_ptr<TNF> nf;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TNavigationPanels> nf;
+    std::unique_ptr<TMainWindow> form;
 };
 
 } // namespace
@@ -230,13 +230,13 @@ TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
     form->resize(1000, 700);
     form->show();
     DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
-    QTableView *grid = form->DetListGrid;
+    QTableView *grid = form->ResultGrid;
     // Rows 2 and 0 selected, row 2 current: the detail panel follows the current row only.
     grid->setCurrentIndex(grid->model()->index(2, 0));
     grid->selectionModel()->select(grid->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-3"));
-    DRAVOK_TRY_EQ(form->DetailFrame1->CodeText(), QStringLiteral("DR-3"), 3000);
+    DRAVOK_TRY_EQ(form->DetailPanel->CodeText(), QStringLiteral("DR-3"), 3000);
 
     QClipboard *clipboard = QGuiApplication::clipboard();
     grid->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
@@ -261,8 +261,8 @@ TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
               QStringLiteral("DR-2\tDravok\t\"Joint\twith \"\"tab\"\"\"\t1111-1\tOuter CV joint"));
 
     // The detail panel's OEM list: the selected number, or all of them.
-    DRAVOK_TRY_EQ(form->DetailFrame1->CodeText(), QStringLiteral("DR-2"), 3000);
-    auto *oems = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    DRAVOK_TRY_EQ(form->DetailPanel->CodeText(), QStringLiteral("DR-2"), 3000);
+    auto *oems = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     ASSERT_NE(oems, nullptr);
     oems->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
     EXPECT_EQ(clipboard->text(), QStringLiteral("DR-2"));
@@ -323,10 +323,10 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(title)) << printed.left(500).toStdString();
-    ASSERT_GT(form->DetListQuery.recordCount(), 0);
-    const int code = form->DetListQuery.fieldIndex(QStringLiteral("Code"));
-    for (int row = 0; row < form->DetListQuery.recordCount(); ++row)
-        EXPECT_TRUE(printed.contains(form->DetListQuery.text(row, code))) << row;
+    ASSERT_GT(form->ResultQuery.recordCount(), 0);
+    const int code = form->ResultQuery.fieldIndex(QStringLiteral("Code"));
+    for (int row = 0; row < form->ResultQuery.recordCount(); ++row)
+        EXPECT_TRUE(printed.contains(form->ResultQuery.text(row, code))) << row;
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList {QStringLiteral("list.pdf")});
 
@@ -422,12 +422,12 @@ TEST_F(ResultToolsOnDemo, BackRestoresTheDimensionFilter)
     nf->CVJointTypeComboBox->selectIdOrFirst(2);
     nf->CVJointTypeComboBox->runSelectionHandler();
     Search([&] { QTest::keyClicks(nf->CvjAEdit, a); });
-    ASSERT_GT(form->DetListQuery.recordCount(), 0);
-    DRAVOK_TRY_TRUE(!form->DetailFrame1->OemEntries().isEmpty(), 3000);
+    ASSERT_GT(form->ResultQuery.recordCount(), 0);
+    DRAVOK_TRY_TRUE(!form->DetailPanel->OemEntries().isEmpty(), 3000);
 
-    auto *oems = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    auto *oems = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     oems->setCurrentRow(0);
-    Search([&] { form->DetailFrame1->OemListJump(); });
+    Search([&] { form->DetailPanel->OemListJump(); });
     EXPECT_NE(nf->CvjAEdit->text(), a) << "the jump reset the dimensions";
 
     Search([&] { Action("BackAction")->trigger(); });
@@ -462,7 +462,7 @@ TEST_F(ResultTools, OemLookupClosesByItsButtonWithoutAJump)
     form->show();
     const QString before = CurrentCode();
     bool rejected = false;
-    form->onOemLookupShown = [&](TOemLookupForm &lookup) {
+    form->onOemLookupShown = [&](TOemLookupWindow &lookup) {
         auto *close = lookup.findChild<QPushButton *>(QStringLiteral("OemLookupCloseButton"));
         ASSERT_TRUE(close);
         EXPECT_EQ(close->text(), QStringLiteral("Close"));
@@ -485,7 +485,7 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
     std::vector<TOemLookupRow> listed;
     int chosen = -1;
     QString typed = QStringLiteral("2108 2215012");
-    form->onOemLookupShown = [&](TOemLookupForm &lookup) {
+    form->onOemLookupShown = [&](TOemLookupWindow &lookup) {
         listed = lookup.rows();
         EXPECT_EQ(lookup.oemEdit()->text(), typed);
         EXPECT_EQ(lookup.oemEdit()->selectedText(), typed) << "typing replaces it";
@@ -548,16 +548,16 @@ TEST_F(ResultTools, BackRestoresTheListsBeforeEachJumpSeveralLevelsDeep)
         nf->ModelComboBox->selectIdOrFirst(Samara);
         nf->ModelComboBox->runSelectionHandler();
     });
-    form->DetListGrid->setCurrentIndex(form->DetListGrid->model()->index(2, 0));
-    DRAVOK_TRY_EQ(form->DetailFrame1->CodeText(), QStringLiteral("DR-3"), 3000);
+    form->ResultGrid->setCurrentIndex(form->ResultGrid->model()->index(2, 0));
+    DRAVOK_TRY_EQ(form->DetailPanel->CodeText(), QStringLiteral("DR-3"), 3000);
 
     // Jump 1: an OEM number of the detail panel. Jump 2: the look-up's row of this group.
-    auto *oems = form->DetailFrame1->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    auto *oems = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     oems->setCurrentRow(0);
-    Search([&] { form->DetailFrame1->OemListJump(); });
+    Search([&] { form->DetailPanel->OemListJump(); });
     EXPECT_EQ(nf->OEMEdit->text(), QStringLiteral("2222-2"));
     EXPECT_EQ(nf->MarkComboBox->currentId(), 0) << "the jump reset the lists";
-    form->onOemLookupShown = [](TOemLookupForm &lookup) { lookup.chooseRow(0); };
+    form->onOemLookupShown = [](TOemLookupWindow &lookup) { lookup.chooseRow(0); };
     Search([&] { form->FindOemActionExecute(QStringLiteral("1111-1")); });
     EXPECT_EQ(nf->CodeEdit->text(), QStringLiteral("DR-2"));
 
@@ -586,8 +586,8 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
     EXPECT_TRUE(form->isMaximized()) << "the first start opens maximised";
     form->showNormal();
     form->setGeometry(60, 50, 900, 640);
-    form->DetListGrid->setColumnWidth(0, 150);
-    form->DetListGrid->setColumnWidth(2, 222);
+    form->ResultGrid->setColumnWidth(0, 150);
+    form->ResultGrid->setColumnWidth(2, 222);
     QTest::qWait(50);
     const int total
         = form->DetailSplitter->sizes().value(0) + form->DetailSplitter->sizes().value(1);
@@ -599,20 +599,20 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
     form->ShowRemembered();
     EXPECT_FALSE(form->isMaximized());
     EXPECT_EQ(form->geometry(), geometry);
-    EXPECT_EQ(form->DetListGrid->columnWidth(0), 150);
-    EXPECT_EQ(form->DetListGrid->columnWidth(1), 100);
-    EXPECT_EQ(form->DetListGrid->columnWidth(2), 222);
+    EXPECT_EQ(form->ResultGrid->columnWidth(0), 150);
+    EXPECT_EQ(form->ResultGrid->columnWidth(1), 100);
+    EXPECT_EQ(form->ResultGrid->columnWidth(2), 222);
     EXPECT_EQ(form->DetailSplitter->sizes().value(0), 200);
 
     // View → Reset forgets them all.
-    form->VisResetActionExecute();
+    form->ResetViewLayout();
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     for (const Setting::Def *def : {&Setting::MainFormWidth, &Setting::DetListGridColumns,
                                     &Setting::DetailPaneHeight, &Setting::MainFormMaximized})
         EXPECT_EQ(ReadSettingText(key, Setting::Name(*def), QStringLiteral("gone")),
                   QStringLiteral("gone"))
             << def->name;
-    EXPECT_EQ(form->DetListGrid->columnWidth(0), 110);
+    EXPECT_EQ(form->ResultGrid->columnWidth(0), 110);
     EXPECT_TRUE(form->isMaximized());
 }
 
@@ -637,15 +637,15 @@ TEST_F(ResultTools, FixedColumnsFitTheirTitlesAndTheNavigationAreaItsPanels)
 {
     // Titles wider than the designed widths (a translation, a large font) are never cut, also
     // when no widths were kept from an earlier run.
-    QFont large = form->DetListGrid->horizontalHeader()->font();
+    QFont large = form->ResultGrid->horizontalHeader()->font();
     large.setPointSize(large.pointSize() * 3);
-    form->DetListGrid->horizontalHeader()->setFont(large);
+    form->ResultGrid->horizontalHeader()->setFont(large);
     form->ShowRemembered();
     const QFontMetrics titles(large);
-    for (int column = 0; column < TMainForm::kFixedGridColumns; ++column) {
+    for (int column = 0; column < TMainWindow::kFixedGridColumns; ++column) {
         const QString title
-            = form->DetListGrid->model()->headerData(column, Qt::Horizontal).toString();
-        EXPECT_GE(form->DetListGrid->columnWidth(column), titles.horizontalAdvance(title))
+            = form->ResultGrid->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(form->ResultGrid->columnWidth(column), titles.horizontalAdvance(title))
             << title.toStdString();
     }
 
@@ -679,7 +679,7 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
 
     nf->CodeEdit->setText(QStringLiteral("DR"));
     nf->OEMEdit->setText(QStringLiteral("2222"));
-    form->DetListGrid->setFocus();
+    form->ResultGrid->setFocus();
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(nf->CodeEdit->hasFocus());
     EXPECT_EQ(nf->CodeEdit->selectedText(), QStringLiteral("DR"));
@@ -689,7 +689,7 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     // A filter panel the user closed opens again for the shortcut.
     emit nf->FilterNavPaneToolPanel->closeClicked();
     ASSERT_TRUE(nf->FilterNavPaneToolPanel->isHidden());
-    form->DetListGrid->setFocus();
+    form->ResultGrid->setFocus();
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_FALSE(nf->FilterNavPaneToolPanel->isHidden());
     EXPECT_TRUE(nf->CodeEdit->hasFocus());
@@ -708,7 +708,7 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     EXPECT_EQ(sort->focusPolicy(), Qt::StrongFocus) << "the wheel gives it no focus";
 
     // A truncated cell tells its full text; a cell that fits tells nothing.
-    QTableView *grid = form->DetListGrid;
+    QTableView *grid = form->ResultGrid;
     grid->setColumnWidth(2, 80);
     const auto tipAt = [&](int row, int column) {
         return TruncatedCellTip(grid, grid->model()->index(row, column));
@@ -721,7 +721,7 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     DRAVOK_TRY_EQ(Codes().size(), 3, 5000);
     ASSERT_EQ(Codes().size(), 3);
     EXPECT_EQ(tipAt(2, 2),
-              form->DetListQuery.text(2, form->DetListQuery.fieldIndex(QStringLiteral("Name"))));
+              form->ResultQuery.text(2, form->ResultQuery.fieldIndex(QStringLiteral("Name"))));
     EXPECT_EQ(tipAt(0, 1), QString()) << "\"Dravok\" fits its column";
     // Controls with a hint show it as a tool tip too.
     EXPECT_EQ(nf->FilterClearButton->toolTip(), QStringLiteral("Reset all filter fileds"));

@@ -12,7 +12,7 @@
 #include "dialogs/AboutWindow.h"
 #include "dialogs/FeedbackDialog.h"
 #include "mkcatalog/DemoCatalog.h"
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 #include "server/ServerConnector.h"
 #include "splash/SplashForm.h"
 #include "splash/SplashPanel.h"
@@ -176,8 +176,8 @@ TEST(RussianInterface, EveryWindowAndQuestionSpeaksRussian)
     TSplashForm::ResetStartModeHandled();
     TRussianWalk walk;
     {
-        TNF nf; // outlives the main window, which gives its panels back at the end
-        TMainForm form;
+        TNavigationPanels nf; // outlives the main window, which gives its panels back at the end
+        TMainWindow form;
         form.splashTiming.sleep = [](int) {};
         form.searchQuietPeriod = std::chrono::milliseconds(50);
         form.FormCreate();
@@ -200,17 +200,17 @@ TEST(RussianInterface, EveryWindowAndQuestionSpeaksRussian)
         ASSERT_TRUE(form.mainWindowToBeShown());
         form.resize(1200, 900);
         form.show();
-        DRAVOK_TRY_TRUE(form.DetailFrame1->Loaded(), 5000);
+        DRAVOK_TRY_TRUE(form.DetailPanel->Loaded(), 5000);
         walk.Window(&form);
         walk.Actions(QStringLiteral("menu"), form.menuBar()->actions());
         for (QWidget *panel : nf.toolPanels())
             walk.Window(panel);
 
-        TAboutForm about(form.windowTitle(), form.CatalogDB.libraryVersion(), &form);
+        TAboutWindow about(form.windowTitle(), form.CatalogDB.libraryVersion(), &form);
         walk.Window(&about);
-        TDetFeedBackForm feedback(form.FeedbackSource(), &form);
+        TFeedbackDialog feedback(form.FeedbackSource(), &form);
         walk.Window(&feedback);
-        TImageForm viewer(&form);
+        TPictureViewer viewer(&form);
         walk.Window(&viewer);
 
         // The questions, in the program's own message boxes: the local profile after a login
@@ -218,7 +218,7 @@ TEST(RussianInterface, EveryWindowAndQuestionSpeaksRussian)
         QString question;
         {
             TPromptRecorder prompts;
-            CreateServerConnector(TKvorInetConfig {500, 500, 0, qint64(1) << 20, QString()});
+            CreateServerConnector(TServerConfig {500, 500, 0, qint64(1) << 20, QString()});
             AppContext().OfflineMode = false;
             LoginUser(QStringLiteral("mech"), form.UserDB);
             ReleaseServerConnector();

@@ -48,9 +48,9 @@ TEST(ApplicationIcon, WindowsAndTheAboutWindowShowIt)
     const QIcon icon = QApplication::windowIcon();
     ASSERT_FALSE(icon.isNull());
     ASSERT_FALSE(icon.availableSizes().isEmpty()) << "the icon comes from the resources";
-    TMainForm form;
+    TMainWindow form;
     EXPECT_EQ(form.windowIcon().cacheKey(), icon.cacheKey());
-    TAboutForm about(QStringLiteral("Dravok Catalog"), QString());
+    TAboutWindow about(QStringLiteral("Dravok Catalog"), QString());
     auto *image = about.findChild<QLabel *>(QStringLiteral("IconImage"));
     ASSERT_NE(image, nullptr);
     const QImage shown = image->pixmap().toImage();

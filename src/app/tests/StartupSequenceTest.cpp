@@ -1,10 +1,10 @@
-// TMainForm start-up sequence tests: the splash choice, cancel, a missing catalogue, a change of
+// TMainWindow start-up sequence tests: the splash choice, cancel, a missing catalogue, a change of
 // group, the car cascade and the panel layout.
 #include "app/MainWindow.h"
 #include "catalog/Database.h"
 #include "core/AppContext.h"
 #include "mkcatalog/CatalogBuilder.h"
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "search/SearchScheduler.h"
@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(program.isValid());
         AppContext().Reset();
         TSplashForm::ResetStartModeHandled();
-        form = std::make_unique<TMainForm>();
+        form = std::make_unique<TMainWindow>();
         form->splashTiming.sleep = [](int) {};
         form->searchQuietPeriod = std::chrono::milliseconds(100);
         form->FormCreate();
@@ -106,8 +106,8 @@ protected:
 
     TTempSettings settings;
     QTemporaryDir program;
-    TNF nf;
-    std::unique_ptr<TMainForm> form;
+    TNavigationPanels nf;
+    std::unique_ptr<TMainWindow> form;
 };
 
 } // namespace
@@ -132,8 +132,8 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), 1)
         << "the refills of the start-up ask for no search of their own";
-    EXPECT_TRUE(form->DetListQuery.active());
-    EXPECT_EQ(form->DetListQuery.recordCount(), 0)
+    EXPECT_TRUE(form->ResultQuery.active());
+    EXPECT_EQ(form->ResultQuery.recordCount(), 0)
         << "this small catalogue has no part of group 11";
 
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
@@ -158,7 +158,7 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_FALSE(form->DetErrorAction->isEnabled());
     for (QMenu *menu : form->menuBar()->findChildren<QMenu *>())
         EXPECT_FALSE(menu->actions().contains(form->DetErrorAction)) << menu->title().toStdString();
-    auto *button = form->DetailFrame1->findChild<QWidget *>(QStringLiteral("FeedBackButton"));
+    auto *button = form->DetailPanel->findChild<QWidget *>(QStringLiteral("FeedBackButton"));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isHidden());
 }
@@ -169,8 +169,8 @@ TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
     form->onSplashShown = Choose(1, 12);
     form->NavigationFormCreate(&nf);
     DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
-    DRAVOK_TRY_TRUE(form->DetListQuery.active(), 5000);
-    EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty());
+    DRAVOK_TRY_TRUE(form->ResultQuery.active(), 5000);
+    EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
 
     // The catalogue changes under the open program, as a damaged file would fail.
     const auto edit = [&](const char *sql) {
@@ -183,16 +183,16 @@ TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
     edit("ALTER TABLE OEMRelated RENAME TO Gone;");
     nf.CodeEdit->setText(QStringLiteral("D-"));
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
-    DRAVOK_TRY_EQ(form->StatusBar1->currentMessage(),
+    DRAVOK_TRY_EQ(form->StatusBar->currentMessage(),
                               QStringLiteral("The search failed: no such table: OEMRelated"), 5000);
-    EXPECT_FALSE(form->DetListQuery.active());
+    EXPECT_FALSE(form->ResultQuery.active());
 
     edit("ALTER TABLE Gone RENAME TO OEMRelated;");
     nf.CodeEdit->setText(QStringLiteral("D-2"));
     DRAVOK_TRY_EQ(form->searchesRun(), 3, 5000);
-    DRAVOK_TRY_TRUE(form->DetListQuery.active(), 5000);
-    EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty());
-    EXPECT_EQ(form->DetListQuery.recordCount(), 1);
+    DRAVOK_TRY_TRUE(form->ResultQuery.active(), 5000);
+    EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
+    EXPECT_EQ(form->ResultQuery.recordCount(), 1);
 }
 
 TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
@@ -224,7 +224,7 @@ TEST_F(StartupSequence, WindowStaysLiveDuringTheFirstSearchAndClosesWithoutWaiti
     EXPECT_TRUE(form->resourcesReleased());
     EXPECT_EQ(form->searchScheduler(), nullptr);
     EXPECT_EQ(form->searchesRun(), 0) << "the interrupted rows are never shown";
-    EXPECT_FALSE(form->DetListQuery.active());
+    EXPECT_FALSE(form->ResultQuery.active());
 }
 
 TEST_F(StartupSequence, MissingCatalogueIsReportedAndEndsTheProgram)
@@ -266,9 +266,9 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
     QTest::qWait(300); // three quiet periods: no second search follows
     EXPECT_EQ(form->searchesRun(), 2);
-    ASSERT_TRUE(form->DetListQuery.active());
-    ASSERT_EQ(form->DetListQuery.recordCount(), 1) << "the filter tied to the text link";
-    EXPECT_EQ(form->DetListQuery.fieldText(QStringLiteral("Code")), QStringLiteral("D-2215"));
+    ASSERT_TRUE(form->ResultQuery.active());
+    ASSERT_EQ(form->ResultQuery.recordCount(), 1) << "the filter tied to the text link";
+    EXPECT_EQ(form->ResultQuery.fieldText(QStringLiteral("Code")), QStringLiteral("D-2215"));
     EXPECT_FALSE(form->State.TrueModelMode);
     EXPECT_TRUE(form->CatalogDB.isOpen());
     // Text-link mode: the vendor's text links and the category list of that panel.
@@ -344,10 +344,10 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     form->onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
     DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
-    ASSERT_EQ(form->DetListQuery.recordCount(), 3);
+    ASSERT_EQ(form->ResultQuery.recordCount(), 3);
     QTest::qWait(500); // the detail panel's delay
     EXPECT_TRUE(form->updatesEnabled()) << "the layout always lets the window paint again";
-    EXPECT_TRUE(form->DetailFrame1->isVisibleTo(form.get())) << "the first part is shown";
+    EXPECT_TRUE(form->DetailPanel->isVisibleTo(form.get())) << "the first part is shown";
 
     // A mark whose bodies belong to the whole mark: the box is checked, the bodies listed.
     nf.MarkComboBox->selectIdOrFirst(1);
@@ -359,7 +359,7 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), 2) << "one choice, one search";
-    EXPECT_EQ(form->DetListQuery.recordCount(), 1);
+    EXPECT_EQ(form->ResultQuery.recordCount(), 1);
 
     // A mark with bodies per model: none until a model is chosen; then its periods.
     nf.MarkComboBox->selectIdOrFirst(2);
@@ -382,8 +382,8 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     EXPECT_EQ(nf.EngineComboBox->count(), 2);
     EXPECT_EQ(nf.TransComboBox->count(), 2);
     DRAVOK_TRY_EQ(form->searchesRun(), searches + 1, 5000);
-    ASSERT_EQ(form->DetListQuery.recordCount(), 1);
-    EXPECT_EQ(form->DetListQuery.fieldText(QStringLiteral("Code")), QStringLiteral("DR01-1"));
+    ASSERT_EQ(form->ResultQuery.recordCount(), 1);
+    EXPECT_EQ(form->ResultQuery.fieldText(QStringLiteral("Code")), QStringLiteral("DR01-1"));
 
     // Reset: everything back to "All" and one search for all parts.
     nf.CodeEdit->setText(QStringLiteral("DR01"));
@@ -395,7 +395,7 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     DRAVOK_TRY_EQ(form->searchesRun(), before + 1, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), before + 1);
-    EXPECT_EQ(form->DetListQuery.recordCount(), 3);
+    EXPECT_EQ(form->ResultQuery.recordCount(), 3);
 }
 
 TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
@@ -427,7 +427,7 @@ TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
     for (TToolPanel *panel : {nf.SortToolPanel, nf.CarNavPaneToolPanel, nf.FilterNavPaneToolPanel})
         form->TogglePanel(panel);
     EXPECT_FALSE(form->NavPanel->isVisible());
-    form->VisResetActionExecute();
+    form->ResetViewLayout();
     EXPECT_TRUE(form->NavPanel->isVisible());
     EXPECT_TRUE(nf.SortToolPanel->isVisible());
     EXPECT_EQ(ReadSettingInt(key, QStringLiteral("SortToolPanel.Visible"), -1), -1) << "deleted";

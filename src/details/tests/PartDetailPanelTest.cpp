@@ -1,4 +1,4 @@
-// TDetailFrame tests, with PictureFileName and TImageForm: delayed loads, OEM list, pictures,
+// TPartDetailPanel tests, with PictureFileName and TPictureViewer: delayed loads, OEM list, pictures,
 // car grid and text-link jumps, hints, sizes, load failures and Russian columns.
 #include "details/PartDetailPanel.h"
 #include "core/TextUtil.h"
@@ -83,7 +83,7 @@ protected:
         db.readOnly = true;
         db.mustExist = true;
         db.open();
-        frame = std::make_unique<TDetailFrame>(db, Host(), TDetailTiming {delayMs});
+        frame = std::make_unique<TPartDetailPanel>(db, Host(), TDetailTiming {delayMs});
         frame->resize(900, 700);
         frame->show();
         frame->SetCompatibilityMode(trueModelMode, vendor);
@@ -115,7 +115,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<TCatalogBuilder> builder;
     TDatabase db;
-    std::unique_ptr<TDetailFrame> frame;
+    std::unique_ptr<TPartDetailPanel> frame;
     std::atomic<int> hold {0};
     QStringList calls;
     bool bodyBased = false;
@@ -219,7 +219,7 @@ TEST_F(DetailFrameTest, OemTextOfTheResultRowIsSplitAtCommaAndSpace)
             return current;
         return std::nullopt;
     };
-    frame = std::make_unique<TDetailFrame>(db, host, TDetailTiming {1});
+    frame = std::make_unique<TPartDetailPanel>(db, host, TDetailTiming {1});
     for (const OemCase &c : cases) {
         current = QString::fromUtf8(c.text);
         ShowAndWait(part, -1, -1);
@@ -472,7 +472,7 @@ TEST(ImageForm, ViewerIsAtLeast600By400AndAtMostTheScreen)
     } cases[] = {{100, 80, QSize(600, 400)},
                  {700, 450, QSize(700, 450)},
                  {area.width() + 500, area.height() + 300, area.size()}};
-    TImageForm form;
+    TPictureViewer form;
     for (const auto &c : cases) {
         const QString file = dir.filePath(QStringLiteral("p%1.png").arg(c.w));
         WritePicture(file, c.w, c.h);
@@ -505,7 +505,7 @@ TEST_F(DetailFrameTest, UndecodablePictureEndsTheLoadInTheLoadedState)
     QStringList errors;
     TDetailHost host = Host();
     host.LoadFailed = [&](const std::exception &e) { errors << QString::fromUtf8(e.what()); };
-    frame = std::make_unique<TDetailFrame>(db, host, TDetailTiming {1});
+    frame = std::make_unique<TPartDetailPanel>(db, host, TDetailTiming {1});
     frame->OpenSpecialQuery();
     ShowAndWait(part, joints, -1);
     ASSERT_EQ(errors.size(), 1);

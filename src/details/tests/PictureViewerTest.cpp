@@ -1,4 +1,4 @@
-// TImageForm: zoom by keys and wheel, 1:1 and fit, Left and Right through the pictures, Esc.
+// TPictureViewer: zoom by keys and wheel, 1:1 and fit, Left and Right through the pictures, Esc.
 #include "details/PictureViewer.h"
 #include "widgets/ImageBox.h"
 
@@ -25,7 +25,7 @@ TEST(ImageForm, ZoomsStepsThroughThePicturesAndCloses)
     QTemporaryDir dir;
     const QString photo = Picture(dir, "photo.png", 400, 300);
     const QString scheme = Picture(dir, "scheme.png", 200, 100);
-    TImageForm form;
+    TPictureViewer form;
     form.setPictureList({{QStringLiteral("Photo"), photo}, {QStringLiteral("Scheme"), scheme}});
     form.preparePicture(QStringLiteral("Photo"), photo, nullptr);
     form.show();

@@ -1,4 +1,4 @@
-// BuildNumberFromKeywords and TAboutForm tests: the day count from the epoch and the texts the
+// BuildNumberFromKeywords and TAboutWindow tests: the day count from the epoch and the texts the
 // About window shows.
 #include "dialogs/AboutWindow.h"
 #include "core/BuildNumber.h"
@@ -34,7 +34,7 @@ TEST(BuildNumber, DaysFromTheEpochToTheNewestDate)
 
 TEST(AboutForm, ShowsTitleBuildAndLibraryVersions)
 {
-    TAboutForm form(QStringLiteral("Dravok Catalog"), QStringLiteral("3.40.1"));
+    TAboutWindow form(QStringLiteral("Dravok Catalog"), QStringLiteral("3.40.1"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("About \"Dravok Catalog\""));
     EXPECT_EQ(form.NameLabel->text(), QStringLiteral("Dravok Catalog"));
     EXPECT_TRUE(form.BuildLabel->text().startsWith(QStringLiteral("Build: ")));

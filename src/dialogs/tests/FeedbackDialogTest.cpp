@@ -1,4 +1,4 @@
-// TDetFeedBackForm tests against the reference server: the fields sent, the type numbers, the
+// TFeedbackDialog tests against the reference server: the fields sent, the type numbers, the
 // server's verdicts, the comment's length and the dialog without an online session.
 #include "dialogs/FeedbackDialog.h"
 
@@ -36,7 +36,7 @@ protected:
         ctx.ServerUrl = QByteArray::fromStdString(sandbox.BaseUrl());
         ctx.CurrentLogin = QStringLiteral("mech");
         ctx.OnlineSession = true;
-        CreateServerConnector(TKvorInetConfig {3000, 3000, 0, qint64(64) << 20, QString()});
+        CreateServerConnector(TServerConfig {3000, 3000, 0, qint64(64) << 20, QString()});
         CreatePasswordKeeper().SetPassword(QByteArrayView("secret"));
         ASSERT_TRUE(EnsureSession(kSessionAlwaysRelogin)) << "logged in at the server";
     }
@@ -48,7 +48,7 @@ protected:
     }
 
     // A dialog over a loaded part; the lines it posts are kept in `posted`.
-    std::unique_ptr<TDetFeedBackForm> MakeDialog()
+    std::unique_ptr<TFeedbackDialog> MakeDialog()
     {
         TFeedbackSource source;
         source.Loaded = [this] { return loaded; };
@@ -62,7 +62,7 @@ protected:
             postedUrl = url;
             return ServerConnector()->PostForm(url, fields);
         };
-        auto dialog = std::make_unique<TDetFeedBackForm>(std::move(source));
+        auto dialog = std::make_unique<TFeedbackDialog>(std::move(source));
         dialog->show();
         return dialog;
     }

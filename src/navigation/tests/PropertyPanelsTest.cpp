@@ -1,10 +1,10 @@
-// TNF dimension panel tests: FormatTolerance, type choices with their tolerances and drawings,
+// TNavigationPanels dimension panel tests: FormatTolerance, type choices with their tolerances and drawings,
 // values in the filter, resets and a closed catalogue.
 #include "mkcatalog/CatalogBuilder.h"
 #include "catalog/Database.h"
 #include "widgets/IdComboBox.h"
 #include "widgets/ImageBox.h"
-#include "navigation/NavigationForm.h"
+#include "navigation/NavigationPanels.h"
 #include "widgets/NumberEdit.h"
 #include "search/SearchLimits.h"
 #include "testsupport/PromptRecorder.h"
@@ -63,7 +63,7 @@ protected:
     QTemporaryDir dir;
     TDatabase db;
     TPromptRecorder prompts;
-    TNF nf;
+    TNavigationPanels nf;
 };
 
 TEST(FormatTolerance, WritesBothSidesOrOne)
@@ -130,7 +130,7 @@ TEST_F(PropertyPanels, CvJointTypeLoadsToleranceAndPictureAndEmptiesValues)
     choose(nf.CVJointTypeComboBox, 1);
     nf.CvjAEdit->setText(QStringLiteral("22"));
     nf.CvjBEdit->setText(QStringLiteral("55,5"));
-    QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+    QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
 
     choose(nf.CVJointTypeComboBox, 2); // "Outer CVJ", type 1
     EXPECT_EQ(changed.count(), 1) << "one search for the whole change";
@@ -182,7 +182,7 @@ TEST_F(PropertyPanels, ArmBushAndBearingTypesLoadTheirTolerances)
     nf.BearingDEdit->setText(QStringLiteral("12"));
     EXPECT_FALSE(nf.BearingDEdit->isHidden());
     EXPECT_EQ(nf.BAccDLabel->text(), QStringLiteral("±0,5"));
-    QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+    QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
     choose(nf.BearingTypeComboBox, 2); // ball bearing: no D
     EXPECT_TRUE(nf.BearingDEdit->isHidden());
     EXPECT_TRUE(nf.BearingDLabel->isHidden());
@@ -203,7 +203,7 @@ TEST_F(PropertyPanels, ArmBushAndBearingTypesLoadTheirTolerances)
 TEST_F(PropertyPanels, MissingToleranceRowIsShownAndAsksForNoSearch)
 {
     choose(nf.ArmBushTypeComboBox, 1); // type 245: loaded
-    QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+    QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
     choose(nf.ArmBushTypeComboBox, 8); // type 252 has no row
     EXPECT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.shown().value(0).kind, TPromptKind::Error);
@@ -243,7 +243,7 @@ TEST_F(PropertyPanels, ValuesReachTheFilterAndEveryChangeAsksForASearch)
 {
     choose(nf.CVJointTypeComboBox, 1);
     choose(nf.ArmBushTypeComboBox, 1);
-    QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+    QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
     nf.CvjAEdit->setText(QStringLiteral("22"));
     EXPECT_EQ(changed.count(), 1);
     nf.CvjBEdit->setText(QStringLiteral("55,25"));
@@ -284,7 +284,7 @@ TEST_F(PropertyPanels, ResetButtonsEmptyTheirPanelOnly)
     for (const auto &[button, edit] : table) {
         for (const auto &[otherButton, other] : table)
             other->setText(QStringLiteral("5"));
-        QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+        QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
         ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
         button->click();
         EXPECT_EQ(changed.count(), 1) << button->objectName().toStdString();
@@ -310,7 +310,7 @@ TEST_F(PropertyPanels, ClearPropertyValuesKeepsThePistonValues)
         edit->setText(QStringLiteral("3"));
     nf.CylinderPistonAEdit->setText(QStringLiteral("81"));
     nf.CylinderPistonEEdit->setText(QStringLiteral("60"));
-    QSignalSpy changed(&nf, &TNF::propertyFilterChanged);
+    QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
     nf.ClearPropertyValues();
     EXPECT_EQ(changed.count(), 0) << "the caller asks for the search";
     for (TNumberEdit *edit : cleared)

@@ -51,7 +51,7 @@ public:
     {
         TOemHasher hasher;
         QStringList words;
-        TQuery query(db, QStringLiteral("DetListQuery"));
+        TQuery query(db, QStringLiteral("ResultQuery"));
         const TSearchStatement statement = BuildAndRunSearch(
             query, [&] { return c; }, prefix, hasher, words);
         const QJsonArray ours = QueryRows(query);
@@ -67,7 +67,7 @@ public:
             second.open();
             fetched = FetchSearchRows(second, statement);
         }).join();
-        TQuery adopted(db, QStringLiteral("DetListQuery"));
+        TQuery adopted(db, QStringLiteral("ResultQuery"));
         AdoptSearchRows(adopted, statement, std::move(fetched));
         EXPECT_EQ(QueryRows(adopted), oracle) << "adopted: " << statement.Text().toStdString();
         std::vector<TRowKey> keys;

@@ -1,4 +1,4 @@
-// TDetResultThread: quiet period, lost requests, first search at once, failures, shutdown.
+// TSearchScheduler: quiet period, lost requests, first search at once, failures, shutdown.
 #include "search/SearchScheduler.h"
 #include "catalog/Database.h"
 #include "catalog/Query.h"
@@ -57,9 +57,9 @@ protected:
             "INSERT INTO TextCompat VALUES (7, 1, 1, NULL, 'car', NULL);"));
     }
 
-    std::unique_ptr<TDetResultThread> Make(std::chrono::milliseconds quiet = kQuiet)
+    std::unique_ptr<TSearchScheduler> Make(std::chrono::milliseconds quiet = kQuiet)
     {
-        TDetResultHost host;
+        TSearchHost host;
         host.SearchHold = &hold;
         host.Closing = [this] { return closing; };
         host.ShowBusy = [this] { Record("busy"); };
@@ -72,9 +72,9 @@ protected:
         };
         host.SearchEnded = [this] { Record("ended"); };
         host.LanguageColumnPrefix = [] { return QStringLiteral("Eng"); };
-        host.DetListQuery = &detList;
+        host.ResultQuery = &detList;
         host.SearchOutcome = [this](const QString &problem) { outcomes.push_back(problem); };
-        return std::make_unique<TDetResultThread>(std::move(host), quiet);
+        return std::make_unique<TSearchScheduler>(std::move(host), quiet);
     }
 
     void Record(const char *what)
@@ -124,7 +124,7 @@ protected:
 
     QTemporaryDir dir;
     TDatabase db;
-    TQuery detList {&db, QStringLiteral("DetListQuery")};
+    TQuery detList {&db, QStringLiteral("ResultQuery")};
     std::atomic<int> hold {0};
     bool closing = false;
     std::function<void()> duringSearch;

@@ -37,7 +37,7 @@ protected:
     }
 
     TRefServerSandbox sandbox;
-    TKvorInetConnector connector {TKvorInetConfig {3000, 3000, 0, qint64(64) << 20, QString()}};
+    TServerConnector connector {TServerConfig {3000, 3000, 0, qint64(64) << 20, QString()}};
     QByteArray password = "secret";
     int passwordReads = 0;
 };

@@ -1,4 +1,4 @@
-// TKvorInetConnector against an HTTP server that is not ours: Python's http.server on 127.0.0.1.
+// TServerConnector against an HTTP server that is not ours: Python's http.server on 127.0.0.1.
 #include "server/ServerConnector.h"
 
 #include <QBuffer>
@@ -78,7 +78,7 @@ protected:
     QProcess server;
     int port = 0;
     QByteArray binary;
-    TKvorInetConnector connector {TKvorInetConfig {3000, 3000, 0, qint64(64) << 20, QString()}};
+    TServerConnector connector {TServerConfig {3000, 3000, 0, qint64(64) << 20, QString()}};
 };
 
 TEST_F(RealServerTest, PlainGetReturnsTheBody)
@@ -97,7 +97,7 @@ TEST_F(RealServerTest, RedirectEndsAtTheLastHop)
 
 TEST_F(RealServerTest, EmptyBodyGivesTheTimeoutReply)
 {
-    EXPECT_EQ(connector.GetText(Url("/empty.txt")), TKvorInetConnector::TimeoutReply());
+    EXPECT_EQ(connector.GetText(Url("/empty.txt")), TServerConnector::TimeoutReply());
 }
 
 TEST_F(RealServerTest, MissingFileRaisesTheStatus)
@@ -123,7 +123,7 @@ TEST_F(RealServerTest, StoppedServerGivesTheTimeoutReply)
     const QByteArray url = Url("/hello.txt");
     server.kill();
     server.waitForFinished(5000);
-    EXPECT_EQ(connector.GetText(url), TKvorInetConnector::TimeoutReply());
+    EXPECT_EQ(connector.GetText(url), TServerConnector::TimeoutReply());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// TKvorInetConnector against the reference server: redirects, wire, time-outs, downloads,
+// TServerConnector against the reference server: redirects, wire, time-outs, downloads,
 // errors.
 #include "server/ServerConnector.h"
 #include "core/AppContext.h"
@@ -15,9 +15,9 @@
 namespace {
 
 // Short time-outs so that failures come quickly; long enough for a loaded test machine.
-TKvorInetConfig TestConfig()
+TServerConfig TestConfig()
 {
-    TKvorInetConfig config;
+    TServerConfig config;
     config.defaultConnectTimeoutMs = 3000;
     config.defaultReadTimeoutMs = 3000;
     return config;
@@ -58,7 +58,7 @@ protected:
     }
 
     TRefServerSandbox sandbox;
-    TKvorInetConnector connector {TestConfig()};
+    TServerConnector connector {TestConfig()};
 };
 
 TEST_F(ConnectorTest, RedirectGivesLastHopBodyAndQuery)
@@ -107,7 +107,7 @@ TEST_F(ConnectorTest, FormValuesSurviveTheEncoding)
 TEST_F(ConnectorTest, EmptyBodyGivesTheTimeoutReply)
 {
     sandbox.Server().SetFault(TRefFault::EmptyBody, "index");
-    EXPECT_EQ(connector.GetText(Url("index")), TKvorInetConnector::TimeoutReply());
+    EXPECT_EQ(connector.GetText(Url("index")), TServerConnector::TimeoutReply());
 }
 
 TEST_F(ConnectorTest, RefusedConnectionGivesTheTimeoutReplyAndNoError)
@@ -115,7 +115,7 @@ TEST_F(ConnectorTest, RefusedConnectionGivesTheTimeoutReplyAndNoError)
     sandbox.Server().SetRefuseConnections(true);
     QByteArray reply;
     EXPECT_NO_THROW(reply = connector.GetText(Url("index")));
-    EXPECT_EQ(reply, TKvorInetConnector::TimeoutReply());
+    EXPECT_EQ(reply, TServerConnector::TimeoutReply());
     EXPECT_TRUE(reply.startsWith("ERROR:Server response time-out period exceeded."));
     // The connector survives and the next request works.
     sandbox.Server().SetRefuseConnections(false);
@@ -168,7 +168,7 @@ TEST_F(ConnectorTest, ReadTimeoutGivesTheTimeoutReplyAndDefaultsComeBackAfterIt)
     {
         TTimeoutScope scope(connector, {1000, 200});
         EXPECT_EQ(connector.ReadTimeout(), 200);
-        EXPECT_EQ(connector.GetText(Url("index")), TKvorInetConnector::TimeoutReply());
+        EXPECT_EQ(connector.GetText(Url("index")), TServerConnector::TimeoutReply());
     }
     sandbox.Server().ClearFaults();
     EXPECT_EQ(connector.ConnectTimeout(), 3000);
@@ -192,9 +192,9 @@ TEST_F(ConnectorTest, ReadTimeoutGivesTheTimeoutReplyAndDefaultsComeBackAfterIt)
 
 TEST_F(ConnectorTest, TimeoutCapShortensEveryPair)
 {
-    TKvorInetConfig config = TestConfig();
+    TServerConfig config = TestConfig();
     config.timeoutCapMs = 250;
-    TKvorInetConnector capped(config);
+    TServerConnector capped(config);
     TTimeoutScope scope(capped, kLoginTimeouts);
     EXPECT_EQ(capped.ConnectTimeout(), 250);
     EXPECT_EQ(capped.ReadTimeout(), 250);
@@ -340,9 +340,9 @@ TEST_F(ConnectorTest, RepliesAreBytesAsReceived)
 
 TEST_F(ConnectorTest, HugeTextReplyIsRefused)
 {
-    TKvorInetConfig config = TestConfig();
+    TServerConfig config = TestConfig();
     config.maxTextReplyBytes = qint64 {1024} * 1024;
-    TKvorInetConnector small(config);
+    TServerConnector small(config);
     sandbox.Server().SetCannedReply("getimages", 200, std::string(size_t {1024} * 1024 + 1, 'x'));
     EXPECT_THROW(small.GetText(Url("getimages")), EKvorInetError);
     sandbox.Server().SetCannedReply("getimages", 200, std::string(size_t {1024} * 1024, 'x'));
@@ -374,7 +374,7 @@ TEST_F(ConnectorTest, OtherSchemesAreRefused)
 TEST_F(ConnectorTest, ProcessConnectorIsCreatedOnce)
 {
     ASSERT_EQ(ServerConnector(), nullptr);
-    TKvorInetConnector &first = CreateServerConnector(TestConfig());
+    TServerConnector &first = CreateServerConnector(TestConfig());
     EXPECT_EQ(&CreateServerConnector(), &first);
     EXPECT_EQ(ServerConnector(), &first);
     ReleaseServerConnector();
@@ -392,14 +392,14 @@ TEST(ConnectorHttpsTest, CertificatesAreVerified)
     ASSERT_TRUE(url.startsWith("https://127.0.0.1:"));
 
     // Trusting the server's certificate: the session check works as over http.
-    TKvorInetConfig trusting = TestConfig();
+    TServerConfig trusting = TestConfig();
     trusting.caFile = QString::fromStdString(sandbox.CertFile());
-    TKvorInetConnector connector(trusting);
+    TServerConnector connector(trusting);
     EXPECT_EQ(connector.GetText(url), "OK");
     EXPECT_TRUE(SessionIdFromQuery(connector.FinalUrlQuery()));
 
     // Without it the self-signed certificate is refused, as an error rather than a time-out.
-    TKvorInetConnector plain(TestConfig());
+    TServerConnector plain(TestConfig());
     EXPECT_THROW(plain.GetText(url), EKvorInetError);
 }
 

@@ -1,4 +1,4 @@
-// RequestUrl, the reply readers, TFormFields wiping, TKvorInetConnector::EncodeForm.
+// RequestUrl, the reply readers, TFormFields wiping, TServerConnector::EncodeForm.
 #include "server/ServerReplies.h"
 #include "server/FormFields.h"
 #include "server/ServerConnector.h"
@@ -271,7 +271,7 @@ TEST(FormEncodingTest, ValuesArePercentEncodedAndLinesJoined)
         TFormFields fields;
         for (const std::string &line : c.lines)
             fields.Add(line);
-        EXPECT_EQ(TKvorInetConnector::EncodeForm(fields), c.body);
+        EXPECT_EQ(TServerConnector::EncodeForm(fields), c.body);
     }
 }
 

@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     if (mode == QStringLiteral("copy") && args.size() == 3) {
         ok = CopyWithProgress(panel, args.at(1), args.at(2));
     } else if (mode == QStringLiteral("download") && args.size() == 5) {
-        TKvorInetConnector connector;
+        TServerConnector connector;
         ok = DownloadFile(panel, connector, QStringLiteral("Downloading file."), args.at(4),
                           args.at(1).toUtf8(), args.at(2), args.at(3).toLongLong(), args.at(4));
     } else if (mode == QStringLiteral("dataupdate") && args.size() == 4) {
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
         context.SessionId = args.at(2).toUtf8();
         context.OnlineSession = true;
         context.InstallFolder = context.ProgramFolder = args.at(3);
-        TKvorInetConnector connector;
+        TServerConnector connector;
         TDataUpdateHooks hooks;
         hooks.EnsureSession = [](uint8_t) { return true; };
         hooks.UpdatesDisabled = true;

@@ -111,7 +111,7 @@ protected:
     QTemporaryDir programDir;
     QTemporaryDir tempDir;
     TRefServerSandbox sandbox;
-    TKvorInetConnector connector {TKvorInetConfig {5000, 3000}};
+    TServerConnector connector {TServerConfig {5000, 3000}};
     TRecordingPanel panel;
     TPromptRecorder prompts;
 };

@@ -1,5 +1,5 @@
-// TNF: building the sort, car, text-link and filter panels, and handing the tool panels around.
-#include "navigation/NavigationForm.h"
+// TNavigationPanels: building the sort, car, text-link and filter panels, and handing the tool panels around.
+#include "navigation/NavigationPanels.h"
 
 #include "widgets/IdComboBox.h"
 #include "widgets/ToolPanel.h"
@@ -46,7 +46,7 @@ QFormLayout *FormOf(TToolPanel *panel)
 
 } // namespace
 
-TNF::TNF(QWidget *parent)
+TNavigationPanels::TNavigationPanels(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("NF"));
@@ -151,9 +151,9 @@ TNF::TNF(QWidget *parent)
     buildPropertyPanels();
 }
 
-TNF::~TNF() = default;
+TNavigationPanels::~TNavigationPanels() = default;
 
-TToolPanel *TNF::makePanel(const char *name, const QString &caption)
+TToolPanel *TNavigationPanels::makePanel(const char *name, const QString &caption)
 {
     auto *panel = new TToolPanel(caption, this);
     panel->setObjectName(QString::fromLatin1(name));
@@ -161,14 +161,14 @@ TToolPanel *TNF::makePanel(const char *name, const QString &caption)
     return panel;
 }
 
-QList<TToolPanel *> TNF::toolPanels() const
+QList<TToolPanel *> TNavigationPanels::toolPanels() const
 {
     return {SortToolPanel,          CarNavPaneToolPanel,           CarNavFakeToolPanel,
             FilterNavPaneToolPanel, OptJointNavToolPanel,          OptArmBushNavToolPanel,
             OptBearingNavToolPanel, OptCylinderPistonNavToolPanel, OptBrakePadNavToolPanel};
 }
 
-void TNF::takeBackToolPanels()
+void TNavigationPanels::takeBackToolPanels()
 {
     for (TToolPanel *panel : toolPanels()) {
         panel->hide();

@@ -1,4 +1,4 @@
-// TNF: the hidden navigation form owning the nine tool panels the main window stacks in its
+// TNavigationPanels: the hidden navigation form owning the nine tool panels the main window stacks in its
 // navigation area; FormatTolerance writes the tolerance labels.
 #pragma once
 
@@ -22,12 +22,12 @@ class TToolPanel;
 
 // The hidden navigation form: it owns the nine navigation tool panels and their controls while
 // they are shown inside the main window's navigation area. It is never shown itself.
-class TNF : public QWidget
+class TNavigationPanels : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TNF(QWidget *parent = nullptr);
-    ~TNF() override;
+    explicit TNavigationPanels(QWidget *parent = nullptr);
+    ~TNavigationPanels() override;
 
     // The nine tool panels in their stacking order (both car panels included).
     QList<TToolPanel *> toolPanels() const;
