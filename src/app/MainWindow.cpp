@@ -154,7 +154,7 @@ void TMainWindow::FormCreate()
     State.UpdatesDisabled = settings.UpdatesDisabled;
     State.KeepExeFlag = settings.KeepExeFlag;
     if (settings.NoUpdatesThisRun)
-        app.StartMode = 4;
+        app.StartMode = TStartMode::NoUpdates;
 
     // B.8
     CreateSearchScheduler();
@@ -169,7 +169,7 @@ void TMainWindow::FormCreate()
     ReadHandOver(QCoreApplication::arguments().mid(1));
 
     // B.12: a process that only finishes an update needs nothing more.
-    if (app.StartMode == 1)
+    if (app.StartMode == TStartMode::InstallCopy)
         return;
 
     // B.13
@@ -209,18 +209,17 @@ void TMainWindow::NavigationFormCreate(TNavigationPanels *nf)
         // Close button: the panel stays hidden until the View menu shows it again.
         connect(panel, &TToolPanel::closeClicked, this, [this, panel] {
             QCoreApplication::processEvents();
-            WriteSettingBool(AppContext().UserSettingsKey.get(),
-                             Setting::PanelVisibleName(panel->objectName()), false);
+            WritePanelVisible(AppContext().UserSettingsKey.get(), panel->objectName(), false);
             ApplyLayout(State.LayoutMode, true);
         });
     }
     connect(MainSplitter, &QSplitter::splitterMoved, this, [this] {
-        WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::Name(Setting::NavPanelWidth),
+        WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::NavPanelWidth,
                         NavPanel->width());
     });
     connect(DetailSplitter, &QSplitter::splitterMoved, this, [this] {
         WriteSettingInt(AppContext().UserSettingsKey.get(),
-                        Setting::Name(Setting::DetailSplitterHeight), WorkSpace->height());
+                        Setting::DetailSplitterHeight, WorkSpace->height());
     });
     ConnectTools();
     FormPostCreate(TCaller::NavigationForm);
@@ -365,9 +364,7 @@ QWidget *TMainWindow::StackToolPanel(QWidget *panel, QWidget *previous, bool all
     layout->removeWidget(panel);
     layout->insertWidget(previous ? layout->indexOf(previous) + 1 : 0, panel);
     const bool visible = allowed
-        && ReadSettingBool(AppContext().UserSettingsKey.get(),
-                           Setting::PanelVisibleName(panel->objectName()),
-                           Setting::PanelVisibleDefault != 0);
+        && ReadPanelVisible(AppContext().UserSettingsKey.get(), panel->objectName());
     panel->setVisible(visible);
     return visible ? panel : previous;
 }
@@ -393,7 +390,7 @@ void TMainWindow::ApplyLayout(int mode, bool forced)
     DetailPanel->hide();
     const int width = std::max(NavPanel->minimumWidth(),
                                ReadSettingInt(AppContext().UserSettingsKey.get(),
-                                              Setting::Name(Setting::NavPanelWidth), 0));
+                                              Setting::NavPanelWidth));
     if (!NF || mode != 1) {
         NavPanel->hide();
         return;
@@ -477,8 +474,7 @@ void TMainWindow::ResultQueryAfterScroll()
 
 void TMainWindow::TogglePanel(QWidget *panel)
 {
-    WriteSettingBool(AppContext().UserSettingsKey.get(),
-                     Setting::PanelVisibleName(panel->objectName()), !panel->isVisible());
+    WritePanelVisible(AppContext().UserSettingsKey.get(), panel->objectName(), !panel->isVisible());
     ApplyLayout(State.LayoutMode, true);
 }
 
@@ -486,9 +482,9 @@ void TMainWindow::ResetViewLayout()
 {
     TSettingsKey *key = AppContext().UserSettingsKey.get();
     for (const char *panel : Setting::ToolPanelNames)
-        DeleteSettingValue(key, Setting::PanelVisibleName(QString::fromLatin1(panel)));
-    DeleteSettingValue(key, Setting::Name(Setting::NavPanelWidth));
-    DeleteSettingValue(key, Setting::Name(Setting::DetailSplitterHeight));
+        DeletePanelVisible(key, QString::fromLatin1(panel));
+    DeleteSettingValue(key, Setting::NavPanelWidth);
+    DeleteSettingValue(key, Setting::DetailSplitterHeight);
     ResetWindowLayout();
     ApplyLayout(State.LayoutMode, true);
 }
@@ -933,7 +929,7 @@ TDataUpdateHooks TMainWindow::DataUpdateHooks()
 void TMainWindow::RunDataUpdate(TUpdatePanel &panel)
 {
     // The new executable of an update only copies itself into place; it has no connector.
-    if (AppContext().StartMode == 1) {
+    if (AppContext().StartMode == TStartMode::InstallCopy) {
         InstallationCopy(panel, SelfUpdateHooks(panel));
         return;
     }
@@ -1000,7 +996,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
         return;
     }
     // D.2 A change of group asks for no login and shows no update.
-    if (app.StartMode == 4) {
+    if (app.StartMode == TStartMode::NoUpdates) {
         m_splash->HidePanel();
         if (caller != TCaller::ChangeUser && caller != TCaller::NavigationForm)
             m_splash->HideLoginPanel();
@@ -1010,12 +1006,12 @@ void TMainWindow::FormPostCreate(TCaller caller)
     m_splash->repaint();
     // D.4, D.5
     State.Closing = false;
-    if (app.StartMode != 4)
+    if (app.StartMode != TStartMode::NoUpdates)
         m_splash->HandleStartMode();
     // The executable update's work folder is of no use once its copy has been tried. The data
     // update deletes it; after a failed copy, or when the session could not be continued, none
     // runs, and the download would stay in the temporary folder: it goes here.
-    if ((app.StartMode == 2 || app.StartMode == 3) && IsUpdateWorkFolder(app.UpdateWorkFolder)) {
+    if ((app.StartMode == TStartMode::AfterCopy || app.StartMode == TStartMode::AfterFailedCopy) && IsUpdateWorkFolder(app.UpdateWorkFolder)) {
         DeleteFolderTree(app.UpdateWorkFolder);
         app.UpdateWorkFolder.clear();
     }
@@ -1051,8 +1047,8 @@ void TMainWindow::FormPostCreate(TCaller caller)
         }
 
         TSettingsKey *userKey = app.UserSettingsKey.get();
-        WriteSettingInt(userKey, Setting::Name(Setting::SelectedVendor), State.SelectedVendorID);
-        WriteSettingInt(userKey, Setting::Name(Setting::SelectedGroup), State.SelectedGroupID);
+        WriteSettingInt(userKey, Setting::SelectedVendor, State.SelectedVendorID);
+        WriteSettingInt(userKey, Setting::SelectedGroup, State.SelectedGroupID);
         State.SelectedVendorName = m_splash->SelectedVendorText();
         DetailPanel->LoadSizeSearchHints(); // D.7.6
         m_splash.reset(); // D.7.8; its destruction sets start mode 4 and ends a change of group

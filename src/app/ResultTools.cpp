@@ -589,8 +589,8 @@ void TMainWindow::JumpToLookupRow(const TOemLookupRow &row)
             return;
         // The group panel of the change offers the row's vendor and group.
         TSettingsKey *key = AppContext().UserSettingsKey.get();
-        WriteSettingInt(key, Setting::Name(Setting::SelectedVendor), row.VendorID);
-        WriteSettingInt(key, Setting::Name(Setting::SelectedGroup), row.GroupID);
+        WriteSettingInt(key, Setting::SelectedVendor, row.VendorID);
+        WriteSettingInt(key, Setting::SelectedGroup, row.GroupID);
         State.SelectedGroupID = row.GroupID;
         ShiftGroupActionExecute();
         m_history.Clear();
@@ -755,16 +755,16 @@ void TMainWindow::SaveWindowLayout()
     if (!key || !isVisible())
         return;
     const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
-    WriteSettingInt(key, Setting::Name(Setting::MainFormLeft), normal.x());
-    WriteSettingInt(key, Setting::Name(Setting::MainFormTop), normal.y());
-    WriteSettingInt(key, Setting::Name(Setting::MainFormWidth), normal.width());
-    WriteSettingInt(key, Setting::Name(Setting::MainFormHeight), normal.height());
-    WriteSettingInt(key, Setting::Name(Setting::MainFormMaximized), isMaximized() ? 1 : 0);
+    WriteSettingInt(key, Setting::MainWindowLeft, normal.x());
+    WriteSettingInt(key, Setting::MainWindowTop, normal.y());
+    WriteSettingInt(key, Setting::MainWindowWidth, normal.width());
+    WriteSettingInt(key, Setting::MainWindowHeight, normal.height());
+    WriteSettingInt(key, Setting::MainWindowMaximized, isMaximized() ? 1 : 0);
     QStringList widths;
     for (int c = 0; c < kFixedGridColumns; ++c)
         widths.append(QString::number(ResultGrid->columnWidth(c)));
-    WriteSettingText(key, Setting::Name(Setting::DetListGridColumns), widths.join(u','));
-    WriteSettingInt(key, Setting::Name(Setting::DetailPaneHeight),
+    WriteSettingText(key, Setting::ResultGridColumns, widths.join(u','));
+    WriteSettingInt(key, Setting::DetailPaneHeight,
                     DetailSplitter->sizes().value(0));
 }
 
@@ -772,7 +772,7 @@ void TMainWindow::RestoreWindowLayout()
 {
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     const QStringList widths
-        = ReadSettingText(key, Setting::Name(Setting::DetListGridColumns), QString())
+        = ReadSettingText(key, Setting::ResultGridColumns)
               .split(u',', Qt::SkipEmptyParts);
     for (int c = 0; c < kFixedGridColumns; ++c) {
         bool ok = false;
@@ -780,7 +780,7 @@ void TMainWindow::RestoreWindowLayout()
         ResultGrid->setColumnWidth(
             c, ok && width >= 20 && width <= 4000 ? width : DefaultColumnWidth(c));
     }
-    const int height = ReadSettingInt(key, Setting::Name(Setting::DetailPaneHeight), 0);
+    const int height = ReadSettingInt(key, Setting::DetailPaneHeight);
     const int total = DetailSplitter->height() - DetailSplitter->handleWidth();
     const int list = height >= 150 ? height : kDefaultListHeight;
     if (total > 300)
@@ -792,10 +792,10 @@ void TMainWindow::ResetWindowLayout()
 {
     TSettingsKey *key = AppContext().UserSettingsKey.get();
     for (const Setting::Def *def :
-         {&Setting::MainFormLeft, &Setting::MainFormTop, &Setting::MainFormWidth,
-          &Setting::MainFormHeight, &Setting::MainFormMaximized, &Setting::DetListGridColumns,
+         {&Setting::MainWindowLeft, &Setting::MainWindowTop, &Setting::MainWindowWidth,
+          &Setting::MainWindowHeight, &Setting::MainWindowMaximized, &Setting::ResultGridColumns,
           &Setting::DetailPaneHeight})
-        DeleteSettingValue(key, Setting::Name(*def));
+        DeleteSettingValue(key, *def);
     RestoreWindowLayout();
     if (isVisible() && !isMaximized()) {
         if (QScreen *screen = this->screen())
@@ -808,12 +808,11 @@ void TMainWindow::ResetWindowLayout()
 void TMainWindow::ShowRemembered()
 {
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
-    const QRect stored(ReadSettingInt(key, Setting::Name(Setting::MainFormLeft), 0),
-                       ReadSettingInt(key, Setting::Name(Setting::MainFormTop), 0),
-                       ReadSettingInt(key, Setting::Name(Setting::MainFormWidth), 0),
-                       ReadSettingInt(key, Setting::Name(Setting::MainFormHeight), 0));
-    const bool maximized = ReadSettingInt(key, Setting::Name(Setting::MainFormMaximized),
-                                          Setting::MainFormMaximized.intDefault)
+    const QRect stored(ReadSettingInt(key, Setting::MainWindowLeft),
+                       ReadSettingInt(key, Setting::MainWindowTop),
+                       ReadSettingInt(key, Setting::MainWindowWidth),
+                       ReadSettingInt(key, Setting::MainWindowHeight));
+    const bool maximized = ReadSettingInt(key, Setting::MainWindowMaximized)
         != 0;
     // A place on a screen that is no longer there is not restored.
     bool onScreen = false;

@@ -13,29 +13,27 @@ TStartupSettings ReadStartupSettings(const QString &executableFolder,
     if (auto machine = OpenMachineSettingsKey()) {
         s.MachineKeyOpened = true;
         s.InstallFolder = IncludeTrailingPathDelimiter(ReadSettingText(
-            machine.get(), Setting::Name(Setting::ApplicationPath), executableFolder));
+            machine.get(), Setting::ApplicationPath, executableFolder));
         s.UserDataFolder = IncludeTrailingPathDelimiter(
-            ReadSettingText(machine.get(), Setting::Name(Setting::UserDBPath),
+            ReadSettingText(machine.get(), Setting::UserDBPath,
                             userAppDataFolder + QStringLiteral("DravokCD")));
         s.ServerUrl
-            = ReadSettingText(machine.get(), Setting::Name(Setting::ApplicationURL), QString())
+            = ReadSettingText(machine.get(), Setting::ApplicationURL)
                   .toUtf8();
         s.OfflineMode = s.ServerUrl.isEmpty();
-        if (ReadSettingInt(machine.get(), Setting::Name(Setting::DisableUpdates),
-                           Setting::DisableUpdates.intDefault)
+        if (ReadSettingInt(machine.get(), Setting::DisableUpdates)
             > 0) {
             s.NoUpdatesThisRun = true;
             s.UpdatesDisabled = true;
         }
-        s.KeepExeFlag = ReadSettingInt(machine.get(), Setting::Name(Setting::KeepExe),
-                                       Setting::KeepExe.intDefault)
+        s.KeepExeFlag = ReadSettingInt(machine.get(), Setting::KeepExe)
             > 0;
         machine->close();
     } else {
         s.InstallFolder = executableFolder;
         s.OfflineMode = true;
     }
-    if (userKey && ReadSettingText(userKey, Setting::Name(Setting::LastUpdate), QString()) == today)
+    if (userKey && ReadSettingText(userKey, Setting::LastUpdate) == today)
         s.NoUpdatesThisRun = true;
     s.ProgramFolder = s.InstallFolder;
     return s;

@@ -16,7 +16,7 @@ struct TStartupSettings
     bool OfflineMode = false;
     bool UpdatesDisabled = false;
     bool KeepExeFlag = false;
-    bool NoUpdatesThisRun = false; // StartMode 4: updates disabled or run today already
+    bool NoUpdatesThisRun = false; // TStartMode::NoUpdates: updates disabled or run today already
     bool MachineKeyOpened = false;
 };
 

@@ -13,7 +13,7 @@ QString TAppContext::LanguageColumnPrefix() const
 
 void TAppContext::Reset()
 {
-    StartMode = 0;
+    StartMode = TStartMode::Normal;
     OfflineMode = false;
     OnlineSession = false;
     SessionId.clear();

@@ -11,11 +11,18 @@ class TSettingsKey;
 
 // The process-wide values: one object instead of globals scattered through the units.
 // Everything here belongs to the user-interface thread unless its type says otherwise.
+// How this process was started. The values are the numbers the session hand-over carries.
+enum class TStartMode : uint8_t {
+    Normal = 0, // an ordinary start
+    InstallCopy = 1, // a new executable, run from the update's work folder, copies itself into place
+    AfterCopy = 2, // the installed copy, started after a successful copy
+    AfterFailedCopy = 3, // the program started again after a failed copy
+    NoUpdates = 4, // no updates in this process
+};
+
 struct TAppContext
 {
-    // 0 normal, 1 new executable copies itself into place, 2 after a successful copy,
-    // 3 after a failed copy, 4 no updates in this process.
-    uint8_t StartMode = 0;
+    TStartMode StartMode = TStartMode::Normal;
     bool OfflineMode = false;
     bool OnlineSession = false;
     QByteArray SessionId; // empty or 26 characters

@@ -39,12 +39,12 @@ inline constexpr Def DetailSplitterHeight {"DetailSplitter.Height", Type::Intege
 // The main window as the user left it: its normal place and size, whether it was maximised
 // (default 1: the window opens maximised), the result columns' widths ("110,100,300", the last
 // column takes the rest) and the result list's height (0: as designed).
-inline constexpr Def MainFormLeft {"MainForm.Left", Type::Integer, Key::User, 0, false};
-inline constexpr Def MainFormTop {"MainForm.Top", Type::Integer, Key::User, 0, false};
-inline constexpr Def MainFormWidth {"MainForm.Width", Type::Integer, Key::User, 0, false};
-inline constexpr Def MainFormHeight {"MainForm.Height", Type::Integer, Key::User, 0, false};
-inline constexpr Def MainFormMaximized {"MainForm.Maximized", Type::Integer, Key::User, 1, false};
-inline constexpr Def DetListGridColumns {"DetListGrid.Columns", Type::Text, Key::User, 0, false};
+inline constexpr Def MainWindowLeft {"MainForm.Left", Type::Integer, Key::User, 0, false};
+inline constexpr Def MainWindowTop {"MainForm.Top", Type::Integer, Key::User, 0, false};
+inline constexpr Def MainWindowWidth {"MainForm.Width", Type::Integer, Key::User, 0, false};
+inline constexpr Def MainWindowHeight {"MainForm.Height", Type::Integer, Key::User, 0, false};
+inline constexpr Def MainWindowMaximized {"MainForm.Maximized", Type::Integer, Key::User, 1, false};
+inline constexpr Def ResultGridColumns {"DetListGrid.Columns", Type::Text, Key::User, 0, false};
 inline constexpr Def DetailPaneHeight {"DetailPaneToolPanel.Height", Type::Integer, Key::User, 0,
                                        false};
 

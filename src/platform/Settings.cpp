@@ -164,3 +164,62 @@ void DeleteSettingValue(TSettingsKey *key, const QString &name)
     key->settings()->remove(name);
     key->settings()->sync();
 }
+
+int ReadSettingInt(const TSettingsKey *key, const Setting::Def &def)
+{
+    Q_ASSERT(def.type == Setting::Type::Integer && !def.computedDefault);
+    return ReadSettingInt(key, Setting::Name(def), def.intDefault);
+}
+
+int ReadSettingInt(const TSettingsKey *key, const Setting::Def &def, int computedDefault)
+{
+    Q_ASSERT(def.type == Setting::Type::Integer && def.computedDefault);
+    return ReadSettingInt(key, Setting::Name(def), computedDefault);
+}
+
+QString ReadSettingText(const TSettingsKey *key, const Setting::Def &def)
+{
+    Q_ASSERT(def.type == Setting::Type::Text && !def.computedDefault);
+    return ReadSettingText(key, Setting::Name(def), QString());
+}
+
+QString ReadSettingText(const TSettingsKey *key, const Setting::Def &def,
+                        const QString &computedDefault)
+{
+    Q_ASSERT(def.type == Setting::Type::Text && def.computedDefault);
+    return ReadSettingText(key, Setting::Name(def), computedDefault);
+}
+
+void WriteSettingInt(TSettingsKey *key, const Setting::Def &def, int value)
+{
+    Q_ASSERT(def.type == Setting::Type::Integer && def.key == Setting::Key::User);
+    WriteSettingInt(key, Setting::Name(def), value);
+}
+
+void WriteSettingText(TSettingsKey *key, const Setting::Def &def, const QString &value)
+{
+    Q_ASSERT(def.type == Setting::Type::Text && def.key == Setting::Key::User);
+    WriteSettingText(key, Setting::Name(def), value);
+}
+
+void DeleteSettingValue(TSettingsKey *key, const Setting::Def &def)
+{
+    Q_ASSERT(def.key == Setting::Key::User);
+    DeleteSettingValue(key, Setting::Name(def));
+}
+
+bool ReadPanelVisible(const TSettingsKey *key, const QString &panelName)
+{
+    return ReadSettingBool(key, Setting::PanelVisibleName(panelName),
+                           Setting::PanelVisibleDefault != 0);
+}
+
+void WritePanelVisible(TSettingsKey *key, const QString &panelName, bool visible)
+{
+    WriteSettingBool(key, Setting::PanelVisibleName(panelName), visible);
+}
+
+void DeletePanelVisible(TSettingsKey *key, const QString &panelName)
+{
+    DeleteSettingValue(key, Setting::PanelVisibleName(panelName));
+}

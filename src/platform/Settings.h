@@ -1,6 +1,8 @@
 // TSettingsKey and the Read/WriteSetting* operations: the machine and per-user settings keys.
 #pragma once
 
+#include "platform/SettingKeys.h"
+
 #include <QSettings>
 #include <QString>
 #include <memory>
@@ -51,3 +53,20 @@ void WriteSettingInt(TSettingsKey *key, const QString &name, int value);
 bool ReadSettingBool(const TSettingsKey *key, const QString &name, bool defaultValue);
 void WriteSettingBool(TSettingsKey *key, const QString &name, bool value);
 void DeleteSettingValue(TSettingsKey *key, const QString &name);
+
+// The same operations for a value named by its table entry: its name comes from the entry, and a
+// missing value reads as the entry's fixed default. An entry whose default depends on the machine
+// (computedDefault) takes it from the caller through the three-argument forms; the others have none.
+int ReadSettingInt(const TSettingsKey *key, const Setting::Def &def);
+int ReadSettingInt(const TSettingsKey *key, const Setting::Def &def, int computedDefault);
+QString ReadSettingText(const TSettingsKey *key, const Setting::Def &def);
+QString ReadSettingText(const TSettingsKey *key, const Setting::Def &def,
+                        const QString &computedDefault);
+void WriteSettingInt(TSettingsKey *key, const Setting::Def &def, int value);
+void WriteSettingText(TSettingsKey *key, const Setting::Def &def, const QString &value);
+void DeleteSettingValue(TSettingsKey *key, const Setting::Def &def);
+
+// A navigation tool panel's "<name>.Visible" value (default visible).
+bool ReadPanelVisible(const TSettingsKey *key, const QString &panelName);
+void WritePanelVisible(TSettingsKey *key, const QString &panelName, bool visible);
+void DeletePanelVisible(TSettingsKey *key, const QString &panelName);

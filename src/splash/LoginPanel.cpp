@@ -54,7 +54,7 @@ bool TLoginPanel::SetUp()
         FillComboFromQuery(users, combo, QStringLiteral("User_ID"), TFirstItem::Guest,
                            QStringLiteral("Login"));
         const int selected = ReadSettingInt(AppContext().UserSettingsKey.get(),
-                                            Setting::Name(Setting::SelectedUser), 0);
+                                            Setting::SelectedUser);
         if (selected > 0)
             combo->selectIdOrFirst(selected);
         else
@@ -179,7 +179,7 @@ void TLoginPanel::LoginOKButtonClick()
         return;
     }
 
-    WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::Name(Setting::SelectedUser),
+    WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::SelectedUser,
                     AppContext().CurrentUserId);
     if (m_hooks.updateCheck)
         m_hooks.updateCheck();

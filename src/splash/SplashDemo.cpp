@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     TAppContext &context = AppContext();
     context.OfflineMode = panel == QLatin1String("group");
     host.withLogin = !context.OfflineMode;
-    context.StartMode = 0;
+    context.StartMode = TStartMode::Normal;
 
     auto splash = TSplashForm::Create(host);
     if (panel == QLatin1String("login") || panel == QLatin1String("update")) {

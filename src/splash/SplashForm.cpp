@@ -294,14 +294,14 @@ void TSplashForm::buildUpdatePanel()
 
 TSplashForm::~TSplashForm()
 {
-    AppContext().StartMode = 4;
+    AppContext().StartMode = TStartMode::NoUpdates;
     m_host.SetChangingGroup(false);
 }
 
 void TSplashForm::FormCreate()
 {
     const TAppContext &context = AppContext();
-    const bool loginPossible = !context.OfflineMode && context.StartMode != 1
+    const bool loginPossible = !context.OfflineMode && context.StartMode != TStartMode::InstallCopy
         && !m_host.ChangingGroup() && m_host.SetUpLoginPanel(*this);
     if (!loginPossible) {
         m_loginPanel->hide();
@@ -345,7 +345,7 @@ void TSplashForm::CancelButtonClick()
 
 void TSplashForm::ContinueToCatalogue()
 {
-    if (AppContext().StartMode == 1)
+    if (AppContext().StartMode == TStartMode::InstallCopy)
         return;
     if (m_host.OpenCatalog())
         FillGroupPanel();
@@ -362,14 +362,14 @@ void TSplashForm::HandleStartMode()
         return;
     s_startModeHandled = true;
     switch (AppContext().StartMode) {
-    case 1:
+    case TStartMode::InstallCopy:
         // The new executable copies itself into place, starts the copy and ends; should the
         // update come back, this process has nothing left to do.
         SetStatusText(QString());
         m_host.RunDataUpdate(*this);
         m_host.TerminateApplication();
         break;
-    case 2:
+    case TStartMode::AfterCopy:
         SetButtonCaption(TUpdateButton::Action, _("Continue"));
         SetButtonCaption(TUpdateButton::Cancel, _("Cancel"));
         ShowPanel();
@@ -381,7 +381,7 @@ void TSplashForm::HandleStartMode()
         HidePanel();
         ContinueToCatalogue();
         break;
-    case 3:
+    case TStartMode::AfterFailedCopy:
         if (m_host.EnsureSession(1))
             m_host.RememberUser();
         HidePanel();
@@ -404,14 +404,14 @@ void TSplashForm::FillGroupPanel()
     m_vendorQuery->open();
     FillComboFromQuery(*m_vendorQuery, m_vendorCombo, QStringLiteral("Vendor_ID"),
                        TFirstItem::Select, QStringLiteral("Name"));
-    choice.SelectedVendorID = ReadSettingInt(settings, Setting::Name(Setting::SelectedVendor),
+    choice.SelectedVendorID = ReadSettingInt(settings, Setting::SelectedVendor,
                                              std::max(0, m_vendorCombo->currentId()));
     m_vendorCombo->selectIdOrFirst(choice.SelectedVendorID);
     m_vendorCombo->setEnabled(true);
     VendorComboBoxSelect();
 
     if (choice.SelectedVendorID > 0)
-        choice.SelectedGroupID = ReadSettingInt(settings, Setting::Name(Setting::SelectedGroup),
+        choice.SelectedGroupID = ReadSettingInt(settings, Setting::SelectedGroup,
                                                 std::max(0, m_groupCombo->currentId()));
     m_groupCombo->selectIdOrFirst(choice.SelectedGroupID);
     GroupComboBoxSelect();

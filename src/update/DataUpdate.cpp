@@ -343,12 +343,12 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
 {
     TAppContext &app = AppContext();
     TDataUpdateResult result;
-    if (app.StartMode == 4)
+    if (app.StartMode == TStartMode::NoUpdates)
         return result;
     // After an executable update the new executable counts as one updated file.
-    uint32_t counter = app.StartMode == 2 ? 1 : 0;
+    uint32_t counter = app.StartMode == TStartMode::AfterCopy ? 1 : 0;
     result.filesUpdated = counter;
-    if (app.StartMode == 1) {
+    if (app.StartMode == TStartMode::InstallCopy) {
         if (hooks.InstallationCopy)
             hooks.InstallationCopy();
         return result;
@@ -417,7 +417,7 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
     panel.Countdown(TUpdateButton::Cancel, _("Complete (%u)"), 5);
     panel.HidePanel();
     if (!hooks.UpdatesDisabled)
-        WriteSettingText(app.UserSettingsKey.get(), Setting::Name(Setting::LastUpdate),
+        WriteSettingText(app.UserSettingsKey.get(), Setting::LastUpdate,
                          TodayAsYyyymmdd());
     result.end = TDataUpdateResult::Complete;
     result.filesUpdated = counter;

@@ -38,7 +38,7 @@ QFileDevice::Permissions Executable(QFileDevice::Permissions p)
     return p;
 }
 
-bool HandOver(const TSelfUpdateHooks &hooks, const QString &executable, uint8_t mode)
+bool HandOver(const TSelfUpdateHooks &hooks, const QString &executable, TStartMode mode)
 {
     return hooks.StartHandOver ? hooks.StartHandOver(executable, mode)
                                : StartHandOver(executable, mode);
@@ -115,7 +115,7 @@ TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TServerConnector &connector
         DeleteWorkFolder();
         return TUpdateCheckEnd::Failed;
     }
-    if (HandOver(hooks, downloaded, 1)) {
+    if (HandOver(hooks, downloaded, TStartMode::InstallCopy)) {
         if (hooks.EndProcess)
             hooks.EndProcess();
         return TUpdateCheckEnd::HandedOver;
@@ -132,7 +132,7 @@ TUpdateCheckEnd UpdateCheck(TUpdatePanel &panel, TServerConnector &connector,
 {
     const TAppContext &app = AppContext();
     // 1
-    if (app.StartMode == 4 || app.OfflineMode || !app.OnlineSession
+    if (app.StartMode == TStartMode::NoUpdates || app.OfflineMode || !app.OnlineSession
         || app.SessionId.size() != kSessionIdLength)
         return TUpdateCheckEnd::NotRun;
 
@@ -208,7 +208,7 @@ bool InstallationCopy(TUpdatePanel &panel, const TSelfUpdateHooks &hooks)
     const bool copied = CopyWithProgress(panel, running, installed, permissions);
 
     // 3, 4
-    HandOver(hooks, installed, copied ? 2 : 3);
+    HandOver(hooks, installed, copied ? TStartMode::AfterCopy : TStartMode::AfterFailedCopy);
     if (hooks.EndProcess)
         hooks.EndProcess();
     return copied;

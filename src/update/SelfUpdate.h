@@ -13,6 +13,8 @@
 // shows the vendor and group panel.
 #pragma once
 
+#include "core/AppContext.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -35,7 +37,7 @@ struct TSelfUpdateHooks
     // process. Empty: nothing (tests).
     std::function<void()> EndProcess;
     // Starts a program with the session handed over; empty: StartHandOver.
-    std::function<bool(const QString &executable, uint8_t startMode)> StartHandOver;
+    std::function<bool(const QString &executable, TStartMode startMode)> StartHandOver;
     // The running executable; empty: ExecutableFileName().
     QString executableFile;
 };

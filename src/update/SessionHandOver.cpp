@@ -150,9 +150,10 @@ bool WriteHandOver(int writeFd, uint8_t startMode, const THandOverData &data)
         && WritePipeString(writeFd, QFile::encodeName(data.folder));
 }
 
-bool StartHandOver(const QString &executable, uint8_t startMode)
+bool StartHandOver(const QString &executable, TStartMode startMode)
 {
-    if (startMode < 1 || startMode > 3)
+    if (startMode != TStartMode::InstallCopy && startMode != TStartMode::AfterCopy
+        && startMode != TStartMode::AfterFailedCopy)
         return false;
     const int writeFd = LaunchHandOver(executable);
     if (writeFd < 0)
@@ -164,7 +165,7 @@ bool StartHandOver(const QString &executable, uint8_t startMode)
         data.password = keeper->GetPassword();
     data.sessionId = app.SessionId;
     data.folder = ExecutableFolder();
-    const bool written = WriteHandOver(writeFd, startMode, data);
+    const bool written = WriteHandOver(writeFd, uint8_t(startMode), data);
     WipeBytes(data.password);
     // A failed write leaves the handles to the process end.
     return written;
@@ -174,7 +175,7 @@ void ReadHandOver(const QStringList &arguments)
 {
     TAppContext &app = AppContext();
     // 1
-    if (app.OfflineMode || app.StartMode == 4 || arguments.size() != 3)
+    if (app.OfflineMode || app.StartMode == TStartMode::NoUpdates || arguments.size() != 3)
         return;
 
     // 2: three numbers naming descriptors of this process, each of the kind it must be. The
@@ -215,7 +216,7 @@ void ReadHandOver(const QStringList &arguments)
     int32_t mode = 0;
     if (!ReadPipeInt(pipe, mode) || mode < 1 || mode > 3)
         EndProcessNow();
-    app.StartMode = uint8_t(mode);
+    app.StartMode = TStartMode(mode);
     if (mode == 2)
         app.OnlineSession = true;
 

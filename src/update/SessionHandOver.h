@@ -2,6 +2,8 @@
 // CloseHandOverHandles) and its bounded pipe reads and writes.
 #pragma once
 
+#include "core/AppContext.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -40,7 +42,7 @@ bool WriteHandOver(int writeFd, uint8_t startMode, const THandOverData &data);
 // Starts `executable` with the session of this process (CurrentLogin, the keeper's password,
 // SessionId and this executable's folder) in start mode 1, 2 or 3. Nothing of the session
 // reaches the command line: it travels through the pipe only.
-bool StartHandOver(const QString &executable, uint8_t startMode);
+bool StartHandOver(const QString &executable, TStartMode startMode);
 
 // The receiving side, early in the main window's creation: with exactly three arguments (after
 // the program's path) that are descriptors of this process of the right kinds, takes the

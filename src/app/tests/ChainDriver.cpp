@@ -74,7 +74,7 @@ int main(int argc, char **argv)
         (void)mainForm;
     };
     mainForm.FormCreate();
-    Report("start mode=" + QByteArray::number(AppContext().StartMode)
+    Report("start mode=" + QByteArray::number(int(AppContext().StartMode))
            + " arguments=" + QByteArray::number(QCoreApplication::arguments().size() - 1)
            + " exe=" + QFile::encodeName(ExecutableFileName()));
     mainForm.NavigationFormCreate(&navigationForm);

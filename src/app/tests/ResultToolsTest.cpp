@@ -607,8 +607,8 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
     // View → Reset forgets them all.
     form->ResetViewLayout();
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
-    for (const Setting::Def *def : {&Setting::MainFormWidth, &Setting::DetListGridColumns,
-                                    &Setting::DetailPaneHeight, &Setting::MainFormMaximized})
+    for (const Setting::Def *def : {&Setting::MainWindowWidth, &Setting::ResultGridColumns,
+                                    &Setting::DetailPaneHeight, &Setting::MainWindowMaximized})
         EXPECT_EQ(ReadSettingText(key, Setting::Name(*def), QStringLiteral("gone")),
                   QStringLiteral("gone"))
             << def->name;

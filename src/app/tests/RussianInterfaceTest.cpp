@@ -183,7 +183,7 @@ TEST(RussianInterface, EveryWindowAndQuestionSpeaksRussian)
         form.FormCreate();
         ASSERT_FALSE(AppContext().OfflineMode) << "the Russian interface with a server";
         AppContext().ProgramFolder = program.path() + QLatin1Char('/');
-        AppContext().StartMode = 4; // no update check in this walk
+        AppContext().StartMode = TStartMode::NoUpdates; // no update check in this walk
         form.onSplashShown = [&](TSplashForm &splash) {
             ASSERT_FALSE(splash.LoginPanel()->isHidden());
             walk.Window(&splash); // the login panel (and the update panel it may show)

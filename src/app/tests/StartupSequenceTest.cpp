@@ -121,7 +121,7 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_FALSE(form->terminating());
     EXPECT_TRUE(form->mainWindowToBeShown());
     EXPECT_EQ(form->splash(), nullptr) << "the splash window is released after the choice";
-    EXPECT_EQ(AppContext().StartMode, 4) << "no update panel after the first splash window";
+    EXPECT_EQ(AppContext().StartMode, TStartMode::NoUpdates) << "no update panel after the first splash window";
     EXPECT_EQ(form->State.SelectedVendorID, 1);
     EXPECT_EQ(form->State.SelectedVendorName, QStringLiteral("Dravok"));
     EXPECT_EQ(form->State.SelectedGroupID, 11);
@@ -137,8 +137,8 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
         << "this small catalogue has no part of group 11";
 
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
-    EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::SelectedVendor), 0), 1);
-    EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::SelectedGroup), 0), 11);
+    EXPECT_EQ(ReadSettingInt(key, Setting::SelectedVendor), 1);
+    EXPECT_EQ(ReadSettingInt(key, Setting::SelectedGroup), 11);
 
     // Car-table mode: marks of car makers only, categories, seven sort choices.
     ASSERT_EQ(nf.MarkComboBox->count(), 3);
@@ -282,8 +282,8 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
 TEST_F(StartupSequence, SavedChoiceThatNoLongerExistsFallsBackToTheFirstItems)
 {
     MakeCatalogue(program.path());
-    WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::Name(Setting::SelectedVendor), 42);
-    WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::Name(Setting::SelectedGroup), 99);
+    WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::SelectedVendor, 42);
+    WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::SelectedGroup, 99);
     bool okEnabled = true;
     form->onSplashShown = [&](TSplashForm &splash) {
         EXPECT_EQ(splash.VendorComboBox()->currentIndex(), 0);
@@ -402,7 +402,7 @@ TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
 {
     MakeCarCatalogue(program.path());
     TSettingsKey *key = AppContext().UserSettingsKey.get();
-    WriteSettingInt(key, Setting::Name(Setting::NavPanelWidth), 100);
+    WriteSettingInt(key, Setting::NavPanelWidth, 100);
     form->onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
     form->resize(1000, 700);
@@ -456,7 +456,7 @@ TEST_F(StartupSequence, WorkFolderOfAnExecutableUpdateGoesAlsoWithoutADataUpdate
     ASSERT_TRUE(download.open(QIODevice::WriteOnly));
     download.write("the new executable");
     download.close();
-    AppContext().StartMode = 2;
+    AppContext().StartMode = TStartMode::AfterCopy;
     AppContext().UpdateWorkFolder = folder;
 
     form->onSplashShown = Choose(1, 11);

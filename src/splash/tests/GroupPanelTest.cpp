@@ -146,7 +146,7 @@ TEST_F(SplashFixture, AChangeOfGroupStartsFromThePreviousGroup)
 {
     MakeCatalogue();
     Save(Setting::SelectedVendor, 7);
-    WriteSettingText(AppContext().UserSettingsKey.get(), Setting::Name(Setting::SelectedGroup),
+    WriteSettingText(AppContext().UserSettingsKey.get(), Setting::SelectedGroup,
                      QString()); // no saved group: the previous choice is offered
     host.choice.SelectedGroupID = 13;
     host.changingGroup = true;
@@ -158,7 +158,7 @@ TEST_F(SplashFixture, AChangeOfGroupStartsFromThePreviousGroup)
         EXPECT_FALSE(splash->LoginPanel()->isVisibleTo(splash.get()));
     }
     EXPECT_FALSE(host.changingGroup);
-    EXPECT_EQ(AppContext().StartMode, 4);
+    EXPECT_EQ(AppContext().StartMode, TStartMode::NoUpdates);
 }
 
 TEST_F(SplashFixture, MissingCatalogueReportsThroughOpenCatalog)

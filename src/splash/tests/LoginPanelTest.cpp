@@ -94,7 +94,7 @@ protected:
     int SavedUser() const
     {
         return ReadSettingInt(AppContext().UserSettingsKey.get(),
-                              Setting::Name(Setting::SelectedUser), -1);
+                              Setting::SelectedUser, -1);
     }
     void TypeAndLogin(TSplashForm &splash, const QString &name, const QString &password)
     {

@@ -64,7 +64,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         TAppContext &context = AppContext();
-        context.StartMode = 0;
+        context.StartMode = TStartMode::Normal;
         context.OfflineMode = true;
         context.UpdateActionRequested = 0;
         context.UpdateCancelRequested = 0;

@@ -194,7 +194,7 @@ TEST_P(StartMode, RunsTheUpdatePlugsOncePerProcess)
     AppContext().OfflineMode = false;
     host.loginPossible = true;
     host.sessionOk = c.session;
-    AppContext().StartMode = c.mode;
+    AppContext().StartMode = TStartMode(c.mode);
     auto splash = TSplashForm::Create(host);
     splash->show();
     host.calls.clear();

@@ -40,7 +40,7 @@ protected:
     QString LastUpdate() const
     {
         return ReadSettingText(AppContext().UserSettingsKey.get(),
-                               Setting::Name(Setting::LastUpdate), QString());
+                               Setting::LastUpdate);
     }
     // Whatever ended the run: no temporary file beside an installed one, no work folder.
     void ExpectNoLeftovers()
@@ -443,16 +443,16 @@ TEST_F(TDataUpdateTest, NoSessionEndsSilentlyAndClearsTheOnlineSession)
 
 TEST_F(TDataUpdateTest, StartModesDecideWhatRuns)
 {
-    AppContext().StartMode = 4;
+    AppContext().StartMode = TStartMode::NoUpdates;
     EXPECT_EQ(Run().end, TDataUpdateResult::NotRun);
     EXPECT_TRUE(sessionModes.empty());
-    AppContext().StartMode = 1;
+    AppContext().StartMode = TStartMode::InstallCopy;
     EXPECT_EQ(Run().end, TDataUpdateResult::NotRun);
     EXPECT_EQ(calls, QStringList {QStringLiteral("installation copy")});
     EXPECT_TRUE(sessionModes.empty());
     // After an executable update the new executable counts as one file, and the work folder the
     // hand-over named is deleted at the end.
-    AppContext().StartMode = 2;
+    AppContext().StartMode = TStartMode::AfterCopy;
     AppContext().UpdateWorkFolder = SelfUpdateWorkFolder(4242);
     WriteAll(AppContext().UpdateWorkFolder + QStringLiteral("dravokupdate"), "new program");
     const TDataUpdateResult result = Run();

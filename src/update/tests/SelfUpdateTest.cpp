@@ -44,8 +44,8 @@ protected:
         hooks.executableFile = installed;
         hooks.DataUpdate = [this] { ++dataUpdates; };
         hooks.EndProcess = [this] { ++ends; };
-        hooks.StartHandOver = [this](const QString &exe, uint8_t mode) {
-            handOvers << QStringLiteral("%1 %2").arg(exe).arg(mode);
+        hooks.StartHandOver = [this](const QString &exe, TStartMode mode) {
+            handOvers << QStringLiteral("%1 %2").arg(exe).arg(int(mode));
             startedBytes = ReadAll(exe);
             startedPermissions = QFile::permissions(exe);
             return handOverWorks;
@@ -220,10 +220,10 @@ TEST_F(SelfUpdate, NoSessionNoCheck)
 {
     for (const auto &arrange : std::vector<std::function<void()>> {
              [] { AppContext().SessionId.clear(); }, [] { AppContext().OnlineSession = false; },
-             [] { AppContext().StartMode = 4; }, [] { AppContext().OfflineMode = true; }}) {
+             [] { AppContext().StartMode = TStartMode::NoUpdates; }, [] { AppContext().OfflineMode = true; }}) {
         LogIn();
         AppContext().OnlineSession = true;
-        AppContext().StartMode = 0;
+        AppContext().StartMode = TStartMode::Normal;
         AppContext().OfflineMode = false;
         arrange();
         TRecordingPanel p;
@@ -282,7 +282,7 @@ void RunSlowCopier()
     };
     TSelfUpdateHooks hooks;
     hooks.executableFile = QString::fromLocal8Bit(qgetenv("DRAVOK_SELFUPDATE_SOURCE"));
-    hooks.StartHandOver = [](const QString &, uint8_t) { return true; };
+    hooks.StartHandOver = [](const QString &, TStartMode) { return true; };
     InstallationCopy(panel, hooks);
     ::_exit(0);
 }

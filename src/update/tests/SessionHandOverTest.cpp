@@ -89,7 +89,7 @@ void RunReceiver()
     };
     put("arguments", QByteArray::number(args.size() - 1));
     put("program", Hex(QFile::encodeName(args.value(0))));
-    put("mode", QByteArray::number(app.StartMode));
+    put("mode", QByteArray::number(int(app.StartMode)));
     put("online", app.OnlineSession ? "1" : "0");
     put("login", Hex(app.CurrentLogin.toUtf8()));
     QByteArray password = PasswordKeeper()->GetPassword();
@@ -125,7 +125,7 @@ void RunStarter()
         ok = fd >= 0 && WritePipeInt(fd, mode);
         ::_exit(ok ? 0 : 4); // dies with the rest unwritten
     }
-    ok = StartHandOver(target, uint8_t(mode));
+    ok = StartHandOver(target, TStartMode(mode));
     // The receiver must wait for this process's end: it ends a little later, and marks it.
     QThread::msleep(300);
     QFile marker(QString::fromLocal8Bit(Env("DRAVOK_HANDOVER_MARKER")));
@@ -352,7 +352,7 @@ TEST_F(SessionHandOver, ChildThatNeverSignalsReadyFails)
     EXPECT_FALSE(OpenDescriptors().join('\n').contains("pidfd"));
     // A program that does not exist fails at once.
     timer.restart();
-    EXPECT_FALSE(StartHandOver(dir.path() + QStringLiteral("/missing program"), 1));
+    EXPECT_FALSE(StartHandOver(dir.path() + QStringLiteral("/missing program"), TStartMode::InstallCopy));
     EXPECT_LT(timer.elapsed(), kHandOverTimeoutMs);
 }
 
