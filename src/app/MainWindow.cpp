@@ -11,7 +11,7 @@
 #include "server/ServerConnector.h"
 #include "splash/LoginPanel.h"
 #include "accounts/Login.h"
-#include "core/Language.h"
+#include "lookup/LookupVersion.h"
 #include "core/Prompt.h"
 #include "navigation/NavigationPanels.h"
 #include "accounts/PasswordKeeper.h"
@@ -124,10 +124,11 @@ void TMainWindow::FormCreate()
     TAppContext &app = AppContext();
 
     // B.1 Language.
-    const TLanguageChoice language = ChooseLanguage(GetCurrentLanguage());
+    const lookup::TLanguageChoice language
+        = lookup::ChooseLanguage(GetCurrentLanguage().toStdString());
     if (language.switchToEnglish)
         UseLanguage(QStringLiteral("en"));
-    app.LanguageCode = language.code;
+    app.LanguageCode = QString::fromStdString(language.code);
     app.LanguageIndex = language.index;
 
     // B.2–B.5

@@ -3,7 +3,7 @@
 #include "search/PropertyTolerances.h"
 
 #include "catalog/Database.h"
-#include "catalog/SqliteLibrary.h"
+#include "lookup/LookupCatalog.h"
 #include "search/SearchStatement.h"
 
 QString AccuracyStatement(lookup::TPropertyKind kind)

@@ -4,7 +4,7 @@
 
 #include "catalog/Database.h"
 #include "catalog/Query.h"
-#include "catalog/SqliteLibrary.h"
+#include "lookup/LookupCatalog.h"
 #include "lookup/LookupError.h"
 
 namespace {

@@ -7,12 +7,13 @@
 #include "search/tests/SearchFixture.h"
 #include "search/SearchRun.h"
 
+#include "core/BuildNumber.h"
+#include "lookup/LookupVersion.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include "core/BuildNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -259,7 +260,7 @@ TEST_F(FindCommand, SchemaCheckNamesTheTableOfAMissingColumn)
         TDatabase catalogue;
         ConfigureCatalogDB(catalogue);
         ASSERT_EQ(OpenDatabaseFile(copy.path(), kCatalogFileName, &catalogue), kDbOpened);
-        EXPECT_EQ(CatalogSchemaProblem(catalogue), QString::fromLatin1(c.problem)) << c.change;
+        EXPECT_EQ(CatalogSchemaProblemQt(catalogue), QString::fromLatin1(c.problem)) << c.change;
     }
 }
 
@@ -295,8 +296,9 @@ TEST_F(FindCommand, VersionNamesTheBuild)
 {
     const TRun run = Find({"--version"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, VersionLine(QStringLiteral("dravok-find")) + u'\n');
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("dravok-find ") + ProgramVersion()));
+    EXPECT_EQ(run.out, VersionLineQt(QStringLiteral("dravok-find")) + u'\n');
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("dravok-find ")
+                                   + QString::fromStdString(lookup::ProgramVersion())));
     EXPECT_TRUE(Find({"--help"}).out.contains(QStringLiteral("--version")));
 }
 
