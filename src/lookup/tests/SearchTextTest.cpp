@@ -1,4 +1,5 @@
-// SplitSearchWords, FoldSearchText, FormatSqlReal, ParseSqlReal, RoundHalfEven, periods.
+// SplitSearchWords, FoldSearchText, FormatSqlReal, ParseSqlReal, RoundHalfEven, periods; the
+// dimension filter of each kind.
 #include "lookup/LookupCriteria.h"
 #include "lookup/LookupError.h"
 #include "lookup/LookupText.h"
@@ -151,4 +152,25 @@ TEST(SearchText, EncodesAndDecodesReleasePeriods)
     EXPECT_EQ(DecodeReleasePeriod(0), (TReleasePeriod {0, 0}));
     EXPECT_EQ(DecodeReleasePeriod(EncodeReleasePeriod(2010, 0)), (TReleasePeriod {2010, 0}));
     EXPECT_EQ(DecodeReleasePeriod(EncodeReleasePeriod(1899, 2047)), (TReleasePeriod {1899, 2047}));
+}
+
+TEST(SearchCriteria, EachKindReachesItsOwnFilter)
+{
+    const std::pair<TPropertyKind, PropertyFilter SearchCriteria::*> kinds[] = {
+        {TPropertyKind::CvJoint, &SearchCriteria::CvJoint},
+        {TPropertyKind::ArmBush, &SearchCriteria::ArmBush},
+        {TPropertyKind::Bearing, &SearchCriteria::Bearing},
+        {TPropertyKind::CylinderPiston, &SearchCriteria::CylinderPiston},
+        {TPropertyKind::BrakePad, &SearchCriteria::BrakePad},
+    };
+    for (const auto &[kind, field] : kinds) {
+        SearchCriteria c;
+        c.Filter(kind).Type = 7;
+        const SearchCriteria &read = c;
+        EXPECT_EQ((c.*field).Type, 7) << int(kind);
+        EXPECT_EQ(&read.Filter(kind), &(c.*field)) << int(kind);
+        SearchCriteria only;
+        only.*field = c.*field;
+        EXPECT_EQ(c, only) << "no other field changed, kind " << int(kind);
+    }
 }
