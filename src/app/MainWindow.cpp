@@ -11,7 +11,7 @@
 #include "server/ServerConnector.h"
 #include "splash/LoginPanel.h"
 #include "accounts/Login.h"
-#include "core/Language.h"
+#include "lookup/LookupVersion.h"
 #include "core/Prompt.h"
 #include "navigation/NavigationPanels.h"
 #include "accounts/PasswordKeeper.h"
@@ -124,10 +124,11 @@ void TMainWindow::FormCreate()
     TAppContext &app = AppContext();
 
     // B.1 Language.
-    const TLanguageChoice language = ChooseLanguage(GetCurrentLanguage());
+    const lookup::TLanguageChoice language
+        = lookup::ChooseLanguage(GetCurrentLanguage().toStdString());
     if (language.switchToEnglish)
         UseLanguage(QStringLiteral("en"));
-    app.LanguageCode = language.code;
+    app.LanguageCode = QString::fromStdString(language.code);
     app.LanguageIndex = language.index;
 
     // B.2–B.5
@@ -399,7 +400,7 @@ void TMainWindow::ApplyLayout(int mode, bool forced)
     (State.TrueModelMode ? static_cast<QWidget *>(NF->CarNavFakeToolPanel)
                          : static_cast<QWidget *>(NF->CarNavPaneToolPanel))
         ->hide();
-    const TKindSet &kinds = State.PropertyKinds;
+    const lookup::TKindSet &kinds = State.PropertyKinds;
     QWidget *last = nullptr;
     last = StackToolPanel(NF->SortToolPanel, last, true);
     last = StackToolPanel(ActiveCarPanel(), last, true);
@@ -1159,9 +1160,9 @@ void TMainWindow::SetResultPanelsBusy(bool busy)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-SearchCriteria TMainWindow::CurrentSearchCriteria() const
+lookup::SearchCriteria TMainWindow::CurrentSearchCriteria() const
 {
-    SearchCriteria c;
+    lookup::SearchCriteria c;
     c.VendorID = State.SelectedVendorID;
     c.GroupID = State.SelectedGroupID;
     c.TrueModelMode = State.TrueModelMode;
@@ -1173,18 +1174,18 @@ SearchCriteria TMainWindow::CurrentSearchCriteria() const
     c.TransmissionID = State.TransmissionID;
     c.PropertyKinds = State.PropertyKinds;
     if (NF) {
-        const TReleasePeriod period
-            = DecodeReleasePeriod(std::max(0, NF->DateComboBox->currentId()));
+        const lookup::TReleasePeriod period
+            = lookup::DecodeReleasePeriod(std::max(0, NF->DateComboBox->currentId()));
         c.PeriodBegin = period.Begin;
         c.PeriodEnd = period.End;
         // The chosen link as stored, not what may have been typed over it since.
         if (const int link = NF->FakeModelComboBox->currentIndex();
             !State.TrueModelMode && link >= 0)
-            c.TextLink = NF->FakeModelComboBox->itemText(link);
+            c.TextLink = NF->FakeModelComboBox->itemText(link).toStdString();
         c.SortOrder = std::max(0, NF->SortComboBox->currentId());
-        c.CodeText = NF->CodeEdit->text();
-        c.NameText = NF->NameEdit->text();
-        c.OemText = NF->OEMEdit->text();
+        c.CodeText = NF->CodeEdit->text().toStdString();
+        c.NameText = NF->NameEdit->text().toStdString();
+        c.OemText = NF->OEMEdit->text().toStdString();
         c.CvJoint = NF->CvJointFilter();
         c.ArmBush = NF->ArmBushFilter();
         c.Bearing = NF->BearingFilter();

@@ -6,10 +6,10 @@
 #include "catalog/Query.h"
 #include "core/MainState.h"
 #include "dialogs/FeedbackDialog.h"
+#include "lookup/LookupCriteria.h"
 #include "results/ResultText.h"
 #include "search/NavigationHistory.h"
 #include "search/OemLookup.h"
-#include "search/SearchCriteria.h"
 #include "splash/SplashForm.h"
 #include "splash/SplashHost.h"
 #include "update/DataUpdate.h"
@@ -176,7 +176,7 @@ public:
     std::chrono::milliseconds searchQuietPeriod {1000};
     TSearchScheduler *searchScheduler() const { return m_search.get(); }
     // The selections of one search, read from the navigation controls at this moment.
-    SearchCriteria CurrentSearchCriteria() const;
+    lookup::SearchCriteria CurrentSearchCriteria() const;
     bool formPreCloseDone() const { return m_preClosed; }
     bool resourcesReleased() const { return m_released; }
     // The order in which closing ran its two steps, for the checks of closing.

@@ -156,8 +156,8 @@ void TMainWindow::ApplyCategoryKinds()
     const qint64 special = State.SubGroupID > 0 && SubGroupQuery.active()
         ? SubGroupQuery.fieldInt(QStringLiteral("Special"))
         : 0;
-    const TKindSet kinds
-        = CategoryPropertyKinds(State.SubGroupID, special, State.GroupSpecialKinds);
+    const lookup::TKindSet kinds
+        = lookup::CategoryPropertyKinds(State.SubGroupID, special, State.GroupSpecialKinds);
     if (kinds != State.PropertyKinds) {
         State.PropertyKinds = kinds;
         State.PropertyKindsChanged = true;
@@ -342,7 +342,7 @@ void TMainWindow::FillReleasePeriods(TIdComboBox *list)
         if (State.CurrentYear >= end && end > 0)
             label += YearDigits(end);
         if (label != QLatin1String("-"))
-            list->addIdItem(label, EncodeReleasePeriod(begin, end));
+            list->addIdItem(label, lookup::EncodeReleasePeriod(begin, end));
     }
     DateQuery.close();
     if (list->count() > 0)

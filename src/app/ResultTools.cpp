@@ -449,7 +449,8 @@ QString TMainWindow::PrintTitle() const
             const int bit = std::min(int(kind) + 1, 4);
             if (!State.PropertyKinds.test(size_t(bit)) || (State.TrueModelMode && bit != 1))
                 continue;
-            const PropertyFilter filter = NF->PropertyFilterFor(TPropertyKind(kind));
+            const lookup::PropertyFilter filter
+                = NF->PropertyFilterFor(lookup::TPropertyKind(kind));
             QStringList parts;
             if (kinds[kind].Types && filter.Type >= 0)
                 parts.append(kinds[kind].Types->currentText());
@@ -612,27 +613,10 @@ void TMainWindow::JumpToLookupRow(const TOemLookupRow &row)
 TNavigationPoint TMainWindow::CurrentNavigationPoint() const
 {
     TNavigationPoint p;
-    p.SubGroupID = State.SubGroupID;
-    p.MarkID = State.MarkID;
-    p.ModelID = State.ModelID;
-    p.BodyID = State.BodyID;
-    p.EngineID = State.EngineID;
-    p.TransmissionID = State.TransmissionID;
+    p.Criteria = CurrentSearchCriteria();
     p.PartID = CurrentPartId();
-    if (!NF)
-        return p;
-    p.BodyAll = NF->BodyAllCheckBox->isChecked();
-    p.PeriodID = std::max(0, NF->DateComboBox->currentId());
-    if (!State.TrueModelMode && NF->FakeModelComboBox->currentIndex() >= 0)
-        p.TextLink = NF->FakeModelComboBox->currentText();
-    p.SortID = NF->SortComboBox->currentId();
-    p.CodeText = NF->CodeEdit->text();
-    p.NameText = NF->NameEdit->text();
-    p.OemText = NF->OEMEdit->text();
-    for (size_t kind = 0; kind < p.Properties.size(); ++kind) {
-        const PropertyFilter filter = NF->PropertyFilterFor(TPropertyKind(kind));
-        p.Properties[kind] = {filter.Type, filter.Value};
-    }
+    if (NF)
+        p.BodyAll = NF->BodyAllCheckBox->isChecked();
     return p;
 }
 
@@ -651,10 +635,11 @@ void TMainWindow::UpdateHistoryActions()
         ForwardAction->setEnabled(m_history.CanGoForward());
 }
 
-void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &p)
+void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &point)
 {
     if (!NF)
         return;
+    const lookup::SearchCriteria &p = point.Criteria;
     m_restoringPoint = true;
     struct Done
     {
@@ -674,8 +659,9 @@ void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &p)
         if (State.TrueModelMode) {
             select(NF->SubGroupComboBox, p.SubGroupID);
             select(NF->MarkComboBox, p.MarkID);
-            if (NF->BodyAllCheckBox->isEnabled() && NF->BodyAllCheckBox->isChecked() != p.BodyAll) {
-                NF->BodyAllCheckBox->setChecked(p.BodyAll);
+            if (NF->BodyAllCheckBox->isEnabled()
+                && NF->BodyAllCheckBox->isChecked() != point.BodyAll) {
+                NF->BodyAllCheckBox->setChecked(point.BodyAll);
                 ModelChanged();
             }
             if (MarkQuery.active() && MarkQuery.fieldInt(QStringLiteral("BodyBased")) != 0) {
@@ -686,7 +672,8 @@ void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &p)
                 select(NF->BodyComboBox, p.BodyID);
             }
             if (NF->DateComboBox->isEnabled())
-                NF->DateComboBox->selectIdOrFirst(p.PeriodID); // its change runs the cascade
+                NF->DateComboBox->selectIdOrFirst( // its change runs the cascade
+                    lookup::EncodeReleasePeriod(p.PeriodBegin, p.PeriodEnd));
             select(NF->EngineComboBox, p.EngineID);
             select(NF->TransComboBox, p.TransmissionID);
         } else {
@@ -694,30 +681,30 @@ void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &p)
             TIdComboBox *links = NF->FakeModelComboBox;
             int found = -1;
             for (int i = 0; p.TextLink && i < links->count() && found < 0; ++i)
-                if (links->itemText(i) == *p.TextLink)
+                if (links->itemText(i).toStdString() == *p.TextLink)
                     found = i;
             if (found >= 0) {
                 links->setCurrentIndex(found);
                 links->runSelectionHandler();
             }
         }
-        RestorePropertyChoices(p);
-        if (const int sort = NF->SortComboBox->findId(p.SortID); sort >= 0)
+        RestorePropertyChoices(point);
+        if (const int sort = NF->SortComboBox->findId(p.SortOrder); sort >= 0)
             NF->SortComboBox->setCurrentIndex(sort);
-        NF->CodeEdit->setText(p.CodeText);
-        NF->NameEdit->setText(p.NameText);
-        NF->OEMEdit->setText(p.OemText);
-        m_pendingPartId = p.PartID;
+        NF->CodeEdit->setText(QString::fromStdString(p.CodeText));
+        NF->NameEdit->setText(QString::fromStdString(p.NameText));
+        NF->OEMEdit->setText(QString::fromStdString(p.OemText));
+        m_pendingPartId = point.PartID;
     }
     RequestSearch();
 }
 
-void TMainWindow::RestorePropertyChoices(const TNavigationPoint &p)
+void TMainWindow::RestorePropertyChoices(const TNavigationPoint &point)
 {
     // The type first: choosing it loads its tolerances and enables the value fields.
     const std::array<TPropertyControls, 5> kinds = PropertyControlsOf(*NF);
     for (size_t kind = 0; kind < kinds.size(); ++kind) {
-        const TPropertyChoice &choice = p.Properties[kind];
+        const lookup::PropertyFilter &choice = point.Criteria.Filter(lookup::TPropertyKind(kind));
         if (TIdComboBox *list = kinds[kind].Types; list && list->currentId() != choice.Type) {
             if (list->findId(choice.Type) >= 0)
                 list->selectIdOrFirst(choice.Type);

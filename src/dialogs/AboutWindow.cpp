@@ -51,7 +51,7 @@ TAboutWindow::TAboutWindow(const QString &title, const QString &sqliteVersion, Q
     NameLabel = label("NameLabel", 56, 88, title);
     NameLabel->setFont(bold);
     NameLabel->adjustSize();
-    const QString build = ProgramBuildNumber();
+    const QString build = ProgramBuildNumberQt();
     BuildLabel = label("BuildLabel", 56, 104,
                        _("Build:") + QLatin1Char(' ') + (build.isEmpty() ? _("n/a") : build));
     label("NoticeLabel", 56, 120, _("© Dravok. All rights reserved."));

@@ -157,9 +157,6 @@ private:
 // everything is there.
 std::string CatalogSchemaProblem(const TSqliteLibrary &api, sqlite3 *db);
 
-// The five part kinds that have dimension filters.
-enum class TPropertyKind { CvJoint, ArmBush, Bearing, CylinderPiston, BrakePad };
-
 // Number of dimensions (A, B, ...) of a kind: 3, 4, 4, 5, 3.
 int DimensionCount(TPropertyKind kind);
 // The type values of a kind's type list; empty for the two kinds without one.

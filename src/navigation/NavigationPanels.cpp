@@ -122,7 +122,7 @@ TNavigationPanels::TNavigationPanels(QWidget *parent)
         for (QLineEdit *edit : {CodeEdit, NameEdit, OEMEdit}) {
             edit->setClearButtonEnabled(true);
             // What the search takes; a paste beyond it is cut and the field says why.
-            edit->setMaxLength(int(kMaxFilterTextLength));
+            edit->setMaxLength(int(lookup::kMaxFilterTextLength));
             connect(edit, &QLineEdit::inputRejected, edit, [edit] {
                 if (edit->text().size() >= edit->maxLength())
                     QToolTip::showText(

@@ -2,8 +2,8 @@
 // navigation area; FormatTolerance writes the tolerance labels.
 #pragma once
 
+#include "lookup/LookupCriteria.h"
 #include "search/PropertyTolerances.h"
-#include "search/SearchCriteria.h"
 
 #include <QList>
 #include <QWidget>
@@ -37,15 +37,27 @@ public:
     void PreparePropertyPanels(TDatabase &catalog);
     // What the search reads from a dimension panel: the chosen type, the entered values and
     // the tolerances loaded for the type.
-    PropertyFilter PropertyFilterFor(TPropertyKind kind) const;
-    PropertyFilter CvJointFilter() const { return PropertyFilterFor(TPropertyKind::CvJoint); }
-    PropertyFilter ArmBushFilter() const { return PropertyFilterFor(TPropertyKind::ArmBush); }
-    PropertyFilter BearingFilter() const { return PropertyFilterFor(TPropertyKind::Bearing); }
-    PropertyFilter CylinderPistonFilter() const
+    lookup::PropertyFilter PropertyFilterFor(lookup::TPropertyKind kind) const;
+    lookup::PropertyFilter CvJointFilter() const
     {
-        return PropertyFilterFor(TPropertyKind::CylinderPiston);
+        return PropertyFilterFor(lookup::TPropertyKind::CvJoint);
     }
-    PropertyFilter BrakePadFilter() const { return PropertyFilterFor(TPropertyKind::BrakePad); }
+    lookup::PropertyFilter ArmBushFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::ArmBush);
+    }
+    lookup::PropertyFilter BearingFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::Bearing);
+    }
+    lookup::PropertyFilter CylinderPistonFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::CylinderPiston);
+    }
+    lookup::PropertyFilter BrakePadFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::BrakePad);
+    }
     // Empties the CV joint, arm bush, bearing and brake pad values quietly (the caller asks for
     // the search); the cylinder piston values stay.
     void ClearPropertyValues();
@@ -65,7 +77,7 @@ public:
     void CVJointTypeComboBoxChange();
     void ArmBushTypeComboBoxChange();
     void BearingTypeComboBoxChange();
-    void ClearPropertyPanel(TPropertyKind kind);
+    void ClearPropertyPanel(lookup::TPropertyKind kind);
 
     // Gives every tool panel back to this form (before it is destroyed with it).
     void takeBackToolPanels();
@@ -151,18 +163,21 @@ private:
         QList<TNumberEdit *> edits;
         QList<QLabel *> accLabels;
         QPushButton *clear = nullptr;
-        PropertyFilter tolerances; // Type, Plus and Minus as last loaded
+        lookup::PropertyFilter tolerances; // Type, Plus and Minus as last loaded
     };
 
     TToolPanel *makePanel(const char *name, const QString &caption);
     void buildPropertyPanels();
-    TPropertyPanel &panelOf(TPropertyKind kind) { return m_props[size_t(kind)]; }
-    const TPropertyPanel &panelOf(TPropertyKind kind) const { return m_props[size_t(kind)]; }
+    TPropertyPanel &panelOf(lookup::TPropertyKind kind) { return m_props[size_t(kind)]; }
+    const TPropertyPanel &panelOf(lookup::TPropertyKind kind) const
+    {
+        return m_props[size_t(kind)];
+    }
     void emptyValuesQuietly(const QList<TNumberEdit *> &edits);
     // Reads the kind's tolerances for `type` into its labels; false when it failed (the
     // failure was shown to the user).
-    bool loadTolerances(TPropertyKind kind, int32_t type);
-    void typeListChange(TPropertyKind kind);
+    bool loadTolerances(lookup::TPropertyKind kind, int32_t type);
+    void typeListChange(lookup::TPropertyKind kind);
     void filterChange();
 
     std::array<TPropertyPanel, 5> m_props;

@@ -22,6 +22,11 @@
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
 
+using lookup::kMaxDimensionValue;
+using lookup::PropertyFilter;
+using lookup::PropertyTypeValues;
+using lookup::TPropertyKind;
+
 namespace {
 
 constexpr int kWheelBearing = 222; // the only bearing type with a D dimension
@@ -452,7 +457,7 @@ bool TNavigationPanels::loadTolerances(TPropertyKind kind, int32_t type)
     if (!m_catalog || !m_catalog->isOpen())
         return true;
     try {
-        LoadTolerances(*m_catalog, kind, p.tolerances);
+        LoadTolerancesQt(*m_catalog, kind, p.tolerances);
     } catch (const EComCodeException &e) {
         ShowMessage(TPromptKind::Error, e.message());
         return false;

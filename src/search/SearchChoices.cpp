@@ -1,10 +1,10 @@
-// GroupPanelQuery, LoadGroupRows, GroupRowsOf, LoadCategorySpecial: the look-up layer's group
+// GroupPanelQueryQt, LoadGroupRowsQt, GroupRowsOf, LoadCategorySpecialQt: the look-up layer's group
 // and category reads on the window's connection and queries.
 #include "search/SearchChoices.h"
 
 #include "catalog/Database.h"
 #include "catalog/Query.h"
-#include "catalog/SqliteLibrary.h"
+#include "lookup/LookupCatalog.h"
 #include "lookup/LookupError.h"
 
 namespace {
@@ -24,22 +24,22 @@ template<class Read> auto OnConnection(TDatabase &db, const QString &sql, Read r
 
 } // namespace
 
-QString GroupPanelQuery(int32_t vendorId)
+QString GroupPanelQueryQt(int32_t vendorId)
 {
     return QString::fromStdString(lookup::GroupPanelQuery(vendorId));
 }
 
-std::vector<TGroupRow> LoadGroupRows(TDatabase &db, int32_t vendorId)
+std::vector<lookup::TGroupRow> LoadGroupRowsQt(TDatabase &db, int32_t vendorId)
 {
-    return OnConnection(db, GroupPanelQuery(vendorId),
+    return OnConnection(db, GroupPanelQueryQt(vendorId),
                         [vendorId](const lookup::TSqliteLibrary &api, sqlite3 *handle) {
                             return lookup::LoadGroupRows(api, handle, vendorId);
                         });
 }
 
-std::vector<TGroupRow> GroupRowsOf(const TQuery &query)
+std::vector<lookup::TGroupRow> GroupRowsOf(const TQuery &query)
 {
-    std::vector<TGroupRow> rows;
+    std::vector<lookup::TGroupRow> rows;
     if (!query.active())
         return rows;
     const int id = query.requireField(QStringLiteral("Group_ID"));
@@ -51,7 +51,7 @@ std::vector<TGroupRow> GroupRowsOf(const TQuery &query)
     return rows;
 }
 
-std::optional<qint64> LoadCategorySpecial(TDatabase &db, int32_t subGroupId)
+std::optional<qint64> LoadCategorySpecialQt(TDatabase &db, int32_t subGroupId)
 {
     const std::optional<int64_t> special = OnConnection(
         db, QStringLiteral("SELECT Special FROM SubGroup WHERE SubGroup_ID = :SubGroup;"),

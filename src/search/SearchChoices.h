@@ -1,9 +1,8 @@
-// TGroupRow, TGroupDecision, DecideGroup and the category rules: what choosing a group or a
-// category settles for the search.
+// GroupPanelQueryQt, GroupRowsOf, LoadGroupRowsQt, LoadCategorySpecialQt: the look-up layer's
+// group and category reads (lookup/LookupCatalog.h) on the window's connection and queries.
 #pragma once
 
 #include "lookup/LookupCatalog.h"
-#include "search/SearchCriteria.h"
 
 #include <QString>
 #include <optional>
@@ -12,20 +11,14 @@
 class TDatabase;
 class TQuery;
 
-// The group panel's list of groups of a vendor (all groups, in car mode, when no vendor is
-// chosen): Group_ID, Name, Special, CompatType.
-QString GroupPanelQuery(int32_t vendorId);
-
-// The group rows and what the choice of a group settles: the look-up layer's
-// (lookup/LookupCatalog.h).
-using lookup::CategoryPropertyKinds;
-using lookup::DecideGroup;
-using lookup::TGroupDecision;
-using lookup::TGroupRow;
+// lookup::GroupPanelQuery as a QString.
+QString GroupPanelQueryQt(int32_t vendorId);
 
 // The rows of an open group query (Group_ID, Special, CompatType); its current row stays.
-std::vector<TGroupRow> GroupRowsOf(const TQuery &query);
-std::vector<TGroupRow> LoadGroupRows(TDatabase &db, int32_t vendorId);
+std::vector<lookup::TGroupRow> GroupRowsOf(const TQuery &query);
+// lookup::LoadGroupRows on the window's connection; statement errors raise EDatabaseError.
+std::vector<lookup::TGroupRow> LoadGroupRowsQt(TDatabase &db, int32_t vendorId);
 
-// The `Special` of a category (0 for NULL); none when the catalogue has no such category.
-std::optional<qint64> LoadCategorySpecial(TDatabase &db, int32_t subGroupId);
+// lookup::LoadCategorySpecial on the window's connection: the `Special` of a category (0 for
+// NULL); none when the catalogue has no such category. Statement errors raise EDatabaseError.
+std::optional<qint64> LoadCategorySpecialQt(TDatabase &db, int32_t subGroupId);

@@ -68,7 +68,7 @@ bool s_startModeHandled = false;
 
 QString BuildGroupQuery(int vendorId)
 {
-    return GroupPanelQuery(vendorId); // the one statement dravok-find uses as well
+    return GroupPanelQueryQt(vendorId); // the one statement dravok-find uses as well
 }
 
 bool VisualThemeActive()
@@ -456,7 +456,7 @@ void TSplashForm::GroupComboBoxSelect()
         m_groupQuery->open();
     }
     // The rule is the search library's, so dravok-find decides the same way.
-    const TGroupDecision decision = DecideGroup(GroupRowsOf(*m_groupQuery), picked);
+    const lookup::TGroupDecision decision = lookup::DecideGroup(GroupRowsOf(*m_groupQuery), picked);
     choice.SelectedGroupID = decision.GroupID;
     choice.TrueModelMode = decision.TrueModelMode;
     choice.GroupSpecialKinds = decision.GroupSpecialKinds;

@@ -3,11 +3,11 @@
 #include "update/DataUpdate.h"
 
 #include "accounts/Session.h"
-#include "catalog/SqliteLibrary.h"
 #include "core/AppContext.h"
 #include "core/Prompt.h"
 #include "core/TextUtil.h"
 #include "core/Translation.h"
+#include "lookup/LookupCatalog.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "server/ServerConnector.h"
@@ -377,7 +377,7 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
         RemoveStaleReplacements(app.InstallFolder);
     RemoveStaleWorkFolders();
 
-    const TFileStep library {SqliteLibraryFileName(),
+    const TFileStep library {QString::fromLatin1(lookup::kSqliteLibraryFileName),
                              "Unable to check the database library file. Access denied.",
                              TServerRequest::LibParams,
                              kLibraryConnectionWarning,

@@ -116,7 +116,7 @@ TEST_F(DemoWindow, ChangeOfGroupLeavesNoHiddenDimensionFilter)
 
     ChangeGroup(1, 0); // all groups of the vendor
     ASSERT_FALSE(form->State.TrueModelMode);
-    const SearchCriteria c = form->CurrentSearchCriteria();
+    const lookup::SearchCriteria c = form->CurrentSearchCriteria();
     EXPECT_EQ(c.CvJoint.Type, -1) << "the CV joint type of the old group is not in force";
     EXPECT_EQ(c.CvJoint.Value[0], 0.0);
     EXPECT_EQ(c.CvJoint.Value[1], 0.0);
@@ -189,7 +189,7 @@ TEST_F(DemoWindow, GridJumpForABodyBasedMakeSetsTheBody)
 TEST_F(DemoWindow, DimensionPanelsOnlyWhereTheSearchReadsThem)
 {
     Start(1, 1); // car tables: only the CV joint sizes are searched
-    form->State.PropertyKinds = TKindSet().set(1).set(2).set(3).set(4);
+    form->State.PropertyKinds = lookup::TKindSet().set(1).set(2).set(3).set(4);
     form->ApplyLayout(1, true);
     EXPECT_FALSE(nf.OptJointNavToolPanel->isHidden());
     for (QWidget *panel : {static_cast<QWidget *>(nf.OptArmBushNavToolPanel),
@@ -200,7 +200,7 @@ TEST_F(DemoWindow, DimensionPanelsOnlyWhereTheSearchReadsThem)
 
     ChangeGroup(1, 3); // arm bushes, told by text links
     ASSERT_FALSE(form->State.TrueModelMode);
-    form->State.PropertyKinds = TKindSet().set(2);
+    form->State.PropertyKinds = lookup::TKindSet().set(2);
     form->ApplyLayout(1, true);
     EXPECT_FALSE(nf.OptArmBushNavToolPanel->isHidden());
 }
@@ -229,7 +229,8 @@ TEST_F(DemoWindow, TextLinkCriterionIsTheChosenLinkNotTheTypedText)
     links->lineEdit()->setFocus();
     links->lineEdit()->end(false);
     QTest::keyClicks(links->lineEdit(), QStringLiteral("zq"));
-    EXPECT_EQ(form->CurrentSearchCriteria().TextLink, std::optional<QString>(chosen));
+    EXPECT_EQ(form->CurrentSearchCriteria().TextLink,
+              std::optional<std::string>(chosen.toStdString()));
     nf.SortComboBox->setCurrentIndex(1); // any other change searches again
     WaitForSearch();
     EXPECT_EQ(Rows(), rows) << "the letters typed without Enter do not filter";

@@ -1,5 +1,6 @@
 // TMoTranslator and the translation layer: environment order, the Russian catalogue, bad data.
 #include "core/Translation.h"
+#include "lookup/LookupVersion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,19 +40,19 @@ TEST(Translation, EnvironmentOrderFollowsGettext)
 {
     {
         EnvGuard env({{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "ru_RU.UTF-8"}});
-        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("ru_RU"));
+        EXPECT_EQ(lookup::LanguageFromEnvironment(), "ru_RU");
     }
     {
         EnvGuard env({{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "en_GB"}, {"LANGUAGE", "ru:en"}});
-        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("ru"));
+        EXPECT_EQ(lookup::LanguageFromEnvironment(), "ru");
     }
     {
         EnvGuard env({{"LANG", "sr_RS@latin"}});
-        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("sr_RS"));
+        EXPECT_EQ(lookup::LanguageFromEnvironment(), "sr_RS");
     }
     {
         EnvGuard env({});
-        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("C"));
+        EXPECT_EQ(lookup::LanguageFromEnvironment(), "C");
     }
 }
 

@@ -1,36 +1,9 @@
-// BuildNumberFromKeywords and TAboutWindow tests: the day count from the epoch and the texts the
-// About window shows.
+// TAboutWindow tests: the texts the About window shows.
 #include "dialogs/AboutWindow.h"
-#include "core/BuildNumber.h"
 
 #include <QLabel>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-
-TEST(BuildNumber, DaysFromTheEpochToTheNewestDate)
-{
-    const QString epoch = QStringLiteral("_______2006-11-29");
-    struct Case
-    {
-        QStringList keywords;
-        QString expected;
-    };
-    const Case cases[] = {
-        {{QStringLiteral("$Date: 2013-05-07 14:50:09 +0400 (Tue, 07 May 2013) $")},
-         QStringLiteral("2351")},
-        {{QStringLiteral("$Date: 2010-01-01 10:00:00 +0000 $"),
-          QStringLiteral("$Date: 2013-05-07 14:50:09 +0400 $"), QStringLiteral("$Date: garbage $")},
-         QStringLiteral("2351")},
-        {{QStringLiteral("$Date: 2006-11-29 00:00:00 $")}, QStringLiteral("0")},
-        {{QStringLiteral("$Date: 2005-01-01 00:00:00 $")}, QString()}, // epoch later
-        {{QStringLiteral("$Date: 2013-02-30 00:00:00 $")}, QString()}, // no such day
-        {{QStringLiteral("$Date$")}, QString()},
-        {{}, QString()},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(BuildNumberFromKeywords(epoch, c.keywords), c.expected)
-            << c.keywords.join(QLatin1Char('|')).toStdString();
-}
 
 TEST(AboutForm, ShowsTitleBuildAndLibraryVersions)
 {

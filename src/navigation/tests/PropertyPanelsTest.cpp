@@ -18,6 +18,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using lookup::kMaxDimensionValue;
+using lookup::PropertyFilter;
+
 namespace {
 
 // A catalogue with tolerances for the types of each list but "Type 7" and "Driveshaft axle",
@@ -98,7 +101,8 @@ TEST_F(PropertyPanels, FieldsTakeOnlyWhatTheSearchTakes)
     // A pasted filter longer than the search takes is cut at the limit.
     for (QLineEdit *edit : {nf.CodeEdit, nf.NameEdit, nf.OEMEdit}) {
         edit->setText(QString(5000, u'7'));
-        EXPECT_EQ(edit->text().size(), kMaxFilterTextLength) << edit->objectName().toStdString();
+        EXPECT_EQ(edit->text().size(), qsizetype(lookup::kMaxFilterTextLength))
+            << edit->objectName().toStdString();
         edit->clear();
     }
 }

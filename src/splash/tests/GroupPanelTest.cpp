@@ -61,7 +61,7 @@ TEST_P(SavedChoice, PresetsListsAndComputesModeAndKinds)
     EXPECT_EQ(choice.SelectedVendorID, c.vendor);
     EXPECT_EQ(choice.SelectedGroupID, c.group);
     EXPECT_EQ(choice.TrueModelMode, c.trueModel);
-    TPropertyKindSet kinds;
+    lookup::TKindSet kinds;
     for (int k : c.kinds)
         kinds.set(size_t(k));
     EXPECT_EQ(choice.GroupSpecialKinds, kinds);

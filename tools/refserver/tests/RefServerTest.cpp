@@ -447,8 +447,8 @@ TEST(RefServerCommandTest, VersionNamesTheBuild)
     ASSERT_TRUE(version.waitForFinished(10000));
     EXPECT_EQ(version.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(version.readAllStandardOutput()).trimmed(),
-              VersionLine(QStringLiteral("dravok-refserver")));
-    EXPECT_TRUE(VersionLine(QStringLiteral("x"))
+              VersionLineQt(QStringLiteral("dravok-refserver")));
+    EXPECT_TRUE(VersionLineQt(QStringLiteral("x"))
                     .contains(QRegularExpression(
                         QStringLiteral("^x \\d+\\.\\d+\\.\\d+ \\(build \\d+\\)$"))));
 }
