@@ -2,16 +2,17 @@
 // compatibility grid or text links, the jumps and the opening of the picture viewer.
 #include "details/PartDetailPanel.h"
 
-#include "core/AppContext.h"
 #include "catalog/Database.h"
-#include "details/DetailPictures.h"
-#include "widgets/ImageBox.h"
-#include "details/PictureViewer.h"
-#include "core/MainState.h"
-#include "core/TextUtil.h"
 #include "catalog/Query.h"
 #include "catalog/QueryModel.h"
+#include "core/AppContext.h"
+#include "core/MainState.h"
+#include "core/TextUtil.h"
 #include "core/Translation.h"
+#include "details/DetailPictures.h"
+#include "details/PictureViewer.h"
+#include "search/PanelQueries.h"
+#include "widgets/ImageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,35 +43,10 @@ constexpr qsizetype kShownOemEntries = 5000;
 
 const QColor kBusyColour(221, 221, 221);
 
-// Grid columns: calculated name, caption, look-up statement, key.
-struct TLookup
-{
-    const char *idField;
-    const char *nameField;
-    const char *caption;
-    const char *sql;
-    const char *key;
-};
-const TLookup kLookups[5] = {
-    {"Mark", "MarkName", QT_TRANSLATE_NOOP("", "Mark"), "SELECT Mark_ID, Name FROM Mark;",
-     "Mark_ID"},
-    {"Model", "ModelName", QT_TRANSLATE_NOOP("", "Model"), "SELECT Model_ID, Name FROM Model;",
-     "Model_ID"},
-    {"Body", "BodyName", QT_TRANSLATE_NOOP("", "Body"), "SELECT Body_ID, Name FROM [Body];",
-     "Body_ID"},
-    {"Engine", "EngineName", QT_TRANSLATE_NOOP("", "Engine"),
-     "SELECT Engine_ID, Name FROM [Engine];", "Engine_ID"},
-    {"Transmission", "TransName", QT_TRANSLATE_NOOP("", "Transmission"),
-     "SELECT Transmission_ID, Name FROM Transmission;", "Transmission_ID"},
-};
-
-QString DetailStatement(const QString &prefix)
-{
-    return QStringLiteral("SELECT p.") + prefix + QStringLiteral("Name AS Name, p.") + prefix
-        + QStringLiteral("Description AS Description, p.Code, p.Photo, p.Scheme, p.Vendor, "
-                         "m.Photo AS ModelPhoto FROM [Part] AS p LEFT JOIN Model AS m ON "
-                         "(m.Model_ID = :Model) WHERE Part_ID = :Part");
-}
+// The captions of the car compatibility's name columns (TPartDetailQueries::CarNameFields).
+const char *const kCarColumnCaptions[]
+    = {QT_TRANSLATE_NOOP("", "Mark"), QT_TRANSLATE_NOOP("", "Model"), QT_TRANSLATE_NOOP("", "Body"),
+       QT_TRANSLATE_NOOP("", "Engine"), QT_TRANSLATE_NOOP("", "Transmission")};
 
 QString TitleCase(const QString &name)
 {
@@ -119,11 +95,12 @@ struct TPartDetailPanel::TPictureBox
 };
 
 TPartDetailPanel::TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailTiming timing,
-                           QWidget *parent)
+                                   QWidget *parent)
     : QWidget(parent)
     , m_db(catalog)
     , m_host(std::move(host))
     , m_timing(timing)
+    , m_queries(std::make_unique<TPartDetailQueries>(catalog, AppContext().LanguageColumnPrefix()))
 {
     setObjectName(QStringLiteral("DetailPanel"));
     m_timer.setSingleShot(true);
@@ -133,42 +110,6 @@ TPartDetailPanel::TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetail
         if (m_partId > 0)
             loadPart();
     });
-
-    auto make = [&](const char *name, const QString &sql) {
-        auto q = std::make_unique<TQuery>(&m_db, QString::fromLatin1(name));
-        q->setSQL(sql);
-        return q;
-    };
-    m_detailQuery = make("DetailQuery", DetailStatement(AppContext().LanguageColumnPrefix()));
-    m_oemCompatQuery
-        = make("OEMCompatQuery",
-               QStringLiteral("SELECT OEMList FROM OEMRelated WHERE [Part] = :Part LIMIT 1;"));
-    m_partRelQuery = make("PartRelQuery",
-                          QStringLiteral("SELECT RelPart FROM PartRelation WHERE [Part] = :Part;"));
-    m_specialQuery
-        = make("SpecialQuery",
-               QStringLiteral("SELECT SubGroup_ID, Special FROM SubGroup WHERE NOT(Special "
-                              "IS NULL) AND (Special <> 0);"));
-    m_trueModelCompatQuery
-        = std::make_unique<TQuery>(&m_db, QStringLiteral("TrueModelCompatQuery"));
-    for (const TLookup &l : kLookups)
-        m_trueModelCompatQuery->addField(QString::fromLatin1(l.nameField), true, 50,
-                                         TFieldKind::String);
-    for (const TLookup &l : kLookups)
-        m_trueModelCompatQuery->addField(QString::fromLatin1(l.idField), false, 50,
-                                         TFieldKind::String);
-    m_trueModelCompatQuery->onCalcFields = [this](TQuery &q) { calcCompatNames(q); };
-    m_trueModelCompatQuery->setSQL(QStringLiteral(
-        "SELECT \"\" AS MarkName, \"\" AS ModelName, \"\" AS BodyName, \"\" AS EngineName, \"\" "
-        "AS TransName, Mark, Model, [Body], [Engine], Transmission FROM PartCompat WHERE Part = "
-        ":Part AND NOT((Mark IS NULL) AND (Model IS NULL) AND ([Body] IS NULL) AND ([Engine] IS "
-        "NULL) AND (Transmission IS NULL));"));
-    m_fakeModelCompatQuery
-        = make("FakeModelCompatQuery",
-               QStringLiteral("SELECT TextLink FROM TextCompat WHERE Part = :Part "
-                              "AND Vendor = :Vendor ORDER BY TextLink ASC;"));
-    for (int i = 0; i < 5; ++i)
-        m_lookups[i] = make("LookupQuery", QString::fromLatin1(kLookups[i].sql));
 
     buildLayout();
     SetCompatibilityMode(false, 0);
@@ -188,8 +129,24 @@ void TPartDetailPanel::buildLayout()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    buildTitleRows(*root);
+    buildPictureRow(*root);
+    buildSearchHint(*root);
+    m_urlPanel = new QWidget(this);
+    m_urlPanel->setObjectName(QStringLiteral("URLPanel"));
+    m_urlPanel->setFixedHeight(21);
+    root->addWidget(m_urlPanel);
+    buildCompatibilityArea(*root);
+    buildDescription(*root);
+    root->addStretch(0); // grows only in the loading state
 
-    // Title and code.
+    m_detailLabel->setAutoFillBackground(true);
+    setAutoFillBackground(true);
+}
+
+// The part's title with the feedback button, the line under the title and the code.
+void TPartDetailPanel::buildTitleRows(QVBoxLayout &root)
+{
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(8, 4, 8, 0);
     m_detailLabel = new QLineEdit(this);
@@ -204,7 +161,7 @@ void TPartDetailPanel::buildLayout()
     m_feedBackButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_feedBackButton->hide();
     titleRow->addWidget(m_feedBackButton);
-    root->addLayout(titleRow);
+    root.addLayout(titleRow);
 
     auto *lineRow = new QHBoxLayout;
     lineRow->setContentsMargins(8, 0, 8, 0);
@@ -214,7 +171,7 @@ void TPartDetailPanel::buildLayout()
     m_nameLine->setFixedHeight(2);
     lineRow->addWidget(m_nameLine);
     lineRow->addStretch(1);
-    root->addLayout(lineRow);
+    root.addLayout(lineRow);
 
     auto *codeRow = new QHBoxLayout;
     codeRow->setContentsMargins(8, 2, 8, 4);
@@ -225,9 +182,12 @@ void TPartDetailPanel::buildLayout()
     m_codeText->setFrame(false);
     codeRow->addWidget(m_codeLabel);
     codeRow->addWidget(m_codeText, 1);
-    root->addLayout(codeRow);
+    root.addLayout(codeRow);
+}
 
-    // Picture row.
+// The row of the photo, scheme, model picture and related part, each after its spacer.
+void TPartDetailPanel::buildPictureRow(QVBoxLayout &root)
+{
     m_imagePanel = new QWidget(this);
     m_imagePanel->setObjectName(QStringLiteral("ImagePanel"));
     m_imagePanel->setFixedHeight(202);
@@ -245,50 +205,63 @@ void TPartDetailPanel::buildLayout()
                   {"ModelPanel", "ImgSplitter2", 5, QT_TRANSLATE_NOOP("", "Model")},
                   {"FunctionPanel", "ImgSplitterF", 5, ""}};
     for (const auto &b : boxes) {
-        auto box = std::make_unique<TPictureBox>();
-        box->spacerWidth = b.spacerWidth;
-        box->spacer = new QWidget(m_imagePanel);
-        box->spacer->setObjectName(QString::fromLatin1(b.spacer));
-        box->spacer->setFixedWidth(b.spacerWidth);
-        box->panel = new QFrame(m_imagePanel);
-        box->panel->setObjectName(QString::fromLatin1(b.panel));
-        box->panel->setFrameShape(QFrame::Box);
-        box->panel->setCursor(Qt::PointingHandCursor);
-        auto *inner = new QVBoxLayout(box->panel);
-        inner->setContentsMargins(1, 1, 1, 1);
-        inner->setSpacing(0);
-        box->caption = new QLabel(*b.caption ? _(b.caption) : QString(), box->panel);
-        box->caption->setFixedHeight(18);
-        box->caption->setAlignment(Qt::AlignCenter);
-        QFont bold = box->caption->font();
-        bold.setBold(true);
-        box->caption->setFont(bold);
-        box->caption->setAutoFillBackground(true);
-        QPalette pal = box->caption->palette();
-        pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
-        pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
-        box->caption->setPalette(pal);
-        box->image = new TImageBox(box->panel);
-        inner->addWidget(box->caption);
-        inner->addWidget(box->image, 1);
-        box->related = (&b == &boxes[3]);
-        box->panel->setFixedWidth(box->related ? 185 : 202);
-        box->caption->installEventFilter(this);
-        TPictureBox *raw = box.get();
-        connect(box->image, &TImageBox::clicked, this, [this, raw] {
-            if (raw->related)
-                RelatedPartJump();
-            else
-                OpenViewer(raw->image);
-        });
+        auto box = makePictureBox(b.panel, b.spacer, b.spacerWidth, b.caption, &b == &boxes[3]);
         pictures->addWidget(box->spacer);
         pictures->addWidget(box->panel);
         m_boxes.push_back(std::move(box));
     }
     pictures->addStretch(1);
-    root->addWidget(m_imagePanel);
+    root.addWidget(m_imagePanel);
+}
 
-    // Size-search hint.
+// A framed picture box with its caption strip; a click opens the viewer, or, for the related
+// part, jumps to it.
+std::unique_ptr<TPartDetailPanel::TPictureBox>
+TPartDetailPanel::makePictureBox(const char *panelName, const char *spacerName, int spacerWidth,
+                                 const char *caption, bool related)
+{
+    auto box = std::make_unique<TPictureBox>();
+    box->spacerWidth = spacerWidth;
+    box->spacer = new QWidget(m_imagePanel);
+    box->spacer->setObjectName(QString::fromLatin1(spacerName));
+    box->spacer->setFixedWidth(spacerWidth);
+    box->panel = new QFrame(m_imagePanel);
+    box->panel->setObjectName(QString::fromLatin1(panelName));
+    box->panel->setFrameShape(QFrame::Box);
+    box->panel->setCursor(Qt::PointingHandCursor);
+    auto *inner = new QVBoxLayout(box->panel);
+    inner->setContentsMargins(1, 1, 1, 1);
+    inner->setSpacing(0);
+    box->caption = new QLabel(*caption ? _(caption) : QString(), box->panel);
+    box->caption->setFixedHeight(18);
+    box->caption->setAlignment(Qt::AlignCenter);
+    QFont bold = box->caption->font();
+    bold.setBold(true);
+    box->caption->setFont(bold);
+    box->caption->setAutoFillBackground(true);
+    QPalette pal = box->caption->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
+    box->caption->setPalette(pal);
+    box->image = new TImageBox(box->panel);
+    inner->addWidget(box->caption);
+    inner->addWidget(box->image, 1);
+    box->related = related;
+    box->panel->setFixedWidth(box->related ? 185 : 202);
+    box->caption->installEventFilter(this);
+    TPictureBox *raw = box.get();
+    connect(box->image, &TImageBox::clicked, this, [this, raw] {
+        if (raw->related)
+            RelatedPartJump();
+        else
+            OpenViewer(raw->image);
+    });
+    return box;
+}
+
+// The hint that the shown part's category can be searched by sizes; hidden until a part has one.
+void TPartDetailPanel::buildSearchHint(QVBoxLayout &root)
+{
     m_searchInfoPanel = new QWidget(this);
     m_searchInfoPanel->setObjectName(QStringLiteral("SearchInfoPanel"));
     auto *hint = new QHBoxLayout(m_searchInfoPanel);
@@ -301,14 +274,12 @@ void TPartDetailPanel::buildLayout()
     m_searchInfoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     hint->addWidget(m_searchInfoLabel);
     m_searchInfoPanel->hide();
-    root->addWidget(m_searchInfoPanel);
+    root.addWidget(m_searchInfoPanel);
+}
 
-    m_urlPanel = new QWidget(this);
-    m_urlPanel->setObjectName(QStringLiteral("URLPanel"));
-    m_urlPanel->setFixedHeight(21);
-    root->addWidget(m_urlPanel);
-
-    // Compatibility area.
+// The OEM numbers beside the compatible cars: a grid of car names, or the vendor's text links.
+void TPartDetailPanel::buildCompatibilityArea(QVBoxLayout &root)
+{
     m_compatPanel = new QWidget(this);
     m_compatPanel->setObjectName(QStringLiteral("CompatPanel"));
     auto *compat = new QGridLayout(m_compatPanel);
@@ -328,7 +299,20 @@ void TPartDetailPanel::buildLayout()
     m_modelsListBox = new QListWidget(stackHolder);
     m_modelsListBox->setObjectName(QStringLiteral("ModelsListBox"));
     connect(m_modelsListBox, &QListWidget::itemDoubleClicked, this, [this] { TextLinkJump(); });
-    m_compatGrid = new QTableView(stackHolder);
+    buildCompatGrid(stackHolder);
+    stack->addWidget(m_modelsListBox);
+    stack->addWidget(m_compatGrid);
+    compat->addWidget(stackHolder, 1, 1);
+    compat->setColumnStretch(1, 1);
+    compat->setRowStretch(1, 1);
+    root.addWidget(m_compatPanel, 1);
+}
+
+// The grid of compatible cars, their names looked up from their IDs; a double click or Enter on
+// a row jumps to the car.
+void TPartDetailPanel::buildCompatGrid(QWidget *holder)
+{
+    m_compatGrid = new QTableView(holder);
     m_compatGrid->setObjectName(QStringLiteral("CompatDBGrid"));
     m_compatGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_compatGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -343,12 +327,10 @@ void TPartDetailPanel::buildLayout()
     headerFont.setBold(true);
     m_compatGrid->horizontalHeader()->setFont(headerFont);
     m_compatModel = new TQueryModel(nullptr, this);
-    QStringList fields, captions;
-    for (const TLookup &l : kLookups) {
-        fields << QString::fromLatin1(l.nameField);
-        captions << _(l.caption);
-    }
-    m_compatModel->setColumns(fields, captions);
+    QStringList captions;
+    for (const char *caption : kCarColumnCaptions)
+        captions << _(caption);
+    m_compatModel->setColumns(TPartDetailQueries::CarNameFields(), captions);
     m_compatGrid->setModel(m_compatModel);
     for (int c = 0; c < 4; ++c)
         m_compatGrid->setColumnWidth(c, 80);
@@ -362,14 +344,11 @@ void TPartDetailPanel::buildLayout()
     });
     connect(m_compatGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this] { m_compatJumpArmed = false; });
-    stack->addWidget(m_modelsListBox);
-    stack->addWidget(m_compatGrid);
-    compat->addWidget(stackHolder, 1, 1);
-    compat->setColumnStretch(1, 1);
-    compat->setRowStretch(1, 1);
-    root->addWidget(m_compatPanel, 1);
+}
 
-    // Description.
+// The additional information under its heading.
+void TPartDetailPanel::buildDescription(QVBoxLayout &root)
+{
     m_descPanel = new QWidget(this);
     m_descPanel->setObjectName(QStringLiteral("DescPanel"));
     m_descPanel->setFixedHeight(83);
@@ -386,11 +365,7 @@ void TPartDetailPanel::buildLayout()
     m_descData->setFont(TimesFont(16, false));
     m_descData->setTextFormat(Qt::PlainText);
     desc->addWidget(m_descData, 1);
-    root->addWidget(m_descPanel);
-    root->addStretch(0); // grows only in the loading state
-
-    m_detailLabel->setAutoFillBackground(true);
-    setAutoFillBackground(true);
+    root.addWidget(m_descPanel);
 }
 
 void TPartDetailPanel::ShowPart(int partId, int subGroupId, int modelId)
@@ -469,8 +444,8 @@ void TPartDetailPanel::loadPart()
     } catch (const std::exception &error) {
         m_oemListBox->setUpdatesEnabled(true);
         m_modelsListBox->setUpdatesEnabled(true);
-        m_partRelQuery->close();
-        m_detailQuery->close();
+        m_queries->RelatedPart().close();
+        m_queries->Part().close();
         enterLoadedState();
         if (!m_host.LoadFailed)
             throw; // to the application's error box
@@ -521,14 +496,14 @@ void TPartDetailPanel::loadPartSteps()
     m_modelsListBox->clear();
     m_searchInfoPanel->hide();
 
-    m_detailQuery->close();
-    m_detailQuery->setParam(QStringLiteral("Part"), m_partId);
-    m_detailQuery->setParam(QStringLiteral("Model"), m_modelId);
-    m_detailQuery->open();
+    m_queries->Part().close();
+    m_queries->Part().setParam(QStringLiteral("Part"), m_partId);
+    m_queries->Part().setParam(QStringLiteral("Model"), m_modelId);
+    m_queries->Part().open();
 
     // A damaged catalogue's texts can be megabytes long: the labels lay out their beginning,
     // the tool tips show more.
-    const QString name = m_detailQuery->fieldText(QStringLiteral("Name"));
+    const QString name = m_queries->Part().fieldText(QStringLiteral("Name"));
     const QString title = TitleCase(ShownText(name));
     m_detailLabel->setText(title);
     m_detailLabel->setToolTip(name.size() > kShownTextLength ? ShownText(name, kTipTextLength)
@@ -536,7 +511,7 @@ void TPartDetailPanel::loadPartSteps()
     m_detailLabel->setCursorPosition(0);
     m_nameLine->setFixedWidth(
         std::max(1, QFontMetrics(m_detailLabel->font()).horizontalAdvance(title)));
-    const QString code = m_detailQuery->fieldText(QStringLiteral("Code"));
+    const QString code = m_queries->Part().fieldText(QStringLiteral("Code"));
     m_codeText->setText(ShownText(code));
     m_codeText->setToolTip(code.size() > kShownTextLength ? ShownText(code, kTipTextLength)
                                                           : QString());
@@ -547,23 +522,25 @@ void TPartDetailPanel::loadPartSteps()
     hidePictures();
 
     int special = 0;
-    if (m_specialQuery->active()
-        && m_specialQuery->locate(QStringLiteral("SubGroup_ID"), m_subGroupId))
-        special = int(std::max<qint64>(0, m_specialQuery->fieldInt(QStringLiteral("Special"))));
+    if (m_queries->CategoryKinds().active()
+        && m_queries->CategoryKinds().locate(QStringLiteral("SubGroup_ID"), m_subGroupId))
+        special = int(
+            std::max<qint64>(0, m_queries->CategoryKinds().fieldInt(QStringLiteral("Special"))));
 
     placePictureBox(*m_boxes[0],
                     PartPictureFile(folder, m_partId,
-                                    m_detailQuery->fieldText(QStringLiteral("Photo")).trimmed()),
+                                    m_queries->Part().fieldText(QStringLiteral("Photo")).trimmed()),
                     true);
-    placePictureBox(*m_boxes[1],
-                    PartPictureFile(folder, m_partId,
-                                    m_detailQuery->fieldText(QStringLiteral("Scheme")).trimmed()),
-                    false);
+    placePictureBox(
+        *m_boxes[1],
+        PartPictureFile(folder, m_partId,
+                        m_queries->Part().fieldText(QStringLiteral("Scheme")).trimmed()),
+        false);
     if (m_modelId > 0)
         placePictureBox(
             *m_boxes[2],
             ModelPictureFile(folder, m_modelId,
-                             m_detailQuery->fieldText(QStringLiteral("ModelPhoto")).trimmed()),
+                             m_queries->Part().fieldText(QStringLiteral("ModelPhoto")).trimmed()),
             false);
 
     for (const auto &[text, category] : m_hints) {
@@ -576,18 +553,18 @@ void TPartDetailPanel::loadPartSteps()
         }
     }
 
-    m_descData->setText(
-        ShownText(m_detailQuery->fieldText(QStringLiteral("Description")), kShownLongTextLength));
-    m_detailQuery->close();
+    m_descData->setText(ShownText(m_queries->Part().fieldText(QStringLiteral("Description")),
+                                  kShownLongTextLength));
+    m_queries->Part().close();
 
     std::optional<QString> oemText;
     if (m_host.ResultRowOemList)
         oemText = m_host.ResultRowOemList(m_partId);
     if (!oemText) {
-        m_oemCompatQuery->close();
-        m_oemCompatQuery->setParam(QStringLiteral("Part"), m_partId);
-        m_oemCompatQuery->open();
-        oemText = m_oemCompatQuery->fieldText(QStringLiteral("OEMList"));
+        m_queries->OemList().close();
+        m_queries->OemList().setParam(QStringLiteral("Part"), m_partId);
+        m_queries->OemList().open();
+        oemText = m_queries->OemList().fieldText(QStringLiteral("OEMList"));
     }
 
     if (m_compatQuery) {
@@ -611,22 +588,22 @@ void TPartDetailPanel::loadPartSteps()
         m_compatJumpArmed = false;
         m_compatQuery->close();
     }
-    m_oemCompatQuery->close();
+    m_queries->OemList().close();
 
     if (special == 1) {
-        m_partRelQuery->close();
-        m_partRelQuery->setParam(QStringLiteral("Part"), m_partId);
-        m_partRelQuery->open();
-        if (!m_partRelQuery->isEmpty()) {
-            const qint64 related = m_partRelQuery->fieldInt(QStringLiteral("RelPart"));
-            m_detailQuery->setParam(QStringLiteral("Part"), related);
-            m_detailQuery->open();
-            m_relatedCode = m_detailQuery->fieldText(QStringLiteral("Code"));
+        m_queries->RelatedPart().close();
+        m_queries->RelatedPart().setParam(QStringLiteral("Part"), m_partId);
+        m_queries->RelatedPart().open();
+        if (!m_queries->RelatedPart().isEmpty()) {
+            const qint64 related = m_queries->RelatedPart().fieldInt(QStringLiteral("RelPart"));
+            m_queries->Part().setParam(QStringLiteral("Part"), related);
+            m_queries->Part().open();
+            m_relatedCode = m_queries->Part().fieldText(QStringLiteral("Code"));
             TPictureBox &box = *m_boxes[3];
             box.caption->setText(_("Boot: ") + m_relatedCode);
-            const QString path = PartPictureFile(folder, int(related),
-                                                 m_detailQuery->fieldText(QStringLiteral("Photo")));
-            m_detailQuery->close();
+            const QString path = PartPictureFile(
+                folder, int(related), m_queries->Part().fieldText(QStringLiteral("Photo")));
+            m_queries->Part().close();
             const QFileInfo info(path);
             if (info.exists() && !info.isDir()) {
                 ShowPictureInImage(box.image, path, box.spacer);
@@ -638,7 +615,7 @@ void TPartDetailPanel::loadPartSteps()
                 m_picturesRight = right;
             }
         }
-        m_partRelQuery->close();
+        m_queries->RelatedPart().close();
     }
 }
 
@@ -677,50 +654,21 @@ void TPartDetailPanel::SetFeedbackAction(QAction *action)
 void TPartDetailPanel::SetCompatibilityMode(bool trueModelMode, int vendorId)
 {
     // The language may have changed since the last choice.
-    m_detailQuery->setSQL(DetailStatement(AppContext().LanguageColumnPrefix()));
+    m_queries->SetLanguage(AppContext().LanguageColumnPrefix());
     m_trueModelMode = trueModelMode;
     if (m_compatQuery)
         m_compatQuery->close();
     auto *stack = static_cast<QStackedLayout *>(m_compatGrid->parentWidget()->layout());
     if (trueModelMode) {
-        m_compatQuery = m_trueModelCompatQuery.get();
-        openLookups();
+        m_compatQuery = &m_queries->CarCompatibility();
+        m_queries->OpenNameLookups();
         m_compatModel->setQuery(m_compatQuery);
         stack->setCurrentWidget(m_compatGrid);
     } else {
-        m_fakeModelCompatQuery->setParam(QStringLiteral("Vendor"), vendorId);
-        m_compatQuery = m_fakeModelCompatQuery.get();
+        m_queries->TextCompatibility().setParam(QStringLiteral("Vendor"), vendorId);
+        m_compatQuery = &m_queries->TextCompatibility();
         m_compatModel->setQuery(nullptr);
         stack->setCurrentWidget(m_modelsListBox);
-    }
-}
-
-void TPartDetailPanel::openLookups()
-{
-    for (int i = 0; i < 5; ++i) {
-        TQuery &q = *m_lookups[i];
-        if (q.active())
-            continue;
-        q.open();
-        m_lookupNames[i].clear();
-        m_lookupNames[i].reserve(q.recordCount());
-        for (int row = 0; row < q.recordCount(); ++row)
-            m_lookupNames[i].insert(q.integer(row, 0), q.text(row, 1));
-    }
-}
-
-void TPartDetailPanel::calcCompatNames(TQuery &query)
-{
-    for (int i = 0; i < 5; ++i) {
-        const QString idField = QString::fromLatin1(kLookups[i].idField);
-        QString name;
-        if (!query.fieldIsNull(idField)) {
-            bool ok = false;
-            const qint64 id = query.fieldText(idField).toLongLong(&ok);
-            if (ok)
-                name = m_lookupNames[i].value(id);
-        }
-        query.setCalcValue(QString::fromLatin1(kLookups[i].nameField), name);
     }
 }
 
@@ -729,9 +677,7 @@ void TPartDetailPanel::LoadSizeSearchHints()
     m_hints.clear();
     try {
         TQuery hints(&m_db, QStringLiteral("HintQuery"));
-        hints.setSQL(QStringLiteral("SELECT SubGroup_ID, ") + AppContext().LanguageColumnPrefix()
-                     + QStringLiteral("Name AS Name FROM SubGroup WHERE Special = :Special ORDER "
-                                      "BY Name ASC;"));
+        hints.setSQL(SizeSearchHintStatement(AppContext().LanguageColumnPrefix()));
         for (int kind = 1; kind <= 2; ++kind) {
             hints.close();
             hints.setParam(QStringLiteral("Special"), kind);
@@ -760,19 +706,14 @@ void TPartDetailPanel::LoadSizeSearchHints()
 
 void TPartDetailPanel::OpenSpecialQuery()
 {
-    m_specialQuery->open();
+    m_queries->CategoryKinds().open();
 }
 
 void TPartDetailPanel::CloseQueries()
 {
     m_timer.stop();
     m_compatModel->setQuery(nullptr);
-    for (TQuery *q :
-         {m_detailQuery.get(), m_oemCompatQuery.get(), m_partRelQuery.get(), m_specialQuery.get(),
-          m_trueModelCompatQuery.get(), m_fakeModelCompatQuery.get()})
-        q->close();
-    for (auto &q : m_lookups)
-        q->close();
+    m_queries->CloseAll();
     if (m_trueModelMode)
         m_compatModel->setQuery(m_compatQuery);
 }

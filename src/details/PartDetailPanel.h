@@ -17,6 +17,7 @@
 
 class TDatabase;
 class TQuery;
+class TPartDetailQueries;
 class TQueryModel;
 class TImageBox;
 class TPictureViewer;
@@ -28,6 +29,7 @@ class QFrame;
 class QScrollArea;
 class QAction;
 class QToolButton;
+class QVBoxLayout;
 
 // What the detail panel reads of the main window and the jumps it asks the main window for.
 // Every function may be left empty; the panel then skips that step.
@@ -77,7 +79,7 @@ class TPartDetailPanel : public QWidget
     Q_OBJECT
 public:
     TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailTiming timing = {},
-                 QWidget *parent = nullptr);
+                     QWidget *parent = nullptr);
     ~TPartDetailPanel() override;
 
     // Requests a part; only the last of calls less than the delay apart is loaded.
@@ -146,6 +148,14 @@ protected:
 private:
     struct TPictureBox;
     void buildLayout();
+    void buildTitleRows(QVBoxLayout &root);
+    void buildPictureRow(QVBoxLayout &root);
+    std::unique_ptr<TPictureBox> makePictureBox(const char *panelName, const char *spacerName,
+                                                int spacerWidth, const char *caption, bool related);
+    void buildSearchHint(QVBoxLayout &root);
+    void buildCompatibilityArea(QVBoxLayout &root);
+    void buildCompatGrid(QWidget *holder);
+    void buildDescription(QVBoxLayout &root);
     void enterLoadingState();
     void enterLoadedState();
     void loadPart();
@@ -153,14 +163,13 @@ private:
     void hidePictures();
     void placePictureBox(TPictureBox &box, const QString &path, bool withFallback);
     void fillOemList(QString text);
-    void calcCompatNames(TQuery &query);
-    void openLookups();
     void squarePictureBoxes();
     template<typename F> void holdAndReset(F &&then);
 
     TDatabase &m_db;
     TDetailHost m_host;
     TDetailTiming m_timing;
+    std::unique_ptr<TPartDetailQueries> m_queries;
     QTimer m_timer;
 
     int m_partId = -1;
@@ -174,14 +183,6 @@ private:
     bool m_compatJumpArmed = false;
     bool m_trueModelMode = false;
 
-    std::unique_ptr<TQuery> m_detailQuery;
-    std::unique_ptr<TQuery> m_oemCompatQuery;
-    std::unique_ptr<TQuery> m_partRelQuery;
-    std::unique_ptr<TQuery> m_specialQuery;
-    std::unique_ptr<TQuery> m_trueModelCompatQuery;
-    std::unique_ptr<TQuery> m_fakeModelCompatQuery;
-    std::unique_ptr<TQuery> m_lookups[5];
-    QHash<qint64, QString> m_lookupNames[5];
     TQuery *m_compatQuery = nullptr;
 
     // Controls.

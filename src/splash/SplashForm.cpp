@@ -1,23 +1,24 @@
 // TSplashForm: building its three panels, the start modes, the vendor and group choice and the
-// update panel with its countdowns; also BuildGroupQuery and VisualThemeActive.
+// update panel with its countdowns; also VisualThemeActive.
 #include "splash/SplashForm.h"
 
+#include "search/PanelQueries.h"
 #include "search/SearchChoices.h"
 
-#include "core/AppContext.h"
-#include "widgets/BalloonHint.h"
-#include "widgets/ComboQuery.h"
 #include "catalog/Database.h"
-#include "widgets/HomeMadeButton.h"
-#include "widgets/IdComboBox.h"
-#include "widgets/ImageBox.h"
-#include "widgets/ViewHelpers.h"
-#include "widgets/PictureLoader.h"
 #include "catalog/Query.h"
+#include "core/AppContext.h"
+#include "core/Translation.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "splash/SplashPanel.h"
-#include "core/Translation.h"
+#include "widgets/BalloonHint.h"
+#include "widgets/ComboQuery.h"
+#include "widgets/HomeMadeButton.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ImageBox.h"
+#include "widgets/PictureLoader.h"
+#include "widgets/ViewHelpers.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -66,11 +67,6 @@ bool s_startModeHandled = false;
 
 } // namespace
 
-QString BuildGroupQuery(int vendorId)
-{
-    return GroupPanelQuery(vendorId); // the one statement dravok-find uses as well
-}
-
 bool VisualThemeActive()
 {
 #ifdef Q_OS_WIN
@@ -100,8 +96,10 @@ TSplashForm::TSplashForm(TSplashHost &host, const TSplashTiming &timing, QWidget
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_host(host)
     , m_timing(timing)
-    , m_vendorQuery(std::make_unique<TQuery>(&host.CatalogConnection(), QStringLiteral("VendorQuery")))
-    , m_groupQuery(std::make_unique<TQuery>(&host.CatalogConnection(), QStringLiteral("GroupQuery")))
+    , m_vendorQuery(
+          std::make_unique<TQuery>(&host.CatalogConnection(), QStringLiteral("VendorQuery")))
+    , m_groupQuery(
+          std::make_unique<TQuery>(&host.CatalogConnection(), QStringLiteral("GroupQuery")))
 {
     setObjectName(QStringLiteral("SplashForm"));
     setWindowTitle(_("SplashScreen"));
@@ -400,7 +398,7 @@ void TSplashForm::FillGroupPanel()
     TGroupChoice &choice = m_host.GroupChoice();
     TSettingsKey *settings = AppContext().UserSettingsKey.get();
 
-    m_vendorQuery->setSQL(QString::fromLatin1(kVendorQueryText));
+    m_vendorQuery->setSQL(VendorListStatement());
     m_vendorQuery->open();
     FillComboFromQuery(*m_vendorQuery, m_vendorCombo, QStringLiteral("Vendor_ID"),
                        TFirstItem::Select, QStringLiteral("Name"));
@@ -435,7 +433,8 @@ void TSplashForm::VendorComboBoxSelect()
         m_groupCombo->setSyncedIndex(-1);
         return;
     }
-    m_groupQuery->setSQL(BuildGroupQuery(choice.SelectedVendorID));
+    // The one statement dravok-find uses as well.
+    m_groupQuery->setSQL(GroupPanelQuery(choice.SelectedVendorID));
     m_groupQuery->open();
     FillComboFromQuery(*m_groupQuery, m_groupCombo, QStringLiteral("Group_ID"), TFirstItem::All,
                        QStringLiteral("Name"));
@@ -452,7 +451,7 @@ void TSplashForm::GroupComboBoxSelect()
     SyncQueryToCombo(m_groupCombo, *m_groupQuery, QStringLiteral("Group_ID"));
     const int32_t picked = m_groupCombo->currentId();
     if (picked < 1 && !m_groupQuery->active()) {
-        m_groupQuery->setSQL(BuildGroupQuery(choice.SelectedVendorID));
+        m_groupQuery->setSQL(GroupPanelQuery(choice.SelectedVendorID));
         m_groupQuery->open();
     }
     // The rule is the search library's, so dravok-find decides the same way.

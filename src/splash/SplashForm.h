@@ -33,14 +33,6 @@ struct TSplashTiming
 // The splash window's choice, read by the start-up sequence.
 enum : int { kSplashNoChoice = 0, kSplashOK = 1, kSplashCancel = 2 };
 
-// The statement of the group list: every group for a vendor ID of 0 or less, else the vendor's
-// groups with their compatibility type.
-QString BuildGroupQuery(int vendorId);
-
-// The statement of the vendor list.
-inline constexpr const char *kVendorQueryText
-    = "SELECT Vendor_ID, Name FROM Vendor ORDER BY Name ASC;";
-
 // Whether the desktop's visual theme is on; the panels then paint normally instead of over the
 // picture. Only Windows has such themes.
 bool VisualThemeActive();

@@ -1,10 +1,11 @@
-// TSplashForm vendor and group panel tests: BuildGroupQuery, saved choices, compatibility
+// TSplashForm vendor and group panel tests: GroupPanelQuery, saved choices, compatibility
 // types, a change of group and a missing catalogue.
 #include "splash/tests/SplashFixture.h"
 
-#include "widgets/IdComboBox.h"
-#include "testsupport/PromptRecorder.h"
 #include "catalog/Query.h"
+#include "search/SearchChoices.h"
+#include "testsupport/PromptRecorder.h"
+#include "widgets/IdComboBox.h"
 
 #include <QPushButton>
 
@@ -14,9 +15,9 @@ TEST(GroupQuery, StatementTexts)
 {
     const QString all = QStringLiteral("SELECT g.Group_ID, g.Name, g.Special, 1 AS CompatType FROM "
                                        "[Group] g ORDER BY g.Name ASC;");
-    EXPECT_EQ(BuildGroupQuery(0), all);
-    EXPECT_EQ(BuildGroupQuery(-3), all);
-    EXPECT_EQ(BuildGroupQuery(7),
+    EXPECT_EQ(GroupPanelQuery(0), all);
+    EXPECT_EQ(GroupPanelQuery(-3), all);
+    EXPECT_EQ(GroupPanelQuery(7),
               QStringLiteral("SELECT g.Group_ID, g.Name, g.Special, vg.CompatType FROM [Group] g "
                              "INNER JOIN VG vg ON (g.Group_ID = vg.[Group]) WHERE vg.Vendor = 7 "
                              "ORDER BY g.Name ASC;"));
