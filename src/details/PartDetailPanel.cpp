@@ -83,7 +83,7 @@ struct TPartDetailPanel::TPictureBox
     QLabel *caption = nullptr;
     TImageBox *image = nullptr;
     int spacerWidth = 0;
-    int tag = -1;
+    int fileIndex = -1; // in m_pictureFiles; -1 when the box shows none
     bool related = false;
 
     void setShown(bool shown)
@@ -94,17 +94,17 @@ struct TPartDetailPanel::TPictureBox
     bool shown() const { return !panel->isHidden(); }
 };
 
-TPartDetailPanel::TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailTiming timing,
+TPartDetailPanel::TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailPanelSeam seam,
                                    QWidget *parent)
     : QWidget(parent)
     , m_db(catalog)
     , m_host(std::move(host))
-    , m_timing(timing)
+    , m_seam(std::move(seam))
     , m_queries(std::make_unique<TPartDetailQueries>(catalog, AppContext().LanguageColumnPrefix()))
 {
     setObjectName(QStringLiteral("DetailPanel"));
     m_timer.setSingleShot(true);
-    m_timer.setInterval(m_timing.DelayMs);
+    m_timer.setInterval(m_seam.DelayMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_timer.stop();
         if (m_partId > 0)
@@ -132,15 +132,15 @@ void TPartDetailPanel::buildLayout()
     buildTitleRows(*root);
     buildPictureRow(*root);
     buildSearchHint(*root);
-    m_urlPanel = new QWidget(this);
-    m_urlPanel->setObjectName(QStringLiteral("URLPanel"));
-    m_urlPanel->setFixedHeight(21);
-    root->addWidget(m_urlPanel);
+    m_linkRow = new QWidget(this);
+    m_linkRow->setObjectName(QStringLiteral("URLPanel"));
+    m_linkRow->setFixedHeight(21);
+    root->addWidget(m_linkRow);
     buildCompatibilityArea(*root);
     buildDescription(*root);
     root->addStretch(0); // grows only in the loading state
 
-    m_detailLabel->setAutoFillBackground(true);
+    m_titleEdit->setAutoFillBackground(true);
     setAutoFillBackground(true);
 }
 
@@ -149,18 +149,18 @@ void TPartDetailPanel::buildTitleRows(QVBoxLayout &root)
 {
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(8, 4, 8, 0);
-    m_detailLabel = new QLineEdit(this);
-    m_detailLabel->setObjectName(QStringLiteral("DetailLabel"));
-    m_detailLabel->setReadOnly(true);
-    m_detailLabel->setFrame(false);
-    m_detailLabel->setFont(TimesFont(21, true));
-    titleRow->addWidget(m_detailLabel, 1);
-    m_feedBackButton = new QToolButton(this);
-    m_feedBackButton->setObjectName(QStringLiteral("FeedBackButton"));
-    m_feedBackButton->setText(_("Error in desctiption"));
-    m_feedBackButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_feedBackButton->hide();
-    titleRow->addWidget(m_feedBackButton);
+    m_titleEdit = new QLineEdit(this);
+    m_titleEdit->setObjectName(QStringLiteral("DetailLabel"));
+    m_titleEdit->setReadOnly(true);
+    m_titleEdit->setFrame(false);
+    m_titleEdit->setFont(TimesFont(21, true));
+    titleRow->addWidget(m_titleEdit, 1);
+    m_feedbackButton = new QToolButton(this);
+    m_feedbackButton->setObjectName(QStringLiteral("FeedBackButton"));
+    m_feedbackButton->setText(_("Error in desctiption"));
+    m_feedbackButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_feedbackButton->hide();
+    titleRow->addWidget(m_feedbackButton);
     root.addLayout(titleRow);
 
     auto *lineRow = new QHBoxLayout;
@@ -176,22 +176,22 @@ void TPartDetailPanel::buildTitleRows(QVBoxLayout &root)
     auto *codeRow = new QHBoxLayout;
     codeRow->setContentsMargins(8, 2, 8, 4);
     m_codeLabel = new QLabel(_("Code:"), this);
-    m_codeText = new QLineEdit(_("n/a"), this);
-    m_codeText->setObjectName(QStringLiteral("CodeText"));
-    m_codeText->setReadOnly(true);
-    m_codeText->setFrame(false);
+    m_codeEdit = new QLineEdit(_("n/a"), this);
+    m_codeEdit->setObjectName(QStringLiteral("CodeText"));
+    m_codeEdit->setReadOnly(true);
+    m_codeEdit->setFrame(false);
     codeRow->addWidget(m_codeLabel);
-    codeRow->addWidget(m_codeText, 1);
+    codeRow->addWidget(m_codeEdit, 1);
     root.addLayout(codeRow);
 }
 
 // The row of the photo, scheme, model picture and related part, each after its spacer.
 void TPartDetailPanel::buildPictureRow(QVBoxLayout &root)
 {
-    m_imagePanel = new QWidget(this);
-    m_imagePanel->setObjectName(QStringLiteral("ImagePanel"));
-    m_imagePanel->setFixedHeight(202);
-    auto *pictures = new QHBoxLayout(m_imagePanel);
+    m_pictureRow = new QWidget(this);
+    m_pictureRow->setObjectName(QStringLiteral("ImagePanel"));
+    m_pictureRow->setFixedHeight(202);
+    auto *pictures = new QHBoxLayout(m_pictureRow);
     pictures->setContentsMargins(0, 0, 0, 0);
     pictures->setSpacing(0);
     const struct
@@ -211,7 +211,7 @@ void TPartDetailPanel::buildPictureRow(QVBoxLayout &root)
         m_boxes.push_back(std::move(box));
     }
     pictures->addStretch(1);
-    root.addWidget(m_imagePanel);
+    root.addWidget(m_pictureRow);
 }
 
 // A framed picture box with its caption strip; a click opens the viewer, or, for the related
@@ -222,10 +222,10 @@ TPartDetailPanel::makePictureBox(const char *panelName, const char *spacerName, 
 {
     auto box = std::make_unique<TPictureBox>();
     box->spacerWidth = spacerWidth;
-    box->spacer = new QWidget(m_imagePanel);
+    box->spacer = new QWidget(m_pictureRow);
     box->spacer->setObjectName(QString::fromLatin1(spacerName));
     box->spacer->setFixedWidth(spacerWidth);
-    box->panel = new QFrame(m_imagePanel);
+    box->panel = new QFrame(m_pictureRow);
     box->panel->setObjectName(QString::fromLatin1(panelName));
     box->panel->setFrameShape(QFrame::Box);
     box->panel->setCursor(Qt::PointingHandCursor);
@@ -262,19 +262,19 @@ TPartDetailPanel::makePictureBox(const char *panelName, const char *spacerName, 
 // The hint that the shown part's category can be searched by sizes; hidden until a part has one.
 void TPartDetailPanel::buildSearchHint(QVBoxLayout &root)
 {
-    m_searchInfoPanel = new QWidget(this);
-    m_searchInfoPanel->setObjectName(QStringLiteral("SearchInfoPanel"));
-    auto *hint = new QHBoxLayout(m_searchInfoPanel);
+    m_sizeHintPanel = new QWidget(this);
+    m_sizeHintPanel->setObjectName(QStringLiteral("SearchInfoPanel"));
+    auto *hint = new QHBoxLayout(m_sizeHintPanel);
     hint->setContentsMargins(8, 4, 15, 4);
-    m_searchInfoLabel = new QLabel(m_searchInfoPanel);
-    m_searchInfoLabel->setObjectName(QStringLiteral("SearchInfoLabel"));
-    m_searchInfoLabel->setWordWrap(true);
-    m_searchInfoLabel->setFont(TimesFont(15, true));
+    m_sizeHintLabel = new QLabel(m_sizeHintPanel);
+    m_sizeHintLabel->setObjectName(QStringLiteral("SearchInfoLabel"));
+    m_sizeHintLabel->setWordWrap(true);
+    m_sizeHintLabel->setFont(TimesFont(15, true));
     // The hint wraps to whatever width there is; its one-line width must not widen the panel.
-    m_searchInfoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    hint->addWidget(m_searchInfoLabel);
-    m_searchInfoPanel->hide();
-    root.addWidget(m_searchInfoPanel);
+    m_sizeHintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    hint->addWidget(m_sizeHintLabel);
+    m_sizeHintPanel->hide();
+    root.addWidget(m_sizeHintPanel);
 }
 
 // The OEM numbers beside the compatible cars: a grid of car names, or the vendor's text links.
@@ -287,20 +287,20 @@ void TPartDetailPanel::buildCompatibilityArea(QVBoxLayout &root)
     compat->setHorizontalSpacing(7);
     compat->addWidget(new QLabel(_("OEM, cross-reference:"), m_compatPanel), 0, 0);
     compat->addWidget(new QLabel(_("Compatible models:"), m_compatPanel), 0, 1);
-    m_oemListBox = new QListWidget(m_compatPanel);
-    m_oemListBox->setObjectName(QStringLiteral("OEMListBox"));
-    m_oemListBox->setFixedWidth(177);
-    m_oemListBox->setMinimumHeight(100);
-    connect(m_oemListBox, &QListWidget::itemDoubleClicked, this, [this] { OemListJump(); });
-    compat->addWidget(m_oemListBox, 1, 0);
+    m_oemList = new QListWidget(m_compatPanel);
+    m_oemList->setObjectName(QStringLiteral("OEMListBox"));
+    m_oemList->setFixedWidth(177);
+    m_oemList->setMinimumHeight(100);
+    connect(m_oemList, &QListWidget::itemDoubleClicked, this, [this] { OemListJump(); });
+    compat->addWidget(m_oemList, 1, 0);
 
     auto *stackHolder = new QWidget(m_compatPanel);
     auto *stack = new QStackedLayout(stackHolder);
-    m_modelsListBox = new QListWidget(stackHolder);
-    m_modelsListBox->setObjectName(QStringLiteral("ModelsListBox"));
-    connect(m_modelsListBox, &QListWidget::itemDoubleClicked, this, [this] { TextLinkJump(); });
+    m_textLinkList = new QListWidget(stackHolder);
+    m_textLinkList->setObjectName(QStringLiteral("ModelsListBox"));
+    connect(m_textLinkList, &QListWidget::itemDoubleClicked, this, [this] { TextLinkJump(); });
     buildCompatGrid(stackHolder);
-    stack->addWidget(m_modelsListBox);
+    stack->addWidget(m_textLinkList);
     stack->addWidget(m_compatGrid);
     compat->addWidget(stackHolder, 1, 1);
     compat->setColumnStretch(1, 1);
@@ -349,23 +349,23 @@ void TPartDetailPanel::buildCompatGrid(QWidget *holder)
 // The additional information under its heading.
 void TPartDetailPanel::buildDescription(QVBoxLayout &root)
 {
-    m_descPanel = new QWidget(this);
-    m_descPanel->setObjectName(QStringLiteral("DescPanel"));
-    m_descPanel->setFixedHeight(83);
-    auto *desc = new QVBoxLayout(m_descPanel);
+    m_descriptionPanel = new QWidget(this);
+    m_descriptionPanel->setObjectName(QStringLiteral("DescPanel"));
+    m_descriptionPanel->setFixedHeight(83);
+    auto *desc = new QVBoxLayout(m_descriptionPanel);
     desc->setContentsMargins(8, 0, 8, 10);
     desc->setSpacing(0);
-    auto *descHeading = new QLabel(_(" Additional information:"), m_descPanel);
+    auto *descHeading = new QLabel(_(" Additional information:"), m_descriptionPanel);
     descHeading->setFixedHeight(25);
     desc->addWidget(descHeading);
-    m_descData = new QLabel(m_descPanel);
-    m_descData->setObjectName(QStringLiteral("DescData"));
-    m_descData->setWordWrap(true);
-    m_descData->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_descData->setFont(TimesFont(16, false));
-    m_descData->setTextFormat(Qt::PlainText);
-    desc->addWidget(m_descData, 1);
-    root.addWidget(m_descPanel);
+    m_descriptionLabel = new QLabel(m_descriptionPanel);
+    m_descriptionLabel->setObjectName(QStringLiteral("DescData"));
+    m_descriptionLabel->setWordWrap(true);
+    m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_descriptionLabel->setFont(TimesFont(16, false));
+    m_descriptionLabel->setTextFormat(Qt::PlainText);
+    desc->addWidget(m_descriptionLabel, 1);
+    root.addWidget(m_descriptionPanel);
 }
 
 void TPartDetailPanel::ShowPart(int partId, int subGroupId, int modelId)
@@ -380,7 +380,7 @@ void TPartDetailPanel::ShowPart(int partId, int subGroupId, int modelId)
     // Paint the loading state now; a nested ShowPart from here only replaces the request.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (m_partId > 0 && !m_timer.isActive())
-        m_timer.start(m_timing.DelayMs);
+        m_timer.start(m_seam.DelayMs);
 }
 
 void TPartDetailPanel::StopPendingLoad()
@@ -390,8 +390,8 @@ void TPartDetailPanel::StopPendingLoad()
 
 void TPartDetailPanel::SetBusyLook(bool busy)
 {
-    SetBackground(m_detailLabel, busy ? kBusyColour : QColor(Qt::white));
-    SetBackground(m_codeText, busy ? kBusyColour : QColor(Qt::white));
+    SetBackground(m_titleEdit, busy ? kBusyColour : QColor(Qt::white));
+    SetBackground(m_codeEdit, busy ? kBusyColour : QColor(Qt::white));
     if (busy) {
         // The page around the rows is the workspace the user sees: it greys with it, and stays
         // grey after the search until the next part is shown. The lists keep their white.
@@ -408,12 +408,12 @@ void TPartDetailPanel::enterLoadingState()
     // item of the layout, a stretch, takes the room of the hidden rows.
     auto *root = static_cast<QVBoxLayout *>(layout());
     root->setStretch(root->count() - 1, 1);
-    m_detailLabel->setText(_("Loading..."));
+    m_titleEdit->setText(_("Loading..."));
     for (QWidget *w : {static_cast<QWidget *>(m_nameLine), static_cast<QWidget *>(m_codeLabel),
-                       static_cast<QWidget *>(m_codeText), m_imagePanel, m_searchInfoPanel,
-                       m_compatPanel, m_descPanel})
+                       static_cast<QWidget *>(m_codeEdit), m_pictureRow, m_sizeHintPanel,
+                       m_compatPanel, m_descriptionPanel})
         w->hide();
-    SetBackground(m_detailLabel, kBusyColour);
+    SetBackground(m_titleEdit, kBusyColour);
     SetBackground(this, kBusyColour);
     if (m_host.SetBusyLook)
         m_host.SetBusyLook(true);
@@ -423,13 +423,13 @@ void TPartDetailPanel::enterLoadedState()
 {
     for (QWidget *w :
          {static_cast<QWidget *>(m_nameLine), static_cast<QWidget *>(m_codeLabel),
-          static_cast<QWidget *>(m_codeText), m_imagePanel, m_compatPanel, m_descPanel})
+          static_cast<QWidget *>(m_codeEdit), m_pictureRow, m_compatPanel, m_descriptionPanel})
         w->show();
     m_loaded = true;
     auto *root = static_cast<QVBoxLayout *>(layout());
     root->setStretch(root->count() - 1, 0);
-    SetBackground(m_detailLabel, Qt::white);
-    SetBackground(m_codeText, Qt::white);
+    SetBackground(m_titleEdit, Qt::white);
+    SetBackground(m_codeEdit, Qt::white);
     SetBackground(this, Qt::white);
     if (m_host.SetBusyLook)
         m_host.SetBusyLook(false);
@@ -442,8 +442,8 @@ void TPartDetailPanel::loadPart()
     try {
         loadPartSteps();
     } catch (const std::exception &error) {
-        m_oemListBox->setUpdatesEnabled(true);
-        m_modelsListBox->setUpdatesEnabled(true);
+        m_oemList->setUpdatesEnabled(true);
+        m_textLinkList->setUpdatesEnabled(true);
         m_queries->RelatedPart().close();
         m_queries->Part().close();
         enterLoadedState();
@@ -459,7 +459,7 @@ void TPartDetailPanel::hidePictures()
 {
     for (auto &box : m_boxes) {
         box->setShown(false);
-        box->tag = -1;
+        box->fileIndex = -1;
         box->image->clear();
     }
 }
@@ -472,7 +472,7 @@ void TPartDetailPanel::placePictureBox(TPictureBox &box, const QString &path, bo
     if (LoadPanelPicture(box.image, path, fallback, box.spacer)) {
         box.setShown(true);
         m_pictureFiles << path;
-        box.tag = int(m_pictureFiles.size()) - 1;
+        box.fileIndex = int(m_pictureFiles.size()) - 1;
         // Right edge in the row: the shown boxes before it, then this one.
         int right = 0;
         for (const auto &b : m_boxes) {
@@ -483,7 +483,7 @@ void TPartDetailPanel::placePictureBox(TPictureBox &box, const QString &path, bo
         }
         m_picturesRight = right;
     } else {
-        box.tag = -1;
+        box.fileIndex = -1;
         if (withFallback)
             box.setShown(true);
     }
@@ -492,9 +492,9 @@ void TPartDetailPanel::placePictureBox(TPictureBox &box, const QString &path, bo
 void TPartDetailPanel::loadPartSteps()
 {
     const QString folder = AppContext().ProgramFolder;
-    m_oemListBox->clear();
-    m_modelsListBox->clear();
-    m_searchInfoPanel->hide();
+    m_oemList->clear();
+    m_textLinkList->clear();
+    m_sizeHintPanel->hide();
 
     m_queries->Part().close();
     m_queries->Part().setParam(QStringLiteral("Part"), m_partId);
@@ -505,15 +505,15 @@ void TPartDetailPanel::loadPartSteps()
     // the tool tips show more.
     const QString name = m_queries->Part().fieldText(QStringLiteral("Name"));
     const QString title = TitleCase(ShownText(name));
-    m_detailLabel->setText(title);
-    m_detailLabel->setToolTip(name.size() > kShownTextLength ? ShownText(name, kTipTextLength)
-                                                             : QString());
-    m_detailLabel->setCursorPosition(0);
+    m_titleEdit->setText(title);
+    m_titleEdit->setToolTip(name.size() > kShownTextLength ? ShownText(name, kTipTextLength)
+                                                           : QString());
+    m_titleEdit->setCursorPosition(0);
     m_nameLine->setFixedWidth(
-        std::max(1, QFontMetrics(m_detailLabel->font()).horizontalAdvance(title)));
+        std::max(1, QFontMetrics(m_titleEdit->font()).horizontalAdvance(title)));
     const QString code = m_queries->Part().fieldText(QStringLiteral("Code"));
-    m_codeText->setText(ShownText(code));
-    m_codeText->setToolTip(code.size() > kShownTextLength ? ShownText(code, kTipTextLength)
+    m_codeEdit->setText(ShownText(code));
+    m_codeEdit->setToolTip(code.size() > kShownTextLength ? ShownText(code, kTipTextLength)
                                                           : QString());
 
     m_pictureFiles.clear();
@@ -545,16 +545,16 @@ void TPartDetailPanel::loadPartSteps()
 
     for (const auto &[text, category] : m_hints) {
         if (category == m_subGroupId) {
-            m_searchInfoLabel->setText(
+            m_sizeHintLabel->setText(
                 _("You can search details by theirs sizes if you select %s category.")
                     .replace(QStringLiteral("%s"), text));
-            m_searchInfoPanel->show();
+            m_sizeHintPanel->show();
             break;
         }
     }
 
-    m_descData->setText(ShownText(m_queries->Part().fieldText(QStringLiteral("Description")),
-                                  kShownLongTextLength));
+    m_descriptionLabel->setText(ShownText(
+        m_queries->Part().fieldText(QStringLiteral("Description")), kShownLongTextLength));
     m_queries->Part().close();
 
     std::optional<QString> oemText;
@@ -577,14 +577,14 @@ void TPartDetailPanel::loadPartSteps()
     fillOemList(*oemText);
 
     if (!m_trueModelMode && m_compatQuery) {
-        m_modelsListBox->setUpdatesEnabled(false);
+        m_textLinkList->setUpdatesEnabled(false);
         for (int row = 0; row < m_compatQuery->recordCount(); ++row) {
             QString link = m_compatQuery->text(row, 0);
             link.remove(QLatin1Char('\r'));
             link.remove(QLatin1Char('\n'));
-            m_modelsListBox->addItem(ShownText(link));
+            m_textLinkList->addItem(ShownText(link));
         }
-        m_modelsListBox->setUpdatesEnabled(true);
+        m_textLinkList->setUpdatesEnabled(true);
         m_compatJumpArmed = false;
         m_compatQuery->close();
     }
@@ -621,7 +621,7 @@ void TPartDetailPanel::loadPartSteps()
 
 void TPartDetailPanel::fillOemList(QString text)
 {
-    m_oemListBox->setUpdatesEnabled(false);
+    m_oemList->setUpdatesEnabled(false);
     text = text.trimmed();
     const QString separator = QStringLiteral(", ");
     // Walked through by position, never by removing the front (quadratic on a list of
@@ -638,16 +638,16 @@ void TPartDetailPanel::fillOemList(QString text)
         entries.append(ShownText(QStringView(text).mid(from, end - from).trimmed().toString()));
         from = at < 0 ? text.size() : at + 1;
     }
-    m_oemListBox->addItems(entries);
-    m_oemListBox->setUpdatesEnabled(true);
+    m_oemList->addItems(entries);
+    m_oemList->setUpdatesEnabled(true);
 }
 
 void TPartDetailPanel::SetFeedbackAction(QAction *action)
 {
-    m_feedBackButton->setDefaultAction(action);
-    auto follow = [this, action] { m_feedBackButton->setVisible(action && action->isVisible()); };
+    m_feedbackButton->setDefaultAction(action);
+    auto follow = [this, action] { m_feedbackButton->setVisible(action && action->isVisible()); };
     if (action)
-        connect(action, &QAction::changed, m_feedBackButton, follow);
+        connect(action, &QAction::changed, m_feedbackButton, follow);
     follow();
 }
 
@@ -668,7 +668,7 @@ void TPartDetailPanel::SetCompatibilityMode(bool trueModelMode, int vendorId)
         m_queries->TextCompatibility().setParam(QStringLiteral("Vendor"), vendorId);
         m_compatQuery = &m_queries->TextCompatibility();
         m_compatModel->setQuery(nullptr);
-        stack->setCurrentWidget(m_modelsListBox);
+        stack->setCurrentWidget(m_textLinkList);
     }
 }
 
@@ -736,38 +736,38 @@ void TPartDetailPanel::FitContent(int visibleWidth, int visibleHeight, QWidget *
 
 QString TPartDetailPanel::TitleText() const
 {
-    return m_detailLabel->text();
+    return m_titleEdit->text();
 }
 QString TPartDetailPanel::CodeText() const
 {
-    return m_codeText->text();
+    return m_codeEdit->text();
 }
 QString TPartDetailPanel::DescriptionText() const
 {
-    return m_descData->text();
+    return m_descriptionLabel->text();
 }
 QString TPartDetailPanel::SearchHintText() const
 {
-    return m_searchInfoLabel->text();
+    return m_sizeHintLabel->text();
 }
 bool TPartDetailPanel::SearchHintVisible() const
 {
-    return !m_searchInfoPanel->isHidden();
+    return !m_sizeHintPanel->isHidden();
 }
 
 QStringList TPartDetailPanel::OemEntries() const
 {
     QStringList out;
-    for (int i = 0; i < m_oemListBox->count(); ++i)
-        out << m_oemListBox->item(i)->text();
+    for (int i = 0; i < m_oemList->count(); ++i)
+        out << m_oemList->item(i)->text();
     return out;
 }
 
 QStringList TPartDetailPanel::TextLinks() const
 {
     QStringList out;
-    for (int i = 0; i < m_modelsListBox->count(); ++i)
-        out << m_modelsListBox->item(i)->text();
+    for (int i = 0; i < m_textLinkList->count(); ++i)
+        out << m_textLinkList->item(i)->text();
     return out;
 }
 
@@ -782,7 +782,7 @@ template<typename F> void TPartDetailPanel::holdAndReset(F &&then)
 
 void TPartDetailPanel::OemListJump()
 {
-    QListWidgetItem *item = m_oemListBox->currentItem();
+    QListWidgetItem *item = m_oemList->currentItem();
     if (!item || !item->isSelected())
         return;
     QString oem = item->text();
@@ -798,7 +798,7 @@ void TPartDetailPanel::OemListJump()
 
 void TPartDetailPanel::TextLinkJump()
 {
-    QListWidgetItem *item = m_modelsListBox->currentItem();
+    QListWidgetItem *item = m_textLinkList->currentItem();
     if (!item || !item->isSelected())
         return;
     const QString link = item->text();
@@ -853,25 +853,26 @@ bool TPartDetailPanel::OpenViewer(TImageBox *box)
     for (const auto &b : m_boxes) {
         if (b->image != box || b->related)
             continue;
-        if (b->tag < 0 || b->tag >= m_pictureFiles.size())
+        if (b->fileIndex < 0 || b->fileIndex >= m_pictureFiles.size())
             return false;
         const QString caption = b->caption->text();
-        const QString file = m_pictureFiles.at(b->tag);
-        if (ViewerOverride) {
-            ViewerOverride(caption, file);
+        const QString file = m_pictureFiles.at(b->fileIndex);
+        if (m_seam.OpenViewer) {
+            m_seam.OpenViewer(caption, file);
             return true;
         }
-        if (!m_imageForm) {
-            m_ownImageForm = std::make_unique<TPictureViewer>(window());
-            m_imageForm = m_ownImageForm.get();
+        if (!m_viewer) {
+            m_ownViewer = std::make_unique<TPictureViewer>(window());
+            m_viewer = m_ownViewer.get();
         }
         // Left and Right in the viewer go through the part's photo, scheme and model picture.
         QList<std::pair<QString, QString>> pictures;
         for (const auto &other : m_boxes)
-            if (!other->related && other->tag >= 0 && other->tag < m_pictureFiles.size())
-                pictures.append({other->caption->text(), m_pictureFiles.at(other->tag)});
-        m_imageForm->setPictureList(pictures);
-        m_imageForm->showPicture(caption, file, window()->screen());
+            if (!other->related && other->fileIndex >= 0
+                && other->fileIndex < m_pictureFiles.size())
+                pictures.append({other->caption->text(), m_pictureFiles.at(other->fileIndex)});
+        m_viewer->setPictureList(pictures);
+        m_viewer->showPicture(caption, file, window()->screen());
         return true;
     }
     return false;
@@ -924,7 +925,7 @@ void TPartDetailPanel::resizeEvent(QResizeEvent *event)
 
 void TPartDetailPanel::squarePictureBoxes()
 {
-    const int side = m_imagePanel->height();
+    const int side = m_pictureRow->height();
     for (int i = 0; i < 3; ++i)
         m_boxes[i]->panel->setFixedWidth(side);
 }

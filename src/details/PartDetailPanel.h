@@ -68,9 +68,12 @@ struct TDetailHost
     std::function<void(const std::exception &)> LoadFailed;
 };
 
-struct TDetailTiming
+// What tests put in place of the panel's timing and of its modal picture viewer.
+struct TDetailPanelSeam
 {
     int DelayMs = 300; // from the last ShowPart to the load
+    // Called by the viewer opening instead of the modal window; unset: the viewer opens.
+    std::function<void(const QString &caption, const QString &file)> OpenViewer;
 };
 
 // The detail panel of the part current in the result list.
@@ -78,7 +81,7 @@ class TPartDetailPanel : public QWidget
 {
     Q_OBJECT
 public:
-    TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailTiming timing = {},
+    TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailPanelSeam seam = {},
                      QWidget *parent = nullptr);
     ~TPartDetailPanel() override;
 
@@ -86,7 +89,6 @@ public:
     // A part ID <= 0 enters the loading state without loading anything.
     void ShowPart(int partId, int subGroupId, int modelId);
     void StopPendingLoad();
-    void CancelPendingLoad() { StopPendingLoad(); }
 
     // After each vendor and group choice: the compatibility display (car grid with the name
     // look-ups, or text links of the vendor), the size-search hints and the category kinds.
@@ -131,15 +133,12 @@ public:
     void RelatedPartJump();
 
     // The viewer the picture clicks open; the panel makes its own when none is given.
-    void SetImageForm(TPictureViewer *form) { m_imageForm = form; }
+    void SetPictureViewer(TPictureViewer *viewer) { m_viewer = viewer; }
     // The main window's feedback command: the title row's button follows its visibility,
     // state and action.
     void SetFeedbackAction(QAction *action);
     // The picture box's viewer opening; false when the box holds no file.
     bool OpenViewer(TImageBox *box);
-
-    // Called by the viewer opening instead of the modal window (tests).
-    std::function<void(const QString &caption, const QString &file)> ViewerOverride;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -168,7 +167,7 @@ private:
 
     TDatabase &m_db;
     TDetailHost m_host;
-    TDetailTiming m_timing;
+    TDetailPanelSeam m_seam;
     std::unique_ptr<TPartDetailQueries> m_queries;
     QTimer m_timer;
 
@@ -186,23 +185,23 @@ private:
     TQuery *m_compatQuery = nullptr;
 
     // Controls.
-    QLineEdit *m_detailLabel = nullptr;
-    QToolButton *m_feedBackButton = nullptr;
+    QLineEdit *m_titleEdit = nullptr;
+    QToolButton *m_feedbackButton = nullptr;
     QFrame *m_nameLine = nullptr;
     QLabel *m_codeLabel = nullptr;
-    QLineEdit *m_codeText = nullptr;
-    QWidget *m_imagePanel = nullptr;
+    QLineEdit *m_codeEdit = nullptr;
+    QWidget *m_pictureRow = nullptr;
     std::vector<std::unique_ptr<TPictureBox>> m_boxes; // photo, scheme, model, related part
-    QWidget *m_searchInfoPanel = nullptr;
-    QLabel *m_searchInfoLabel = nullptr;
-    QWidget *m_urlPanel = nullptr;
+    QWidget *m_sizeHintPanel = nullptr;
+    QLabel *m_sizeHintLabel = nullptr;
+    QWidget *m_linkRow = nullptr;
     QWidget *m_compatPanel = nullptr;
-    QListWidget *m_oemListBox = nullptr;
-    QListWidget *m_modelsListBox = nullptr;
+    QListWidget *m_oemList = nullptr;
+    QListWidget *m_textLinkList = nullptr;
     QTableView *m_compatGrid = nullptr;
     TQueryModel *m_compatModel = nullptr;
-    QWidget *m_descPanel = nullptr;
-    QLabel *m_descData = nullptr;
-    TPictureViewer *m_imageForm = nullptr;
-    std::unique_ptr<TPictureViewer> m_ownImageForm;
+    QWidget *m_descriptionPanel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    TPictureViewer *m_viewer = nullptr;
+    std::unique_ptr<TPictureViewer> m_ownViewer;
 };
