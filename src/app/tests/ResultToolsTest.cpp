@@ -167,11 +167,9 @@ protected:
     static std::function<void(TSplashForm &)> Choose(int vendor, int group)
     {
         return [vendor, group](TSplashForm &splash) {
-            splash.VendorComboBox()->selectIdOrFirst(vendor);
-            splash.VendorComboBoxSelect();
-            splash.GroupComboBox()->selectIdOrFirst(group);
-            splash.GroupComboBoxSelect();
-            splash.OKButtonClick();
+            splash.ChooseVendor(vendor);
+            splash.ChooseGroup(group);
+            splash.Accept();
         };
     }
 
@@ -509,9 +507,11 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
     prompts.answerNext(TPromptResult::Yes);
     bool offered = false;
     form->onSplashShown = [&](TSplashForm &splash) {
-        offered = splash.VendorComboBox()->currentId() == Kronvel
-            && splash.GroupComboBox()->currentId() == Joints;
-        splash.OKButtonClick();
+        offered = splash.findChild<TIdComboBox *>(QStringLiteral("VendorComboBox"))->currentId()
+                == Kronvel
+            && splash.findChild<TIdComboBox *>(QStringLiteral("GroupComboBox"))->currentId()
+                == Joints;
+        splash.Accept();
     };
     chosen = 1;
     typed = QStringLiteral("2108-2215012"); // as taken from the detail panel
@@ -731,7 +731,7 @@ TEST_F(ResultTools, EnterOnTheSplashListThatShowsTheTypedItemIsOk)
 {
     bool confirmed = false;
     form->onSplashShown = [&](TSplashForm &splash) {
-        TIdComboBox *vendors = splash.VendorComboBox();
+        TIdComboBox *vendors = splash.findChild<TIdComboBox *>(QStringLiteral("VendorComboBox"));
         vendors->lineEdit()->setText(QStringLiteral("kronvel"));
         QTest::keyClick(vendors->lineEdit(), Qt::Key_Return); // selects the typed vendor
         EXPECT_EQ(vendors->currentId(), Kronvel);
