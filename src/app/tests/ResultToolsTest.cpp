@@ -485,10 +485,13 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
     QString typed = QStringLiteral("2108 2215012");
     form->onOemLookupShown = [&](TOemLookupWindow &lookup) {
         listed = lookup.rows();
-        EXPECT_EQ(lookup.oemEdit()->text(), typed);
-        EXPECT_EQ(lookup.oemEdit()->selectedText(), typed) << "typing replaces it";
-        EXPECT_EQ(lookup.table()->rowCount(), 2);
-        EXPECT_EQ(lookup.countLabel()->text(), QStringLiteral("2 parts"));
+        const auto *edit = lookup.findChild<QLineEdit *>(QStringLiteral("OemLookupEdit"));
+        EXPECT_EQ(edit->text(), typed);
+        EXPECT_EQ(edit->selectedText(), typed) << "typing replaces it";
+        EXPECT_EQ(lookup.findChild<QTableWidget *>(QStringLiteral("OemLookupTable"))->rowCount(),
+                  2);
+        EXPECT_EQ(lookup.findChild<QLabel *>(QStringLiteral("OemLookupCount"))->text(),
+                  QStringLiteral("2 parts"));
         lookup.chooseRow(chosen);
     };
     chosen = 0; // Dravok, CV joints: the current vendor and group
