@@ -2,7 +2,6 @@
 // compatibility, description, jumps); TDetailHost is what it asks of the main window.
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
