@@ -118,13 +118,11 @@ int main(int argc, char **argv)
     app.installEventFilter(&spy);
     qint64 ok = 0;
     form.onSplashShown = [&](TSplashForm &splash) {
-        splash.VendorComboBox()->selectIdOrFirst(vendor);
-        splash.VendorComboBoxSelect();
-        splash.GroupComboBox()->selectIdOrFirst(group);
-        splash.GroupComboBoxSelect();
+        splash.ChooseVendor(vendor);
+        splash.ChooseGroup(group);
         ticker.start();
         ok = g_clock.nsecsElapsed();
-        splash.OKButtonClick();
+        splash.Accept();
     };
     form.NavigationFormCreate(&navigation);
     if (!form.mainWindowToBeShown()) {

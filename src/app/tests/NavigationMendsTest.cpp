@@ -67,11 +67,9 @@ protected:
     static std::function<void(TSplashForm &)> Choose(int vendor, int group)
     {
         return [vendor, group](TSplashForm &splash) {
-            splash.VendorComboBox()->selectIdOrFirst(vendor);
-            splash.VendorComboBoxSelect();
-            splash.GroupComboBox()->selectIdOrFirst(group);
-            splash.GroupComboBoxSelect();
-            splash.OKButtonClick();
+            splash.ChooseVendor(vendor);
+            splash.ChooseGroup(group);
+            splash.Accept();
         };
     }
     void Start(int vendor, int group)

@@ -167,11 +167,9 @@ protected:
     static std::function<void(TSplashForm &)> Choose(int vendor, int group)
     {
         return [vendor, group](TSplashForm &splash) {
-            splash.VendorComboBox()->selectIdOrFirst(vendor);
-            splash.VendorComboBoxSelect();
-            splash.GroupComboBox()->selectIdOrFirst(group);
-            splash.GroupComboBoxSelect();
-            splash.OKButtonClick();
+            splash.ChooseVendor(vendor);
+            splash.ChooseGroup(group);
+            splash.Accept();
         };
     }
 
@@ -487,10 +485,13 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
     QString typed = QStringLiteral("2108 2215012");
     form->onOemLookupShown = [&](TOemLookupWindow &lookup) {
         listed = lookup.rows();
-        EXPECT_EQ(lookup.oemEdit()->text(), typed);
-        EXPECT_EQ(lookup.oemEdit()->selectedText(), typed) << "typing replaces it";
-        EXPECT_EQ(lookup.table()->rowCount(), 2);
-        EXPECT_EQ(lookup.countLabel()->text(), QStringLiteral("2 parts"));
+        const auto *edit = lookup.findChild<QLineEdit *>(QStringLiteral("OemLookupEdit"));
+        EXPECT_EQ(edit->text(), typed);
+        EXPECT_EQ(edit->selectedText(), typed) << "typing replaces it";
+        EXPECT_EQ(lookup.findChild<QTableWidget *>(QStringLiteral("OemLookupTable"))->rowCount(),
+                  2);
+        EXPECT_EQ(lookup.findChild<QLabel *>(QStringLiteral("OemLookupCount"))->text(),
+                  QStringLiteral("2 parts"));
         lookup.chooseRow(chosen);
     };
     chosen = 0; // Dravok, CV joints: the current vendor and group
@@ -509,9 +510,11 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
     prompts.answerNext(TPromptResult::Yes);
     bool offered = false;
     form->onSplashShown = [&](TSplashForm &splash) {
-        offered = splash.VendorComboBox()->currentId() == Kronvel
-            && splash.GroupComboBox()->currentId() == Joints;
-        splash.OKButtonClick();
+        offered = splash.findChild<TIdComboBox *>(QStringLiteral("VendorComboBox"))->currentId()
+                == Kronvel
+            && splash.findChild<TIdComboBox *>(QStringLiteral("GroupComboBox"))->currentId()
+                == Joints;
+        splash.Accept();
     };
     chosen = 1;
     typed = QStringLiteral("2108-2215012"); // as taken from the detail panel
@@ -731,7 +734,7 @@ TEST_F(ResultTools, EnterOnTheSplashListThatShowsTheTypedItemIsOk)
 {
     bool confirmed = false;
     form->onSplashShown = [&](TSplashForm &splash) {
-        TIdComboBox *vendors = splash.VendorComboBox();
+        TIdComboBox *vendors = splash.findChild<TIdComboBox *>(QStringLiteral("VendorComboBox"));
         vendors->lineEdit()->setText(QStringLiteral("kronvel"));
         QTest::keyClick(vendors->lineEdit(), Qt::Key_Return); // selects the typed vendor
         EXPECT_EQ(vendors->currentId(), Kronvel);

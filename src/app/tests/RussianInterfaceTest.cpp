@@ -185,16 +185,16 @@ TEST(RussianInterface, EveryWindowAndQuestionSpeaksRussian)
         AppContext().ProgramFolder = program.path() + QLatin1Char('/');
         AppContext().StartMode = TStartMode::NoUpdates; // no update check in this walk
         form.onSplashShown = [&](TSplashForm &splash) {
-            ASSERT_FALSE(splash.LoginPanel()->isHidden());
+            ASSERT_FALSE(
+                splash.findChild<TSplashPanel *>(QStringLiteral("LoginPanel"))->isHidden());
             walk.Window(&splash); // the login panel (and the update panel it may show)
-            splash.LoginComboBox()->setCurrentIndex(0); // "Guest"
-            splash.LoginOKButton()->click();
+            splash.findChild<TIdComboBox *>(QStringLiteral("LoginComboBox"))
+                ->setCurrentIndex(0); // "Guest"
+            splash.findChild<QPushButton *>(QStringLiteral("LoginOKButton"))->click();
             walk.Window(&splash); // the group panel
-            splash.VendorComboBox()->selectIdOrFirst(1);
-            splash.VendorComboBoxSelect();
-            splash.GroupComboBox()->selectIdOrFirst(1);
-            splash.GroupComboBoxSelect();
-            splash.OKButtonClick();
+            splash.ChooseVendor(1);
+            splash.ChooseGroup(1);
+            splash.Accept();
         };
         form.NavigationFormCreate(&nf);
         ASSERT_TRUE(form.mainWindowToBeShown());

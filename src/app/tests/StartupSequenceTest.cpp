@@ -96,11 +96,9 @@ protected:
     static std::function<void(TSplashForm &)> Choose(int vendor, int group)
     {
         return [vendor, group](TSplashForm &splash) {
-            splash.VendorComboBox()->selectIdOrFirst(vendor);
-            splash.VendorComboBoxSelect();
-            splash.GroupComboBox()->selectIdOrFirst(group);
-            splash.GroupComboBoxSelect();
-            splash.OKButtonClick();
+            splash.ChooseVendor(vendor);
+            splash.ChooseGroup(group);
+            splash.Accept();
         };
     }
 
@@ -198,7 +196,7 @@ TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
 TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
 {
     MakeCatalogue(program.path());
-    form->onSplashShown = [](TSplashForm &splash) { splash.CancelButtonClick(); };
+    form->onSplashShown = [](TSplashForm &splash) { splash.Cancel(); };
     form->NavigationFormCreate(&nf);
     EXPECT_TRUE(form->terminating());
     EXPECT_FALSE(form->mainWindowToBeShown());
@@ -252,10 +250,14 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
     bool loginPanelShown = true;
     bool updatePanelShown = true;
     form->onSplashShown = [&](TSplashForm &splash) {
-        loginPanelShown = !splash.LoginPanel()->isHidden();
-        updatePanelShown = !splash.UpdatePanel()->isHidden();
-        EXPECT_EQ(splash.VendorComboBox()->currentId(), 1) << "the last choice is offered";
-        EXPECT_EQ(splash.GroupComboBox()->currentId(), 11);
+        loginPanelShown
+            = !splash.findChild<TSplashPanel *>(QStringLiteral("LoginPanel"))->isHidden();
+        updatePanelShown
+            = !splash.findChild<TSplashPanel *>(QStringLiteral("UpdatePanel"))->isHidden();
+        EXPECT_EQ(splash.findChild<TIdComboBox *>(QStringLiteral("VendorComboBox"))->currentId(), 1)
+            << "the last choice is offered";
+        EXPECT_EQ(splash.findChild<TIdComboBox *>(QStringLiteral("GroupComboBox"))->currentId(),
+                  11);
         Choose(1, 12)(splash);
     };
     form->ShiftGroupActionExecute();
@@ -286,10 +288,12 @@ TEST_F(StartupSequence, SavedChoiceThatNoLongerExistsFallsBackToTheFirstItems)
     WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::SelectedGroup, 99);
     bool okEnabled = true;
     form->onSplashShown = [&](TSplashForm &splash) {
-        EXPECT_EQ(splash.VendorComboBox()->currentIndex(), 0);
-        EXPECT_EQ(splash.GroupComboBox()->currentText(), QStringLiteral("Select..."));
-        okEnabled = splash.OKButton()->isEnabled();
-        splash.CancelButtonClick();
+        EXPECT_EQ(splash.findChild<TIdComboBox *>(QStringLiteral("VendorComboBox"))->currentIndex(),
+                  0);
+        EXPECT_EQ(splash.findChild<TIdComboBox *>(QStringLiteral("GroupComboBox"))->currentText(),
+                  QStringLiteral("Select..."));
+        okEnabled = splash.findChild<QPushButton *>(QStringLiteral("OKButton"))->isEnabled();
+        splash.Cancel();
     };
     form->NavigationFormCreate(&nf);
     EXPECT_FALSE(okEnabled);
