@@ -14,6 +14,7 @@
 #include "core/Language.h"
 #include "core/Prompt.h"
 #include "navigation/NavigationPanels.h"
+#include "search/SearchChoices.h"
 #include "accounts/PasswordKeeper.h"
 #include "catalog/QueryModel.h"
 #include "platform/SettingKeys.h"
@@ -123,14 +124,14 @@ void TMainWindow::FormCreate()
 {
     TAppContext &app = AppContext();
 
-    // B.1 Language.
+    // The interface language: English unless the translation layer chose English or Russian.
     const TLanguageChoice language = ChooseLanguage(GetCurrentLanguage());
     if (language.switchToEnglish)
         UseLanguage(QStringLiteral("en"));
     app.LanguageCode = language.code;
     app.LanguageIndex = language.index;
 
-    // B.2–B.5
+    // The window, then the main window state a new run starts from.
     BuildWindow();
     State.ChangingGroup = false;
     State.SearchHold = 2;
@@ -143,7 +144,7 @@ void TMainWindow::FormCreate()
     State.KeepExeFlag = false;
     State.TrueModelMode = false;
 
-    // B.6, B.7 Settings.
+    // The per-user settings and the folders, server and update switches they give.
     app.UserSettingsKey = OpenUserSettingsKey();
     const TStartupSettings settings = ReadStartupSettings(
         ExecutableFolder(), UserAppDataFolder(), app.UserSettingsKey.get(), TodayAsYyyymmdd());
@@ -156,23 +157,23 @@ void TMainWindow::FormCreate()
     if (settings.NoUpdatesThisRun)
         app.StartMode = TStartMode::NoUpdates;
 
-    // B.8
+    // The search scheduler and the keeper of saved passwords.
     CreateSearchScheduler();
     CreatePasswordKeeper();
 
-    // B.9, B.10
+    // The program folder is the installation folder; only the Russian interface works online.
     app.ProgramFolder = app.InstallFolder;
     if (app.LanguageIndex != 1)
         app.OfflineMode = true;
 
-    // B.11 A process started by an update takes over the session of the one that started it.
+    // A process started by an update takes over the session of the one that started it.
     ReadHandOver(QCoreApplication::arguments().mid(1));
 
-    // B.12: a process that only finishes an update needs nothing more.
+    // A process that only finishes an update needs nothing more.
     if (app.StartMode == TStartMode::InstallCopy)
         return;
 
-    // B.13
+    // Run from another folder than the installed one: that folder, offline.
     if (const QString executableFolder = ExecutableFolder();
         app.InstallFolder != executableFolder) {
         app.InstallFolder = executableFolder;
@@ -180,7 +181,7 @@ void TMainWindow::FormCreate()
         app.OfflineMode = true;
     }
 
-    // B.14: accounts need the user database; without it the program runs offline.
+    // Accounts need the user database; without it the program runs offline.
     if (!app.OfflineMode) {
         if (app.UserDataFolder.isEmpty() || !QDir().mkpath(app.UserDataFolder))
             app.OfflineMode = true;
@@ -188,7 +189,7 @@ void TMainWindow::FormCreate()
             OpenUserDatabase(UserDB);
     }
 
-    // B.16
+    // The list statements, and the commands' states.
     InstallStatementTexts();
     UpdateActions();
 }
@@ -196,7 +197,7 @@ void TMainWindow::FormCreate()
 void TMainWindow::NavigationFormCreate(TNavigationPanels *nf)
 {
     NF = nf;
-    NF->PreparePropertyPanels(CatalogDB); // C.2
+    NF->PreparePropertyPanels(CatalogDB);
     auto *layout = qobject_cast<QVBoxLayout *>(NavScrollBox->widget()->layout());
     int at = 0;
     for (TToolPanel *panel : NF->toolPanels()) {
@@ -412,7 +413,7 @@ void TMainWindow::ApplyLayout(int mode, bool forced)
     last = StackToolPanel(NF->OptBearingNavToolPanel, last, textLinks && kinds.test(3));
     last = StackToolPanel(NF->OptCylinderPistonNavToolPanel, last, textLinks && kinds.test(4));
     last = StackToolPanel(NF->OptBrakePadNavToolPanel, last, textLinks && kinds.test(4));
-    // Step 6: the current part of the result list is shown.
+    // The current part of the result list is shown.
     const bool partShown = CurrentPartId() >= 1;
     if (partShown) {
         DetailPanel->show();
@@ -513,17 +514,11 @@ void TMainWindow::ClearFiltersAndSearch()
 void TMainWindow::InstallStatementTexts()
 {
     const QString prefix = AppContext().LanguageColumnPrefix();
-    SubGroupQuery.setSQL(
-        QStringLiteral("SELECT SubGroup_ID, ") + prefix
-        + QStringLiteral("Name AS Name, Special FROM SubGroup ORDER BY Name ASC;"));
-    MarkQuery.setSQL(QStringLiteral(
-        "SELECT Mark_ID, Name, BodyBased FROM Mark WHERE Producer = 0 ORDER BY Name ASC;"));
-    ModelQuery.setSQL(
-        QStringLiteral("SELECT Model_ID, Name FROM Model WHERE Mark=:Mark ORDER BY Name ASC;"));
-    TransQuery.setSQL(QStringLiteral(
-        "SELECT Transmission_ID, Name FROM Transmission WHERE Mark=:Mark ORDER BY Name ASC;"));
-    FakeModelQuery.setSQL(QStringLiteral("SELECT DISTINCT TextLink, Model FROM TextCompat WHERE "
-                                         "Vendor = :Vendor ORDER BY TextLink ASC;"));
+    SubGroupQuery.setSQL(CategoryListStatement(prefix));
+    MarkQuery.setSQL(MarkListStatement());
+    ModelQuery.setSQL(ModelListStatement());
+    TransQuery.setSQL(TransmissionListStatement());
+    FakeModelQuery.setSQL(TextLinkListStatement());
     // The tolerance statements belong to the property panels, which read them through the
     // search library when a type is chosen.
     // The detail panel's queries (part, OEM list, related part, categories with sizes, the
@@ -727,7 +722,7 @@ void TMainWindow::BuildWindow()
     MainSplitter->setStretchFactor(1, 1);
     setCentralWidget(MainSplitter);
 
-    // B.15: the bounding panel as wide as the workspace panel and at least 500 high.
+    // The bounding panel as wide as the workspace panel and at least 500 high.
     BoundingPanel->resize(WSPanel->width(), std::max(WSPanel->height(), 500));
     // A resize of the workspace (the window, a splitter) refits the part shown.
     WSPanel->installEventFilter(new TResizeWatcher(WSPanel, [this] { FitDetailPanel(); }));
@@ -822,15 +817,7 @@ void TMainWindow::JumpToRelatedCode(const QString &code)
     // chosen when the chosen vendor and group list it in one.
     try {
         TQuery category(&CatalogDB);
-        category.setSQL(State.TrueModelMode
-                            ? QStringLiteral("SELECT pc.SubGroup FROM PartCompat pc INNER JOIN "
-                                             "[Part] p ON (p.Part_ID = pc.Part) WHERE p.Code = "
-                                             ":Code AND p.Vendor = :Vendor AND pc.[Group] = "
-                                             ":Group AND pc.SubGroup IS NOT NULL LIMIT 1;")
-                            : QStringLiteral("SELECT pc.SubGroup FROM TextCompat pc INNER JOIN "
-                                             "[Part] p ON (p.Part_ID = pc.[Part]) WHERE p.Code = "
-                                             ":Code AND p.Vendor = :Vendor AND pc.[Group] = "
-                                             ":Group AND pc.SubGroup IS NOT NULL LIMIT 1;"));
+        category.setSQL(RelatedPartCategoryStatement(State.TrueModelMode));
         category.setParamText(QStringLiteral(":Code"), code);
         category.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
         category.setParam(QStringLiteral(":Group"), State.SelectedGroupID);
@@ -988,23 +975,22 @@ void TMainWindow::FormPostCreate(TCaller caller)
     TAppContext &app = AppContext();
     m_showMainWindow = false;
 
-    // D.1 The splash window prepares its login panel or, offline, opens the catalogue and fills
+    // The splash window prepares its login panel or, offline, opens the catalogue and fills
     // the vendor and group lists; it loads its picture itself.
     m_splash = TSplashForm::Create(*this, splashTiming);
     if (m_terminating) {
         m_splash.reset();
         return;
     }
-    // D.2 A change of group asks for no login and shows no update.
+    // A change of group asks for no login and shows no update.
     if (app.StartMode == TStartMode::NoUpdates) {
         m_splash->HidePanel();
         if (caller != TCaller::ChangeUser && caller != TCaller::NavigationForm)
             m_splash->HideLoginPanel();
     }
-    // D.3
     m_splash->show();
     m_splash->repaint();
-    // D.4, D.5
+    // Not closing any more; the start mode's own step (update, copy, session).
     State.Closing = false;
     if (app.StartMode != TStartMode::NoUpdates)
         m_splash->HandleStartMode();
@@ -1016,7 +1002,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
         app.UpdateWorkFolder.clear();
     }
 
-    // D.6
+    // A new vendor and group start from no choice in any list, the search held.
     State.LayoutMode = 0;
     State.PropertyKindsChanged = false;
     State.PropertyKinds.reset();
@@ -1028,7 +1014,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
     State.SearchHold += 2;
 
     {
-        // D.7 However the guarded section ends, the next search runs at once.
+        // However the guarded section ends, the next search runs at once.
         struct EndOfGuardedSection
         {
             std::atomic<int> &hold;
@@ -1050,13 +1036,15 @@ void TMainWindow::FormPostCreate(TCaller caller)
         WriteSettingInt(userKey, Setting::SelectedVendor, State.SelectedVendorID);
         WriteSettingInt(userKey, Setting::SelectedGroup, State.SelectedGroupID);
         State.SelectedVendorName = m_splash->SelectedVendorText();
-        DetailPanel->LoadSizeSearchHints(); // D.7.6
-        m_splash.reset(); // D.7.8; its destruction sets start mode 4 and ends a change of group
+        DetailPanel->LoadSizeSearchHints();
+        // The splash window's destruction sets the no-updates start mode and ends a change of
+        // group.
+        m_splash.reset();
 
-        // D.7.9 What the detail panel lists for a part: cars or text links.
+        // What the detail panel lists for a part: cars or text links.
         FakeModelQuery.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
         DetailPanel->SetCompatibilityMode(State.TrueModelMode, State.SelectedVendorID);
-        // D.7.10, D.7.11
+        // The sort choices of the mode, then the lists of the chosen vendor and group.
         FillSortChoices();
         if (State.TrueModelMode)
             MarkQuery.open();
@@ -1065,7 +1053,8 @@ void TMainWindow::FormPostCreate(TCaller caller)
         SubGroupQuery.open();
         DetailPanel->OpenSpecialQuery();
     }
-    // D.8, D.9 (a tip of the panels before the change no longer applies)
+    // The first search of the new group (a tip of the panels before the change no longer
+    // applies).
     StatusBar->clearMessage();
     ClearFiltersAndSearch();
     UpdateActions();
@@ -1077,7 +1066,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
 
 bool TMainWindow::WaitForSplashChoice()
 {
-    // E.1 The user-interface thread stays responsive while the user chooses.
+    // The user-interface thread stays responsive while the user chooses.
     while (m_splash && m_splash->SplashChoice() == kSplashNoChoice && !m_terminating) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (m_splash->SplashChoice() != kSplashNoChoice || m_terminating)
@@ -1086,7 +1075,7 @@ bool TMainWindow::WaitForSplashChoice()
     }
     if (!m_splash || m_terminating)
         return false;
-    // E.2, E.3
+    // The choice is made: the group panel takes no more input; Cancel ends the program.
     m_splash->DisableGroupPanel();
     if (m_splash->SplashChoice() == kSplashCancel) {
         TerminateApplication();
@@ -1198,7 +1187,7 @@ void TMainWindow::FormPreClose()
 {
     State.Closing = true;
     State.SearchHold = 2;
-    DetailPanel->CloseQueries(); // G.2 and the detail panel's own queries
+    DetailPanel->CloseQueries(); // the part's and the detail panel's own queries
     for (TQuery *q : {&SubGroupQuery, &MarkQuery, &FakeModelQuery})
         q->close();
     if (m_search)
@@ -1214,13 +1203,14 @@ void TMainWindow::ReleaseResources()
         return;
     m_released = true;
     m_closingTrace << QStringLiteral("ReleaseResources");
-    // H.1, H.2
+    // The session ends and the server connection goes.
     LogoutUser();
     ReleaseServerConnector();
-    // H.3: the tool panels go back to the navigation form, which destroys them with itself.
+    // The tool panels go back to the navigation form, which destroys them with itself.
     if (NF)
         NF->takeBackToolPanels();
-    // H.4 (the scheduler's end serves its pending dispatches)
+    // The password keeper, the search scheduler (its end serves its pending dispatches), the
+    // user database and the settings key.
     ReleasePasswordKeeper();
     m_search.reset();
     UserDB.close();

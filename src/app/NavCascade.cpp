@@ -16,26 +16,6 @@
 
 namespace {
 
-// The body and engine statements take their IDs formatted in, as unsigned decimals.
-QString WithIds(const char *format, std::initializer_list<int32_t> ids)
-{
-    QStringList values;
-    for (int32_t id : ids)
-        values << QString::number(uint32_t(id));
-    return FormatText(QString::fromLatin1(format), values);
-}
-
-const char kBodiesOfModel[] = "SELECT b.Body_ID, b.Name FROM [Body] b INNER JOIN ModelBody mb ON "
-                              "(mb.[Body] = b.Body_id) WHERE b.Mark=%u AND mb.Model=%u ORDER BY "
-                              "b.Name ASC;";
-const char kBodiesOfMark[] = "SELECT Body_ID, Name FROM [Body] WHERE Mark=%u ORDER BY Name ASC;";
-const char kEnginesOfModel[] = "SELECT DISTINCT e.Engine_ID, e.Name FROM [Engine] e INNER JOIN "
-                               "EngineModelBody mb ON (mb.Engine = e.Engine_ID) WHERE e.Mark=%u "
-                               "AND mb.Model=%u ORDER BY e.Name ASC;";
-const char kEnginesOfBody[] = "SELECT DISTINCT e.Engine_ID, e.Name FROM [Engine] e INNER JOIN "
-                              "EngineModelBody mb ON (mb.Engine = e.Engine_ID) WHERE e.Mark=%u "
-                              "AND mb.Body=%u ORDER BY e.Name ASC;";
-
 // Two-digit year text of a release period label ("1995" gives "95").
 QString YearDigits(int year)
 {
@@ -200,7 +180,7 @@ void TMainWindow::MarkChanged()
         ModelQuery.setParam(QStringLiteral(":Mark"), State.MarkID);
         ModelQuery.open();
         if (MarkQuery.fieldInt(QStringLiteral("BodyBased")) > 0) {
-            BodyQuery.setSQL(WithIds(kBodiesOfMark, {State.MarkID}));
+            BodyQuery.setSQL(BodiesOfMarkStatement(State.MarkID));
             NF->BodyAllCheckBox->setChecked(true);
             BodyQuery.open();
             // The box was checked while disabled, so no ModelChanged recorded it: the list now
@@ -225,7 +205,7 @@ void TMainWindow::ModelChanged()
         return;
     if (State.ModelID > 0) {
         if (!NF->BodyAllCheckBox->isChecked()) {
-            BodyQuery.setSQL(WithIds(kBodiesOfModel, {State.MarkID, State.ModelID}));
+            BodyQuery.setSQL(BodiesOfModelStatement(State.MarkID, State.ModelID));
             BodyQuery.open();
         }
         FillReleasePeriods(NF->DateComboBox);
@@ -233,7 +213,7 @@ void TMainWindow::ModelChanged()
     }
     ReleasePeriodChanged();
     if (!State.BodyListMarkWide && NF->BodyAllCheckBox->isChecked()) {
-        BodyQuery.setSQL(WithIds(kBodiesOfMark, {State.MarkID}));
+        BodyQuery.setSQL(BodiesOfMarkStatement(State.MarkID));
         BodyQuery.open();
     }
     NF->BodyAllCheckBox->setEnabled(true);
@@ -265,10 +245,10 @@ void TMainWindow::ReleasePeriodChanged()
     if (NF->DateComboBox->isEnabled() && NF->DateComboBox->currentIndex() > 0) {
         if (MarkQuery.active() && MarkQuery.fieldInt(QStringLiteral("BodyBased")) == 0) {
             if (State.ModelID > 0) {
-                EngineQuery.setSQL(WithIds(kEnginesOfModel, {State.MarkID, State.ModelID}));
+                EngineQuery.setSQL(EnginesOfModelStatement(State.MarkID, State.ModelID));
                 EngineQuery.open();
             } else if (State.BodyID > 0) {
-                EngineQuery.setSQL(WithIds(kEnginesOfBody, {State.MarkID, State.BodyID}));
+                EngineQuery.setSQL(EnginesOfBodyStatement(State.MarkID, State.BodyID));
                 EngineQuery.open();
             }
         }
@@ -306,23 +286,8 @@ void TMainWindow::FillReleasePeriods(TIdComboBox *list)
     } restore {list};
     list->clear();
     DateQuery.close();
-    QStringList lines {QStringLiteral("SELECT DISTINCT pc.[Begin], pc.[End] FROM PartCompat pc "
-                                      "INNER JOIN [Part] p ON (pc.Part = p.Part_ID)")};
-    bool written = false;
-    const std::pair<int32_t, const char *> conditions[] = {{State.SelectedVendorID, "p.Vendor ="},
-                                                           {State.SelectedGroupID, "pc.[Group] ="},
-                                                           {State.MarkID, "pc.Mark ="},
-                                                           {State.ModelID, "pc.Model ="},
-                                                           {State.BodyID, "pc.[Body] ="}};
-    for (const auto &[value, column] : conditions) {
-        if (value <= 0)
-            continue;
-        lines << (written ? QStringLiteral("AND (") : QStringLiteral("WHERE ("))
-                + QString::fromLatin1(column) + QString::number(value) + QLatin1Char(')');
-        written = true;
-    }
-    lines << QStringLiteral("ORDER BY pc.[Begin], pc.[End] ASC;");
-    DateQuery.setSQL(lines.join(QLatin1Char('\n')));
+    DateQuery.setSQL(ReleasePeriodStatement({State.SelectedVendorID, State.SelectedGroupID,
+                                             State.MarkID, State.ModelID, State.BodyID}));
     DateQuery.open();
     list->addIdItem(_("All"), 0);
     const int beginColumn = DateQuery.fieldIndex(QStringLiteral("Begin"));

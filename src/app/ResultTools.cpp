@@ -14,6 +14,7 @@
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "results/ResultPrint.h"
+#include "search/SearchChoices.h"
 #include "widgets/IdComboBox.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
@@ -407,7 +408,7 @@ QString TMainWindow::PrintTitle() const
     QString group = _("All");
     if (State.SelectedGroupID > 0) {
         TQuery query(const_cast<TDatabase *>(&CatalogDB));
-        query.setSQL(QStringLiteral("SELECT Name FROM [Group] WHERE Group_ID = :Group;"));
+        query.setSQL(GroupNameStatement());
         query.setParam(QStringLiteral(":Group"), State.SelectedGroupID);
         try {
             query.open();
