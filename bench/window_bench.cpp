@@ -164,11 +164,16 @@ int main(int argc, char **argv)
         const int bodyBasedMark = 1; // VAZ in the generated catalogues
         const int markByModel = 4; // RENAULT
         const TChoice steps[] = {
-            {"mark (bodies of the whole mark)", navigation.MarkComboBox, bodyBasedMark},
-            {"body of that mark (release periods)", navigation.BodyComboBox, -1},
-            {"release period", navigation.DateComboBox, -1},
-            {"mark (bodies by model)", navigation.MarkComboBox, markByModel},
-            {"model (bodies and release periods)", navigation.ModelComboBox, -1},
+            {"mark (bodies of the whole mark)",
+             navigation.findControl<TIdComboBox>(QStringLiteral("MarkComboBox")), bodyBasedMark},
+            {"body of that mark (release periods)",
+             navigation.findControl<TIdComboBox>(QStringLiteral("BodyComboBox")), -1},
+            {"release period", navigation.findControl<TIdComboBox>(QStringLiteral("DateComboBox")),
+             -1},
+            {"mark (bodies by model)",
+             navigation.findControl<TIdComboBox>(QStringLiteral("MarkComboBox")), markByModel},
+            {"model (bodies and release periods)",
+             navigation.findControl<TIdComboBox>(QStringLiteral("ModelComboBox")), -1},
         };
         for (const TChoice &step : steps) {
             QElapsedTimer held; // some lists run their handler as the item changes

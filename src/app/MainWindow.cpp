@@ -2,34 +2,36 @@
 // window, the search requests and closing; also AddQueryField.
 #include "app/MainWindow.h"
 
-#include "core/AppContext.h"
-#include "details/PartDetailPanel.h"
-#include "widgets/ComboQuery.h"
-#include "search/SearchScheduler.h"
-#include "platform/Folders.h"
-#include "widgets/IdComboBox.h"
-#include "server/ServerConnector.h"
-#include "splash/LoginPanel.h"
+#include "app/CarCascade.h"
+
 #include "accounts/Login.h"
+#include "accounts/PasswordKeeper.h"
+#include "accounts/Session.h"
+#include "accounts/UserDatabase.h"
+#include "app/DravokApplication.h"
+#include "app/StartupSettings.h"
+#include "catalog/QueryModel.h"
+#include "core/AppContext.h"
 #include "core/Language.h"
 #include "core/Prompt.h"
+#include "core/TextUtil.h"
+#include "core/Translation.h"
+#include "details/PartDetailPanel.h"
 #include "navigation/NavigationPanels.h"
-#include "search/SearchChoices.h"
-#include "accounts/PasswordKeeper.h"
-#include "catalog/QueryModel.h"
+#include "platform/Folders.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
-#include "app/StartupSettings.h"
-#include "app/DravokApplication.h"
-#include "core/TextUtil.h"
-#include "widgets/ToolPanel.h"
-#include "core/Translation.h"
-#include "accounts/UserDatabase.h"
-#include "accounts/Session.h"
+#include "search/SearchChoices.h"
+#include "search/SearchScheduler.h"
+#include "server/ServerConnector.h"
+#include "splash/LoginPanel.h"
+#include "update/FileRoutines.h"
 #include "update/SelfUpdate.h"
 #include "update/SessionHandOver.h"
-#include "update/FileRoutines.h"
 #include "update/WorkFolders.h"
+#include "widgets/ComboQuery.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ToolPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +63,9 @@ int AddQueryField(const QString &name, TQuery &query, bool calculated, int size,
             FormatText(QStringLiteral("Field '%s' is of an unknown type"), {name}));
     return query.addField(name, calculated, size, kind);
 }
+
+using TList = TNavigationPanels::TList;
+using TFilterField = TNavigationPanels::TFilterField;
 
 namespace {
 
@@ -101,16 +106,8 @@ TMainWindow::TMainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    for (TQuery *q : {&SubGroupQuery,
-                      &MarkQuery,
-                      &ModelQuery,
-                      &TransQuery,
-                      &FakeModelQuery,
-                      &DateQuery,
-                      &BodyQuery,
-                      &EngineQuery,
-                      &ResultQuery})
-        q->setDatabase(&CatalogDB);
+    ResultQuery.setDatabase(&CatalogDB);
+    m_cascade = std::make_unique<TCarCascade>(CatalogDB, State, [this] { RequestSearch(); });
     ConfigureCatalogDB(CatalogDB);
     ConfigureUserDB(UserDB);
 }
@@ -196,17 +193,16 @@ void TMainWindow::FormCreate()
 
 void TMainWindow::NavigationFormCreate(TNavigationPanels *nf)
 {
-    NF = nf;
-    NF->PreparePropertyPanels(CatalogDB);
+    m_navigation = nf;
+    m_navigation->PreparePropertyPanels(CatalogDB);
     auto *layout = qobject_cast<QVBoxLayout *>(NavScrollBox->widget()->layout());
     int at = 0;
-    for (TToolPanel *panel : NF->toolPanels()) {
+    for (TToolPanel *panel : m_navigation->toolPanels()) {
         panel->hide();
         layout->insertWidget(at++, panel);
     }
-    ConnectNavigationQueries();
-    ConnectCascade();
-    for (TToolPanel *panel : NF->toolPanels()) {
+    m_cascade->Connect(*m_navigation);
+    for (TToolPanel *panel : m_navigation->toolPanels()) {
         // Close button: the panel stays hidden until the View menu shows it again.
         connect(panel, &TToolPanel::closeClicked, this, [this, panel] {
             QCoreApplication::processEvents();
@@ -219,73 +215,11 @@ void TMainWindow::NavigationFormCreate(TNavigationPanels *nf)
                         NavPanel->width());
     });
     connect(DetailSplitter, &QSplitter::splitterMoved, this, [this] {
-        WriteSettingInt(AppContext().UserSettingsKey.get(),
-                        Setting::DetailSplitterHeight, WorkSpace->height());
+        WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::DetailSplitterHeight,
+                        WorkSpace->height());
     });
     ConnectTools();
     FormPostCreate(TCaller::NavigationForm);
-}
-
-void TMainWindow::ConnectNavigationQueries()
-{
-    // The lists the start-up sequence fills by opening their queries.
-    auto categoryList
-        = [this] { return State.TrueModelMode ? NF->SubGroupComboBox : NF->FakeSubGroupComboBox; };
-    connect(&SubGroupQuery, &TQuery::afterOpen, this, [this, categoryList] {
-        if (State.Closing)
-            return;
-        TIdComboBox *list = categoryList();
-        FillComboFromQuery(SubGroupQuery, list, QStringLiteral("SubGroup_ID"), TFirstItem::All,
-                           QStringLiteral("Name"));
-        State.SubGroupID = list->currentId();
-        list->setEnabled(true);
-        if (State.TrueModelMode)
-            CategoryChanged();
-        else
-            FakeCategoryChanged();
-    });
-    connect(&SubGroupQuery, &TQuery::beforeClose, this, [this, categoryList] {
-        TIdComboBox *list = categoryList();
-        list->setEnabled(false);
-        list->resetToAll();
-        if (State.TrueModelMode)
-            CategoryChanged();
-        else
-            FakeCategoryChanged();
-        State.SubGroupID = 0;
-    });
-    connect(&MarkQuery, &TQuery::afterOpen, this, [this] {
-        if (State.Closing || NF->MarkComboBox->isEnabled())
-            return;
-        FillComboFromQuery(MarkQuery, NF->MarkComboBox, QStringLiteral("Mark_ID"), TFirstItem::All,
-                           QStringLiteral("Name"));
-        State.MarkID = NF->MarkComboBox->currentId();
-        NF->MarkComboBox->setEnabled(true);
-        MarkChanged();
-    });
-    connect(&MarkQuery, &TQuery::beforeClose, this, [this] {
-        NF->MarkComboBox->setEnabled(false);
-        NF->MarkComboBox->resetToAll();
-        State.MarkID = 0;
-        MarkChanged();
-    });
-    connect(&FakeModelQuery, &TQuery::afterOpen, this, [this] {
-        if (State.Closing)
-            return;
-        TIdComboBox *list = NF->FakeModelComboBox;
-        list->clear();
-        for (int row = 0; row < FakeModelQuery.recordCount(); ++row)
-            list->addIdItem(
-                FakeModelQuery.text(row, FakeModelQuery.fieldIndex(QStringLiteral("TextLink"))),
-                int(FakeModelQuery.integer(row,
-                                           FakeModelQuery.fieldIndex(QStringLiteral("Model")))));
-        list->setCurrentIndex(-1);
-        list->setEnabled(true);
-    });
-    connect(&FakeModelQuery, &TQuery::beforeClose, this, [this] {
-        NF->FakeModelComboBox->setEnabled(false);
-        NF->FakeModelComboBox->clear();
-    });
 }
 
 void TMainWindow::BuildViewMenu(QMenu *view)
@@ -317,16 +251,16 @@ void TMainWindow::BuildViewMenu(QMenu *view)
 
 QWidget *TMainWindow::ActiveCarPanel() const
 {
-    if (!NF)
+    if (!m_navigation)
         return nullptr;
-    return State.TrueModelMode ? static_cast<QWidget *>(NF->CarNavPaneToolPanel)
-                               : static_cast<QWidget *>(NF->CarNavFakeToolPanel);
+    return m_navigation->carPanel(State.TrueModelMode);
 }
 
 void TMainWindow::UpdateViewActions()
 {
-    if (!NF)
+    if (!m_navigation)
         return;
+    const TNavigationPanels &nav = *m_navigation;
     const bool textLinks = !State.TrueModelMode;
     struct Row
     {
@@ -336,16 +270,20 @@ void TMainWindow::UpdateViewActions()
         bool enabled;
     };
     const Row rows[] = {
-        {SortPanelAction, NF->SortToolPanel, true, true},
-        {CarNavFakeAction, NF->CarNavFakeToolPanel, textLinks, true},
-        {CarNavPaneAction, NF->CarNavPaneToolPanel, !textLinks, true},
-        {FilterAction, NF->FilterNavPaneToolPanel, true, true},
-        {FilterJointAction, NF->OptJointNavToolPanel, textLinks, State.PropertyKinds.test(1)},
-        {FilterArmBushAction, NF->OptArmBushNavToolPanel, textLinks, State.PropertyKinds.test(2)},
-        {FilterBearingAction, NF->OptBearingNavToolPanel, textLinks, State.PropertyKinds.test(3)},
-        {FilterCylinderPistonAction, NF->OptCylinderPistonNavToolPanel, textLinks,
+        {SortPanelAction, nav.sortPanel(), true, true},
+        {CarNavFakeAction, nav.carPanel(false), textLinks, true},
+        {CarNavPaneAction, nav.carPanel(true), !textLinks, true},
+        {FilterAction, nav.filterPanel(), true, true},
+        {FilterJointAction, nav.propertyPanel(TPropertyKind::CvJoint), textLinks,
+         State.PropertyKinds.test(1)},
+        {FilterArmBushAction, nav.propertyPanel(TPropertyKind::ArmBush), textLinks,
+         State.PropertyKinds.test(2)},
+        {FilterBearingAction, nav.propertyPanel(TPropertyKind::Bearing), textLinks,
+         State.PropertyKinds.test(3)},
+        {FilterCylinderPistonAction, nav.propertyPanel(TPropertyKind::CylinderPiston), textLinks,
          State.PropertyKinds.test(4)},
-        {FilterBrakePadAction, NF->OptBrakePadNavToolPanel, textLinks, State.PropertyKinds.test(4)},
+        {FilterBrakePadAction, nav.propertyPanel(TPropertyKind::BrakePad), textLinks,
+         State.PropertyKinds.test(4)},
     };
     for (const Row &row : rows) {
         row.action->setVisible(row.shown);
@@ -364,8 +302,8 @@ QWidget *TMainWindow::StackToolPanel(QWidget *panel, QWidget *previous, bool all
     auto *layout = qobject_cast<QVBoxLayout *>(NavScrollBox->widget()->layout());
     layout->removeWidget(panel);
     layout->insertWidget(previous ? layout->indexOf(previous) + 1 : 0, panel);
-    const bool visible = allowed
-        && ReadPanelVisible(AppContext().UserSettingsKey.get(), panel->objectName());
+    const bool visible
+        = allowed && ReadPanelVisible(AppContext().UserSettingsKey.get(), panel->objectName());
     panel->setVisible(visible);
     return visible ? panel : previous;
 }
@@ -389,30 +327,33 @@ void TMainWindow::ApplyLayout(int mode, bool forced)
     } repaint {MainSplitter};
 
     DetailPanel->hide();
-    const int width = std::max(NavPanel->minimumWidth(),
-                               ReadSettingInt(AppContext().UserSettingsKey.get(),
-                                              Setting::NavPanelWidth));
-    if (!NF || mode != 1) {
+    const int width
+        = std::max(NavPanel->minimumWidth(),
+                   ReadSettingInt(AppContext().UserSettingsKey.get(), Setting::NavPanelWidth));
+    if (!m_navigation || mode != 1) {
         NavPanel->hide();
         return;
     }
     // The car panel of the other mode is not stacked.
-    (State.TrueModelMode ? static_cast<QWidget *>(NF->CarNavFakeToolPanel)
-                         : static_cast<QWidget *>(NF->CarNavPaneToolPanel))
-        ->hide();
+    m_navigation->carPanel(!State.TrueModelMode)->hide();
     const TKindSet &kinds = State.PropertyKinds;
     QWidget *last = nullptr;
-    last = StackToolPanel(NF->SortToolPanel, last, true);
+    const TNavigationPanels &nav = *m_navigation;
+    last = StackToolPanel(nav.sortPanel(), last, true);
     last = StackToolPanel(ActiveCarPanel(), last, true);
-    last = StackToolPanel(NF->FilterNavPaneToolPanel, last, true);
-    last = StackToolPanel(NF->OptJointNavToolPanel, last, kinds.test(1));
+    last = StackToolPanel(nav.filterPanel(), last, true);
+    last = StackToolPanel(nav.propertyPanel(TPropertyKind::CvJoint), last, kinds.test(1));
     // The search reads the sizes of kinds 2 to 4 in text-link mode only: in car-table mode
     // their panels would take values that change nothing.
     const bool textLinks = !State.TrueModelMode;
-    last = StackToolPanel(NF->OptArmBushNavToolPanel, last, textLinks && kinds.test(2));
-    last = StackToolPanel(NF->OptBearingNavToolPanel, last, textLinks && kinds.test(3));
-    last = StackToolPanel(NF->OptCylinderPistonNavToolPanel, last, textLinks && kinds.test(4));
-    last = StackToolPanel(NF->OptBrakePadNavToolPanel, last, textLinks && kinds.test(4));
+    last = StackToolPanel(nav.propertyPanel(TPropertyKind::ArmBush), last,
+                          textLinks && kinds.test(2));
+    last = StackToolPanel(nav.propertyPanel(TPropertyKind::Bearing), last,
+                          textLinks && kinds.test(3));
+    last = StackToolPanel(nav.propertyPanel(TPropertyKind::CylinderPiston), last,
+                          textLinks && kinds.test(4));
+    last = StackToolPanel(nav.propertyPanel(TPropertyKind::BrakePad), last,
+                          textLinks && kinds.test(4));
     // The current part of the result list is shown.
     const bool partShown = CurrentPartId() >= 1;
     if (partShown) {
@@ -490,35 +431,20 @@ void TMainWindow::ResetViewLayout()
     ApplyLayout(State.LayoutMode, true);
 }
 
-void TMainWindow::ResetNavigationLists()
-{
-    if (!NF)
-        return;
-    for (TIdComboBox *list :
-         {NF->MarkComboBox, NF->ModelComboBox, NF->BodyComboBox, NF->DateComboBox,
-          NF->EngineComboBox, NF->TransComboBox, NF->SubGroupComboBox, NF->FakeSubGroupComboBox})
-        list->resetToAll();
-}
-
 void TMainWindow::ClearFiltersAndSearch()
 {
-    if (NF) {
-        TSearchHoldRaise hold(State.SearchHold, 1);
-        for (QLineEdit *edit : {NF->CodeEdit, NF->NameEdit, NF->OEMEdit})
-            edit->clear();
-        NF->ClearPropertyValues();
-    }
-    RequestSearch();
+    m_cascade->ClearFiltersAndSearch();
+}
+
+void TMainWindow::ResetNavigation()
+{
+    m_cascade->ResetNavigation();
 }
 
 void TMainWindow::InstallStatementTexts()
 {
     const QString prefix = AppContext().LanguageColumnPrefix();
-    SubGroupQuery.setSQL(CategoryListStatement(prefix));
-    MarkQuery.setSQL(MarkListStatement());
-    ModelQuery.setSQL(ModelListStatement());
-    TransQuery.setSQL(TransmissionListStatement());
-    FakeModelQuery.setSQL(TextLinkListStatement());
+    m_cascade->InstallStatements(prefix);
     // The tolerance statements belong to the property panels, which read them through the
     // search library when a type is chosen.
     // The detail panel's queries (part, OEM list, related part, categories with sizes, the
@@ -533,10 +459,10 @@ int TMainWindow::DefaultColumnWidth(int column) const
     if (!ResultGrid || !m_resultModel)
         return designed;
     const QFontMetrics titles(ResultGrid->horizontalHeader()->font());
-    return std::max(designed,
-                    titles.horizontalAdvance(
-                        m_resultModel->headerData(column, Qt::Horizontal).toString())
-                        + 16);
+    return std::max(
+        designed,
+        titles.horizontalAdvance(m_resultModel->headerData(column, Qt::Horizontal).toString())
+            + 16);
 }
 
 void TMainWindow::BuildWindow()
@@ -585,8 +511,7 @@ void TMainWindow::BuildWindow()
     };
     navContent->installEventFilter(
         new TResizeWatcher(navContent, fitNavigationWidth, {QEvent::LayoutRequest}));
-    connect(NavScrollBox->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            fitNavigationWidth);
+    connect(NavScrollBox->verticalScrollBar(), &QScrollBar::rangeChanged, this, fitNavigationWidth);
     NavPanel->hide(); // hidden until the first layout
 
     WorkSpace = new QWidget(MainSplitter);
@@ -622,9 +547,9 @@ void TMainWindow::BuildWindow()
     ResultGrid->horizontalHeader()->setStretchLastSection(true);
     m_resultModel = new TQueryModel(&ResultQuery, this);
     m_resultModel->setColumns({QStringLiteral("Code"), QStringLiteral("Vendor"),
-                                QStringLiteral("Name"), QStringLiteral("OEMList")},
-                               // The field names, in the user's language.
-                               {_("Code"), _("Vendor"), _("Name"), _("Compatible OEM")});
+                               QStringLiteral("Name"), QStringLiteral("OEMList")},
+                              // The field names, in the user's language.
+                              {_("Code"), _("Vendor"), _("Name"), _("Compatible OEM")});
     ResultGrid->setModel(m_resultModel);
     QFont titleFont = ResultGrid->horizontalHeader()->font();
     titleFont.setBold(true);
@@ -681,9 +606,10 @@ void TMainWindow::BuildWindow()
         ResetNavigation();
     };
     detailHost.SetCodeFilter = [this](const QString &text) { JumpToRelatedCode(text); };
-    detailHost.SetOemFilter = [this](const QString &text) { NF->OEMEdit->setText(text); };
+    detailHost.SetOemFilter
+        = [this](const QString &text) { m_navigation->SetFilterText(TFilterField::Oem, text); };
     detailHost.SelectTextLink = [this](const QString &text) {
-        TIdComboBox *list = NF->FakeModelComboBox;
+        TIdComboBox *list = m_navigation->list(TList::TextLink);
         int found = -1;
         for (int i = 0; i < list->count() && found < 0; ++i)
             if (list->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
@@ -697,12 +623,13 @@ void TMainWindow::BuildWindow()
         list->selectIdOrFirst(id);
         list->runSelectionHandler();
     };
-    detailHost.SetMark = [this, selectIn](int id) { selectIn(NF->MarkComboBox, id); };
-    detailHost.SetModel = [this, selectIn](int id) { selectIn(NF->ModelComboBox, id); };
-    detailHost.SetBody = [this, selectIn](int id) { selectIn(NF->BodyComboBox, id); };
-    detailHost.CurrentMarkBodyBased = [this] {
-        return MarkQuery.active() && MarkQuery.fieldInt(QStringLiteral("BodyBased")) != 0;
-    };
+    detailHost.SetMark
+        = [this, selectIn](int id) { selectIn(m_navigation->list(TList::Mark), id); };
+    detailHost.SetModel
+        = [this, selectIn](int id) { selectIn(m_navigation->list(TList::Model), id); };
+    detailHost.SetBody
+        = [this, selectIn](int id) { selectIn(m_navigation->list(TList::Body), id); };
+    detailHost.CurrentMarkBodyBased = [this] { return m_cascade->CurrentMarkBodyBased(); };
     detailHost.RequestSearch = [this] { RequestSearch(); };
     detailHost.SetBusyLook = [this](bool busy) { SetInformationBusy(busy); };
     detailHost.PartLoaded = [this] { FitDetailPanel(); };
@@ -737,9 +664,9 @@ void TMainWindow::FitDetailPanel()
     // Taller than the area: the vertical scroll bar takes its width from the visible part,
     // which must not then scroll sideways by that much.
     if (BoundingPanel->height() > area.height())
-        DetailPanel->FitContent(
-            area.width() - WSScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-            area.height(), BoundingPanel);
+        DetailPanel->FitContent(area.width()
+                                    - WSScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                                area.height(), BoundingPanel);
 }
 
 void TMainWindow::SetInformationBusy(bool busy)
@@ -822,7 +749,8 @@ void TMainWindow::JumpToRelatedCode(const QString &code)
         category.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
         category.setParam(QStringLiteral(":Group"), State.SelectedGroupID);
         category.open();
-        TIdComboBox *list = State.TrueModelMode ? NF->SubGroupComboBox : NF->FakeSubGroupComboBox;
+        TIdComboBox *list
+            = m_navigation->list(State.TrueModelMode ? TList::Category : TList::TextLinkCategory);
         if (!category.isEmpty()
             && list->findId(int(category.fieldInt(QStringLiteral("SubGroup")))) > 0) {
             list->selectIdOrFirst(int(category.fieldInt(QStringLiteral("SubGroup"))));
@@ -832,7 +760,7 @@ void TMainWindow::JumpToRelatedCode(const QString &code)
         // Without the category the code alone is searched.
     }
     m_relatedJumpCode = code; // the search it starts says so when it finds nothing
-    NF->CodeEdit->setText(code);
+    m_navigation->SetFilterText(TFilterField::Code, code);
 }
 
 void TMainWindow::SetFeedbackForm(QDialog *feedback)
@@ -943,7 +871,7 @@ void TMainWindow::TerminateApplication()
 
 void TMainWindow::FillSortChoices()
 {
-    TIdComboBox *list = NF->SortComboBox;
+    TIdComboBox *list = m_navigation->list(TList::Sort);
     list->setEnabled(false);
     list->setUpdatesEnabled(false);
     struct Restore
@@ -997,7 +925,8 @@ void TMainWindow::FormPostCreate(TCaller caller)
     // The executable update's work folder is of no use once its copy has been tried. The data
     // update deletes it; after a failed copy, or when the session could not be continued, none
     // runs, and the download would stay in the temporary folder: it goes here.
-    if ((app.StartMode == TStartMode::AfterCopy || app.StartMode == TStartMode::AfterFailedCopy) && IsUpdateWorkFolder(app.UpdateWorkFolder)) {
+    if ((app.StartMode == TStartMode::AfterCopy || app.StartMode == TStartMode::AfterFailedCopy)
+        && IsUpdateWorkFolder(app.UpdateWorkFolder)) {
         DeleteFolderTree(app.UpdateWorkFolder);
         app.UpdateWorkFolder.clear();
     }
@@ -1021,9 +950,9 @@ void TMainWindow::FormPostCreate(TCaller caller)
             ~EndOfGuardedSection() { hold = -1; }
         } guard {State.SearchHold};
 
-        ResetNavigationLists();
-        NF->ResetTypeLists();
-        NF->ResetForNewGroup();
+        m_cascade->ResetLists();
+        m_navigation->ResetTypeLists();
+        m_navigation->ResetForNewGroup();
 
         if (onSplashShown)
             onSplashShown(*m_splash);
@@ -1042,15 +971,11 @@ void TMainWindow::FormPostCreate(TCaller caller)
         m_splash.reset();
 
         // What the detail panel lists for a part: cars or text links.
-        FakeModelQuery.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
+        m_cascade->SetTextLinkVendor(State.SelectedVendorID);
         DetailPanel->SetCompatibilityMode(State.TrueModelMode, State.SelectedVendorID);
         // The sort choices of the mode, then the lists of the chosen vendor and group.
         FillSortChoices();
-        if (State.TrueModelMode)
-            MarkQuery.open();
-        else
-            FakeModelQuery.open();
-        SubGroupQuery.open();
+        m_cascade->OpenLists();
         DetailPanel->OpenSpecialQuery();
     }
     // The first search of the new group (a tip of the panels before the change no longer
@@ -1161,24 +1086,24 @@ SearchCriteria TMainWindow::CurrentSearchCriteria() const
     c.EngineID = State.EngineID;
     c.TransmissionID = State.TransmissionID;
     c.PropertyKinds = State.PropertyKinds;
-    if (NF) {
+    if (const TNavigationPanels *nav = m_navigation) {
         const TReleasePeriod period
-            = DecodeReleasePeriod(std::max(0, NF->DateComboBox->currentId()));
+            = DecodeReleasePeriod(std::max(0, nav->list(TList::ReleasePeriod)->currentId()));
         c.PeriodBegin = period.Begin;
         c.PeriodEnd = period.End;
         // The chosen link as stored, not what may have been typed over it since.
-        if (const int link = NF->FakeModelComboBox->currentIndex();
+        if (const int link = nav->list(TList::TextLink)->currentIndex();
             !State.TrueModelMode && link >= 0)
-            c.TextLink = NF->FakeModelComboBox->itemText(link);
-        c.SortOrder = std::max(0, NF->SortComboBox->currentId());
-        c.CodeText = NF->CodeEdit->text();
-        c.NameText = NF->NameEdit->text();
-        c.OemText = NF->OEMEdit->text();
-        c.CvJoint = NF->CvJointFilter();
-        c.ArmBush = NF->ArmBushFilter();
-        c.Bearing = NF->BearingFilter();
-        c.CylinderPiston = NF->CylinderPistonFilter();
-        c.BrakePad = NF->BrakePadFilter();
+            c.TextLink = nav->list(TList::TextLink)->itemText(link);
+        c.SortOrder = std::max(0, nav->list(TList::Sort)->currentId());
+        c.CodeText = nav->filterText(TFilterField::Code);
+        c.NameText = nav->filterText(TFilterField::Name);
+        c.OemText = nav->filterText(TFilterField::Oem);
+        c.CvJoint = nav->CvJointFilter();
+        c.ArmBush = nav->ArmBushFilter();
+        c.Bearing = nav->BearingFilter();
+        c.CylinderPiston = nav->CylinderPistonFilter();
+        c.BrakePad = nav->BrakePadFilter();
     }
     return c;
 }
@@ -1188,8 +1113,7 @@ void TMainWindow::FormPreClose()
     State.Closing = true;
     State.SearchHold = 2;
     DetailPanel->CloseQueries(); // the part's and the detail panel's own queries
-    for (TQuery *q : {&SubGroupQuery, &MarkQuery, &FakeModelQuery})
-        q->close();
+    m_cascade->CloseLists();
     if (m_search)
         m_search->CancelSearch(); // a search still running reads a catalogue about to close
     CatalogDB.close();
@@ -1207,8 +1131,8 @@ void TMainWindow::ReleaseResources()
     LogoutUser();
     ReleaseServerConnector();
     // The tool panels go back to the navigation form, which destroys them with itself.
-    if (NF)
-        NF->takeBackToolPanels();
+    if (m_navigation)
+        m_navigation->takeBackToolPanels();
     // The password keeper, the search scheduler (its end serves its pending dispatches), the
     // user database and the settings key.
     ReleasePasswordKeeper();
@@ -1222,8 +1146,8 @@ void TMainWindow::ReleaseResources()
 
 void TMainWindow::HideNavigation()
 {
-    if (NF)
-        for (TToolPanel *panel : NF->toolPanels())
+    if (m_navigation)
+        for (TToolPanel *panel : m_navigation->toolPanels())
             panel->hide();
     NavPanel->hide();
 }

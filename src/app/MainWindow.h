@@ -31,6 +31,7 @@ class QStatusBar;
 class QTableView;
 class TQueryModel;
 class TNavigationPanels;
+class TCarCascade;
 class TPartDetailPanel;
 class TIdComboBox;
 class TSearchScheduler;
@@ -57,7 +58,6 @@ public:
     // The navigation form's creation: its tool panels move into the navigation area, then the
     // start-up sequence runs. The form stays hidden and keeps owning the panels.
     void NavigationFormCreate(TNavigationPanels *nf);
-    TNavigationPanels *NF = nullptr;
 
     // The About window, created by the entry point after the first start-up sequence.
     void SetAboutForm(QDialog *about);
@@ -84,21 +84,10 @@ public:
     // Asks the detail panel to show a part (-1: clear it), then lays the window out for it.
     void ShowPartDetails(int partId, int subGroupId, int modelId);
 
-    // The cascade of the car and category lists.
-    void CategoryChanged();
-    void FakeCategoryChanged();
-    void MarkChanged();
-    void ModelChanged();
-    void BodyChanged();
-    void ReleasePeriodChanged();
-    void EngineChanged();
-    void TransmissionChanged();
-    void FillReleasePeriods(TIdComboBox *list);
     // Puts every navigation choice back to "All", empties the filters and searches once.
     void ResetNavigation();
-
-    // Empties the text and property filter fields and asks for a search.
-    void ClearFiltersAndSearch();
+    // The cascade of the navigation lists and their queries.
+    const TCarCascade &carCascade() const { return *m_cascade; }
 
     // Who asked for the start-up sequence.
     enum class TCaller { NavigationForm, ChangeUser, ChangeGroup };
@@ -146,8 +135,6 @@ public:
     TDatabase CatalogDB {QStringLiteral("CatalogDB")};
     TDatabase UserDB {QStringLiteral("UserDB")};
 
-    TQuery SubGroupQuery, MarkQuery, ModelQuery, TransQuery, FakeModelQuery;
-    TQuery DateQuery, BodyQuery, EngineQuery;
     TQuery ResultQuery;
 
     QAction *ShiftGroupAction = nullptr;
@@ -258,21 +245,22 @@ protected:
 
 private:
     void BuildWindow();
-    void ConnectNavigationQueries();
-    void ResetNavigationLists();
+    // Empties the text and property filter fields and asks for a search.
+    void ClearFiltersAndSearch();
     void BuildMenus();
     void InstallStatementTexts();
     void UpdateActions();
     void FillSortChoices();
     void BuildViewMenu(QMenu *view);
     void HideNavigation();
-    void ConnectCascade();
-    void ApplyCategoryKinds();
     void ResultQueryAfterScroll();
     void ShowCurrentPart();
     int CurrentPartId() const;
     void UpdateViewActions();
 
+    // The navigation form whose tool panels are stacked here, and the cascade of its lists.
+    TNavigationPanels *m_navigation = nullptr;
+    std::unique_ptr<TCarCascade> m_cascade;
     TQueryModel *m_resultModel = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_feedback = nullptr;

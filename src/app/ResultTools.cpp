@@ -3,6 +3,8 @@
 // shortcuts to the filter fields and the wheel over the navigation area.
 #include "app/MainWindow.h"
 
+#include "app/CarCascade.h"
+
 #include "core/AppContext.h"
 #include "core/Prompt.h"
 #include "core/TextUtil.h"
@@ -25,8 +27,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,8 +36,8 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -49,6 +51,9 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+
+using TList = TNavigationPanels::TList;
+using TFilterField = TNavigationPanels::TFilterField;
 
 namespace {
 
@@ -120,33 +125,6 @@ private:
     bool m_done = false;
 };
 
-// The controls of one kind of dimension filter, in the order of TPropertyKind.
-struct TPropertyControls
-{
-    TToolPanel *Panel;
-    TIdComboBox *Types; // none for the kinds without a type list
-    QList<TNumberEdit *> Values;
-};
-
-std::array<TPropertyControls, 5> PropertyControlsOf(const TNavigationPanels &nf)
-{
-    return {
-        {{nf.OptJointNavToolPanel, nf.CVJointTypeComboBox, {nf.CvjAEdit, nf.CvjBEdit, nf.CvjCEdit}},
-         {nf.OptArmBushNavToolPanel,
-          nf.ArmBushTypeComboBox,
-          {nf.ArmBushAEdit, nf.ArmBushBEdit, nf.ArmBushCEdit, nf.ArmBushDEdit}},
-         {nf.OptBearingNavToolPanel,
-          nf.BearingTypeComboBox,
-          {nf.BearingAEdit, nf.BearingBEdit, nf.BearingCEdit, nf.BearingDEdit}},
-         {nf.OptCylinderPistonNavToolPanel,
-          nullptr,
-          {nf.CylinderPistonAEdit, nf.CylinderPistonBEdit, nf.CylinderPistonCEdit,
-           nf.CylinderPistonDEdit, nf.CylinderPistonEEdit}},
-         {nf.OptBrakePadNavToolPanel,
-          nullptr,
-          {nf.BrakePadAEdit, nf.BrakePadBEdit, nf.BrakePadCEdit}}}};
-}
-
 } // namespace
 
 void TMainWindow::BuildToolCommands(QMenu *file, QMenu *view)
@@ -192,18 +170,17 @@ void TMainWindow::BuildToolCommands(QMenu *file, QMenu *view)
     addAction(FocusCodeAction);
     addAction(FocusOemAction);
     // The field gets the focus with its text selected; a closed filter panel opens again.
-    const auto focusField = [this](QLineEdit *TNavigationPanels::*field) {
-        if (!NF)
+    const auto focusField = [this](TFilterField field) {
+        if (!m_navigation)
             return;
-        QLineEdit *edit = NF->*field;
-        if (State.LayoutMode == 1 && isVisible() && NF->FilterNavPaneToolPanel->isHidden())
-            TogglePanel(NF->FilterNavPaneToolPanel);
-        edit->setFocus(Qt::ShortcutFocusReason);
-        edit->selectAll();
+        if (State.LayoutMode == 1 && isVisible() && m_navigation->filterPanel()->isHidden())
+            TogglePanel(m_navigation->filterPanel());
+        m_navigation->FocusFilterField(field);
     };
     connect(FocusCodeAction, &QAction::triggered, this,
-            [focusField] { focusField(&TNavigationPanels::CodeEdit); });
-    connect(FocusOemAction, &QAction::triggered, this, [focusField] { focusField(&TNavigationPanels::OEMEdit); });
+            [focusField] { focusField(TFilterField::Code); });
+    connect(FocusOemAction, &QAction::triggered, this,
+            [focusField] { focusField(TFilterField::Oem); });
 
     // A change of group or user starts a new history.
     for (QAction *change : {ShiftGroupAction, ChangeUserAction})
@@ -244,8 +221,7 @@ void TMainWindow::ConnectTools()
     ResultGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ResultGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     QAction *copyCode = NewAction(ResultGrid, "CopyCodeAction", _("Copy code"), {}, QString());
-    QAction *copyOem
-        = NewAction(ResultGrid, "CopyOemAction", _("Copy OEM numbers"), {}, QString());
+    QAction *copyOem = NewAction(ResultGrid, "CopyOemAction", _("Copy OEM numbers"), {}, QString());
     QAction *copyRow = NewAction(ResultGrid, "CopyRowAction", _("Copy row"),
                                  QKeySequence(QKeySequence::Copy), QString());
     copyRow->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -265,7 +241,7 @@ void TMainWindow::ConnectTools()
         m_pendingPartId = -1;
         UpdateHistoryActions();
     };
-    for (TToolPanel *panel : NF->toolPanels()) {
+    for (TToolPanel *panel : m_navigation->toolPanels()) {
         for (QComboBox *list : panel->findChildren<QComboBox *>()) {
             connect(list, qOverload<int>(&QComboBox::activated), this, byHand);
             if (QLineEdit *edit = list->lineEdit())
@@ -274,8 +250,8 @@ void TMainWindow::ConnectTools()
         for (QLineEdit *edit : panel->findChildren<QLineEdit *>())
             connect(edit, &QLineEdit::textEdited, this, byHand);
     }
-    connect(NF->BodyAllCheckBox, &QCheckBox::clicked, this, byHand);
-    connect(NF->FilterClearButton, &QPushButton::clicked, this, byHand);
+    connect(m_navigation, &TNavigationPanels::bodyListChoiceClicked, this, byHand);
+    connect(m_navigation, &TNavigationPanels::resetClicked, this, byHand);
 
     // The wheel scrolls the navigation area; a list changes only when it has the focus.
     InstallWheelGuard(NavScrollBox->widget(), NavScrollBox);
@@ -319,13 +295,7 @@ TResultTable TMainWindow::ResultTable(bool selectedOnly) const
     if (!ResultQuery.active())
         return table;
 
-    QHash<qint64, QString> categories;
-    if (SubGroupQuery.active()) {
-        const int id = SubGroupQuery.fieldIndex(QStringLiteral("SubGroup_ID"));
-        const int name = SubGroupQuery.fieldIndex(QStringLiteral("Name"));
-        for (int row = 0; row < SubGroupQuery.recordCount(); ++row)
-            categories.insert(SubGroupQuery.integer(row, id), SubGroupQuery.text(row, name));
-    }
+    const QHash<qint64, QString> categories = m_cascade->CategoryNames();
     QList<int> rows;
     if (selectedOnly) {
         for (const QModelIndex &index : ResultGrid->selectionModel()->selectedRows())
@@ -419,49 +389,41 @@ QString TMainWindow::PrintTitle() const
         }
     }
     QList<std::pair<QString, QString>> filters;
-    if (NF) {
-        const auto list = [&](const QString &label, const TIdComboBox *combo) {
+    if (const TNavigationPanels *nav = m_navigation) {
+        const auto list = [&](const QString &label, TList which) {
+            const TIdComboBox *combo = nav->list(which);
             if (combo->currentIndex() >= 0 && combo->currentId() != 0)
                 filters.append({label, combo->currentText()});
         };
         if (State.TrueModelMode) {
-            list(_("Category:"), NF->SubGroupComboBox);
-            list(_("Mark:"), NF->MarkComboBox);
-            list(_("Model:"), NF->ModelComboBox);
-            list(_("Body:"), NF->BodyComboBox);
-            list(_("Release period:"), NF->DateComboBox);
-            list(_("Engine:"), NF->EngineComboBox);
-            list(_("Transmission type:"), NF->TransComboBox);
+            list(_("Category:"), TList::Category);
+            list(_("Mark:"), TList::Mark);
+            list(_("Model:"), TList::Model);
+            list(_("Body:"), TList::Body);
+            list(_("Release period:"), TList::ReleasePeriod);
+            list(_("Engine:"), TList::Engine);
+            list(_("Transmission type:"), TList::Transmission);
         } else {
-            list(_("Category:"), NF->FakeSubGroupComboBox);
-            if (NF->FakeModelComboBox->currentIndex() >= 0)
-                filters.append({_("Model:"), NF->FakeModelComboBox->currentText()});
+            list(_("Category:"), TList::TextLinkCategory);
+            if (nav->list(TList::TextLink)->currentIndex() >= 0)
+                filters.append({_("Model:"), nav->list(TList::TextLink)->currentText()});
         }
-        for (const auto &[label, edit] :
-             {std::pair {_("Code:"), NF->CodeEdit}, std::pair {_("Name:"), NF->NameEdit},
-              std::pair {_("OEM:"), NF->OEMEdit}}) {
-            if (!edit->text().trimmed().isEmpty())
-                filters.append({label, edit->text().trimmed()});
+        for (const auto &[label, field] : {std::pair {_("Code:"), TFilterField::Code},
+                                           std::pair {_("Name:"), TFilterField::Name},
+                                           std::pair {_("OEM:"), TFilterField::Oem}}) {
+            if (const QString text = nav->filterText(field).trimmed(); !text.isEmpty())
+                filters.append({label, text});
         }
         // The dimension filters the search reads: the CV joint's in both modes, the others
         // with text links only; each as its type and the values set.
-        const std::array<TPropertyControls, 5> kinds = PropertyControlsOf(*NF);
-        for (size_t kind = 0; kind < kinds.size(); ++kind) {
+        for (size_t kind = 0; kind < 5; ++kind) {
             const int bit = std::min(int(kind) + 1, 4);
             if (!State.PropertyKinds.test(size_t(bit)) || (State.TrueModelMode && bit != 1))
                 continue;
-            const PropertyFilter filter = NF->PropertyFilterFor(TPropertyKind(kind));
-            QStringList parts;
-            if (kinds[kind].Types && filter.Type >= 0)
-                parts.append(kinds[kind].Types->currentText());
-            for (qsizetype i = 0; i < kinds[kind].Values.size(); ++i) {
-                if (filter.IsSet(int(i)))
-                    parts.append(QChar(char16_t(u'A' + i)) + QStringLiteral(": ")
-                                 + kinds[kind].Values[i]->text().trimmed());
-            }
+            const QStringList parts = nav->PropertyFilterTexts(TPropertyKind(kind));
             if (!parts.isEmpty())
-                filters.append(
-                    {kinds[kind].Panel->caption() + u':', parts.join(QStringLiteral(", "))});
+                filters.append({nav->propertyPanel(TPropertyKind(kind))->caption() + u':',
+                                parts.join(QStringLiteral(", "))});
         }
     }
     return PrintTitleText(State.SelectedVendorName, group, filters, QDate::currentDate());
@@ -561,8 +523,8 @@ void TMainWindow::FindOemActionExecute(const QString &oem)
             list && list->currentItem() && list->currentItem()->isSelected())
             start = list->currentItem()->text();
     }
-    if (start.isEmpty() && NF)
-        start = NF->OEMEdit->text();
+    if (start.isEmpty() && m_navigation)
+        start = m_navigation->filterText(TFilterField::Oem);
     TOemLookupWindow form(CatalogDB, AppContext().LanguageColumnPrefix(), this);
     form.setOemText(start);
     if (onOemLookupShown)
@@ -605,7 +567,8 @@ void TMainWindow::JumpToLookupRow(const TOemLookupRow &row)
         ResetNavigation();
     }
     m_pendingPartId = row.PartID;
-    NF->CodeEdit->setText(row.Code); // asks for the search, as the detail panel's code jump
+    m_navigation->SetFilterText(TFilterField::Code,
+                                row.Code); // asks for the search, as the detail panel's code jump
 }
 
 // --- Back and Forward
@@ -620,18 +583,19 @@ TNavigationPoint TMainWindow::CurrentNavigationPoint() const
     p.EngineID = State.EngineID;
     p.TransmissionID = State.TransmissionID;
     p.PartID = CurrentPartId();
-    if (!NF)
+    const TNavigationPanels *nav = m_navigation;
+    if (!nav)
         return p;
-    p.BodyAll = NF->BodyAllCheckBox->isChecked();
-    p.PeriodID = std::max(0, NF->DateComboBox->currentId());
-    if (!State.TrueModelMode && NF->FakeModelComboBox->currentIndex() >= 0)
-        p.TextLink = NF->FakeModelComboBox->currentText();
-    p.SortID = NF->SortComboBox->currentId();
-    p.CodeText = NF->CodeEdit->text();
-    p.NameText = NF->NameEdit->text();
-    p.OemText = NF->OEMEdit->text();
+    p.BodyAll = nav->bodyListMarkWide();
+    p.PeriodID = std::max(0, nav->list(TList::ReleasePeriod)->currentId());
+    if (!State.TrueModelMode && nav->list(TList::TextLink)->currentIndex() >= 0)
+        p.TextLink = nav->list(TList::TextLink)->currentText();
+    p.SortID = nav->list(TList::Sort)->currentId();
+    p.CodeText = nav->filterText(TFilterField::Code);
+    p.NameText = nav->filterText(TFilterField::Name);
+    p.OemText = nav->filterText(TFilterField::Oem);
     for (size_t kind = 0; kind < p.Properties.size(); ++kind) {
-        const PropertyFilter filter = NF->PropertyFilterFor(TPropertyKind(kind));
+        const PropertyFilter filter = nav->PropertyFilterFor(TPropertyKind(kind));
         p.Properties[kind] = {filter.Type, filter.Value};
     }
     return p;
@@ -654,8 +618,9 @@ void TMainWindow::UpdateHistoryActions()
 
 void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &p)
 {
-    if (!NF)
+    if (!m_navigation)
         return;
+    TNavigationPanels &nav = *m_navigation;
     m_restoringPoint = true;
     struct Done
     {
@@ -673,26 +638,27 @@ void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &p)
         TSearchHoldRaise hold(State.SearchHold, 2);
         ResetNavigation();
         if (State.TrueModelMode) {
-            select(NF->SubGroupComboBox, p.SubGroupID);
-            select(NF->MarkComboBox, p.MarkID);
-            if (NF->BodyAllCheckBox->isEnabled() && NF->BodyAllCheckBox->isChecked() != p.BodyAll) {
-                NF->BodyAllCheckBox->setChecked(p.BodyAll);
-                ModelChanged();
+            select(nav.list(TList::Category), p.SubGroupID);
+            select(nav.list(TList::Mark), p.MarkID);
+            if (nav.bodyListChoiceEnabled() && nav.bodyListMarkWide() != p.BodyAll) {
+                nav.SetBodyListMarkWide(p.BodyAll);
+                m_cascade->ModelChanged();
             }
-            if (MarkQuery.active() && MarkQuery.fieldInt(QStringLiteral("BodyBased")) != 0) {
-                select(NF->BodyComboBox, p.BodyID);
-                select(NF->ModelComboBox, p.ModelID);
+            if (m_cascade->CurrentMarkBodyBased()) {
+                select(nav.list(TList::Body), p.BodyID);
+                select(nav.list(TList::Model), p.ModelID);
             } else {
-                select(NF->ModelComboBox, p.ModelID);
-                select(NF->BodyComboBox, p.BodyID);
+                select(nav.list(TList::Model), p.ModelID);
+                select(nav.list(TList::Body), p.BodyID);
             }
-            if (NF->DateComboBox->isEnabled())
-                NF->DateComboBox->selectIdOrFirst(p.PeriodID); // its change runs the cascade
-            select(NF->EngineComboBox, p.EngineID);
-            select(NF->TransComboBox, p.TransmissionID);
+            if (nav.list(TList::ReleasePeriod)->isEnabled())
+                nav.list(TList::ReleasePeriod)
+                    ->selectIdOrFirst(p.PeriodID); // its change runs the cascade
+            select(nav.list(TList::Engine), p.EngineID);
+            select(nav.list(TList::Transmission), p.TransmissionID);
         } else {
-            select(NF->FakeSubGroupComboBox, p.SubGroupID);
-            TIdComboBox *links = NF->FakeModelComboBox;
+            select(nav.list(TList::TextLinkCategory), p.SubGroupID);
+            TIdComboBox *links = nav.list(TList::TextLink);
             int found = -1;
             for (int i = 0; p.TextLink && i < links->count() && found < 0; ++i)
                 if (links->itemText(i) == *p.TextLink)
@@ -703,11 +669,11 @@ void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &p)
             }
         }
         RestorePropertyChoices(p);
-        if (const int sort = NF->SortComboBox->findId(p.SortID); sort >= 0)
-            NF->SortComboBox->setCurrentIndex(sort);
-        NF->CodeEdit->setText(p.CodeText);
-        NF->NameEdit->setText(p.NameText);
-        NF->OEMEdit->setText(p.OemText);
+        if (const int sort = nav.list(TList::Sort)->findId(p.SortID); sort >= 0)
+            nav.list(TList::Sort)->setCurrentIndex(sort);
+        nav.SetFilterText(TFilterField::Code, p.CodeText);
+        nav.SetFilterText(TFilterField::Name, p.NameText);
+        nav.SetFilterText(TFilterField::Oem, p.OemText);
         m_pendingPartId = p.PartID;
     }
     RequestSearch();
@@ -715,23 +681,8 @@ void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &p)
 
 void TMainWindow::RestorePropertyChoices(const TNavigationPoint &p)
 {
-    // The type first: choosing it loads its tolerances and enables the value fields.
-    const std::array<TPropertyControls, 5> kinds = PropertyControlsOf(*NF);
-    for (size_t kind = 0; kind < kinds.size(); ++kind) {
-        const TPropertyChoice &choice = p.Properties[kind];
-        if (TIdComboBox *list = kinds[kind].Types; list && list->currentId() != choice.Type) {
-            if (list->findId(choice.Type) >= 0)
-                list->selectIdOrFirst(choice.Type);
-            else if (choice.Type < 0)
-                list->setCurrentIndex(-1); // a list without its "Select..." item: no choice
-            list->runSelectionHandler();
-        }
-        for (qsizetype i = 0; i < kinds[kind].Values.size(); ++i) {
-            TNumberEdit *edit = kinds[kind].Values[i];
-            if (edit && edit->isEnabled())
-                edit->setValue(choice.Value[size_t(i)]);
-        }
-    }
+    for (size_t kind = 0; kind < p.Properties.size(); ++kind)
+        m_navigation->RestorePropertyChoice(TPropertyKind(kind), p.Properties[kind]);
 }
 
 void TMainWindow::BackActionExecute()
@@ -765,16 +716,14 @@ void TMainWindow::SaveWindowLayout()
     for (int c = 0; c < kFixedGridColumns; ++c)
         widths.append(QString::number(ResultGrid->columnWidth(c)));
     WriteSettingText(key, Setting::ResultGridColumns, widths.join(u','));
-    WriteSettingInt(key, Setting::DetailPaneHeight,
-                    DetailSplitter->sizes().value(0));
+    WriteSettingInt(key, Setting::DetailPaneHeight, DetailSplitter->sizes().value(0));
 }
 
 void TMainWindow::RestoreWindowLayout()
 {
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     const QStringList widths
-        = ReadSettingText(key, Setting::ResultGridColumns)
-              .split(u',', Qt::SkipEmptyParts);
+        = ReadSettingText(key, Setting::ResultGridColumns).split(u',', Qt::SkipEmptyParts);
     for (int c = 0; c < kFixedGridColumns; ++c) {
         bool ok = false;
         const int width = widths.value(c).toInt(&ok);
@@ -813,8 +762,7 @@ void TMainWindow::ShowRemembered()
                        ReadSettingInt(key, Setting::MainWindowTop),
                        ReadSettingInt(key, Setting::MainWindowWidth),
                        ReadSettingInt(key, Setting::MainWindowHeight));
-    const bool maximized = ReadSettingInt(key, Setting::MainWindowMaximized)
-        != 0;
+    const bool maximized = ReadSettingInt(key, Setting::MainWindowMaximized) != 0;
     // A place on a screen that is no longer there is not restored.
     bool onScreen = false;
     for (QScreen *screen : QGuiApplication::screens())

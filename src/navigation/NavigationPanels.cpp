@@ -1,10 +1,11 @@
-// TNavigationPanels: building the sort, car, text-link and filter panels, and handing the tool panels around.
+// TNavigationPanels: building the sort, car, text-link and filter panels, and handing the tool
+// panels around.
 #include "navigation/NavigationPanels.h"
 
-#include "widgets/IdComboBox.h"
-#include "widgets/ToolPanel.h"
 #include "core/Translation.h"
 #include "search/SearchLimits.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ToolPanel.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -88,6 +89,8 @@ TNavigationPanels::TNavigationPanels(QWidget *parent)
             _("Show full list of bodies for all of models of selected mark"));
         BodyAllCheckBox->setStatusTip(BodyAllCheckBox->toolTip());
         BodyAllCheckBox->setEnabled(false);
+        connect(BodyAllCheckBox, &QCheckBox::clicked, this,
+                &TNavigationPanels::bodyListChoiceClicked);
         allRow->addWidget(open);
         allRow->addWidget(BodyAllCheckBox);
         allRow->addStretch(1);
@@ -140,6 +143,9 @@ TNavigationPanels::TNavigationPanels(QWidget *parent)
         row->addStretch(1);
         row->addWidget(FilterClearButton);
         form->addRow(row);
+        for (QLineEdit *edit : {CodeEdit, NameEdit, OEMEdit})
+            connect(edit, &QLineEdit::textChanged, this, &TNavigationPanels::filterTextChanged);
+        connect(FilterClearButton, &QPushButton::clicked, this, &TNavigationPanels::resetClicked);
     }
 
     OptJointNavToolPanel = makePanel("OptJointNavToolPanel", _("CV Joint Properties"));
@@ -174,4 +180,112 @@ void TNavigationPanels::takeBackToolPanels()
         panel->hide();
         panel->setParent(this);
     }
+}
+
+TIdComboBox *TNavigationPanels::list(TList which) const
+{
+    switch (which) {
+    case TList::Category:
+        return SubGroupComboBox;
+    case TList::Mark:
+        return MarkComboBox;
+    case TList::Model:
+        return ModelComboBox;
+    case TList::Body:
+        return BodyComboBox;
+    case TList::ReleasePeriod:
+        return DateComboBox;
+    case TList::Engine:
+        return EngineComboBox;
+    case TList::Transmission:
+        return TransComboBox;
+    case TList::TextLinkCategory:
+        return FakeSubGroupComboBox;
+    case TList::TextLink:
+        return FakeModelComboBox;
+    case TList::Sort:
+        return SortComboBox;
+    }
+    return nullptr;
+}
+
+void TNavigationPanels::ResetCarLists()
+{
+    for (TIdComboBox *list :
+         {MarkComboBox, ModelComboBox, BodyComboBox, DateComboBox, EngineComboBox, TransComboBox,
+          SubGroupComboBox, FakeSubGroupComboBox})
+        list->resetToAll();
+}
+
+bool TNavigationPanels::bodyListMarkWide() const
+{
+    return BodyAllCheckBox->isChecked();
+}
+
+void TNavigationPanels::SetBodyListMarkWide(bool markWide)
+{
+    BodyAllCheckBox->setChecked(markWide);
+}
+
+bool TNavigationPanels::bodyListChoiceEnabled() const
+{
+    return BodyAllCheckBox->isEnabled();
+}
+
+void TNavigationPanels::SetBodyListChoiceEnabled(bool enabled)
+{
+    BodyAllCheckBox->setEnabled(enabled);
+}
+
+namespace {
+
+QLineEdit *FieldOf(TNavigationPanels::TFilterField field, QLineEdit *code, QLineEdit *name,
+                   QLineEdit *oem)
+{
+    switch (field) {
+    case TNavigationPanels::TFilterField::Code:
+        return code;
+    case TNavigationPanels::TFilterField::Name:
+        return name;
+    case TNavigationPanels::TFilterField::Oem:
+        return oem;
+    }
+    return code;
+}
+
+} // namespace
+
+QString TNavigationPanels::filterText(TFilterField field) const
+{
+    return FieldOf(field, CodeEdit, NameEdit, OEMEdit)->text();
+}
+
+void TNavigationPanels::SetFilterText(TFilterField field, const QString &text)
+{
+    FieldOf(field, CodeEdit, NameEdit, OEMEdit)->setText(text);
+}
+
+void TNavigationPanels::ClearFilterTexts()
+{
+    for (QLineEdit *edit : {CodeEdit, NameEdit, OEMEdit})
+        edit->clear();
+}
+
+void TNavigationPanels::FocusFilterField(TFilterField field)
+{
+    QLineEdit *edit = FieldOf(field, CodeEdit, NameEdit, OEMEdit);
+    edit->setFocus(Qt::ShortcutFocusReason);
+    edit->selectAll();
+}
+
+QObject *TNavigationPanels::findControlObject(const QString &name, const QMetaObject &type) const
+{
+    for (TToolPanel *panel : toolPanels()) {
+        if (panel->objectName() == name && panel->metaObject()->inherits(&type))
+            return panel;
+        for (QObject *child : panel->findChildren<QObject *>(name))
+            if (child->metaObject()->inherits(&type))
+                return child;
+    }
+    return nullptr;
 }

@@ -1,8 +1,9 @@
 // TMainWindow tests: the language's catalogue columns and offline mode, AddQueryField, closing.
-#include "core/AppContext.h"
 #include "app/MainWindow.h"
-#include "testsupport/TempSettings.h"
+#include "app/CarCascade.h"
+#include "core/AppContext.h"
 #include "core/Translation.h"
+#include "testsupport/TempSettings.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,7 +43,7 @@ TEST(MainForm, LanguageChoosesCatalogueColumnsAndOfflineMode)
         TMainWindow form;
         form.FormCreate();
         EXPECT_EQ(AppContext().LanguageCode, QString::fromLatin1(c.expectedCode));
-        EXPECT_EQ(form.SubGroupQuery.sql().contains(
+        EXPECT_EQ(form.carCascade().categoryQuery().sql().contains(
                       QStringLiteral("SELECT SubGroup_ID, EngName AS Name")),
                   c.englishColumns)
             << c.code;

@@ -9,18 +9,18 @@
 #include "splash/SplashForm.h"
 #include "testsupport/PromptRecorder.h"
 #include "testsupport/TempSettings.h"
+#include "testsupport/Waits.h"
 #include "widgets/IdComboBox.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
-#include "testsupport/Waits.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,10 +108,12 @@ TEST_F(DemoWindow, ChangeOfGroupLeavesNoHiddenDimensionFilter)
 {
     Start(1, 1); // CV joints, told by car tables
     ASSERT_TRUE(form->State.TrueModelMode);
-    nf.CVJointTypeComboBox->setCurrentIndex(2); // "Outer CVJ"
-    nf.CVJointTypeComboBox->runSelectionHandler();
-    QTest::keyClicks(nf.CvjAEdit, QStringLiteral("23"));
-    QTest::keyClicks(nf.CvjBEdit, QStringLiteral("55,7"));
+    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))
+        ->setCurrentIndex(2); // "Outer CVJ"
+    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->runSelectionHandler();
+    QTest::keyClicks(nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit")), QStringLiteral("23"));
+    QTest::keyClicks(nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit")),
+                     QStringLiteral("55,7"));
     WaitForSearch();
 
     ChangeGroup(1, 0); // all groups of the vendor
@@ -126,25 +128,29 @@ TEST_F(DemoWindow, ChangeOfGroupLeavesNoHiddenDimensionFilter)
 TEST_F(DemoWindow, BodyBasedMakeOffersReleasePeriodsAtTheFirstModelChoice)
 {
     Start(1, 1);
-    TIdComboBox *marks = nf.MarkComboBox;
+    TIdComboBox *marks = nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"));
     marks->selectIdOrFirst(1); // VAZ (LADA), bodies go by make
     marks->runSelectionHandler();
-    ASSERT_TRUE(nf.BodyAllCheckBox->isChecked());
+    ASSERT_TRUE(nf.findControl<QCheckBox>(QStringLiteral("BodyAllCheckBox"))->isChecked());
     ASSERT_TRUE(form->State.BodyListMarkWide) << "the body list holds the whole make's bodies";
-    const int bodies = nf.BodyComboBox->count();
+    const int bodies = nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->count();
     // The first model that has release periods.
     int model = 1;
-    for (; model < nf.ModelComboBox->count(); ++model) {
-        nf.ModelComboBox->setCurrentIndex(model);
-        nf.ModelComboBox->runSelectionHandler();
-        if (nf.DateComboBox->count() > 1)
+    for (; model < nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->count(); ++model) {
+        nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->setCurrentIndex(model);
+        nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->runSelectionHandler();
+        if (nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->count() > 1)
             break;
     }
-    ASSERT_LT(model, nf.ModelComboBox->count()) << "a model with release periods";
-    EXPECT_TRUE(nf.DateComboBox->isEnabled()) << "a period can be chosen at once";
-    EXPECT_EQ(nf.BodyComboBox->count(), bodies) << "the make's bodies stay listed";
-    nf.DateComboBox->setCurrentIndex(1);
-    EXPECT_TRUE(nf.TransComboBox->isEnabled()) << "and then a transmission";
+    ASSERT_LT(model, nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->count())
+        << "a model with release periods";
+    EXPECT_TRUE(nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->isEnabled())
+        << "a period can be chosen at once";
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->count(), bodies)
+        << "the make's bodies stay listed";
+    nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->setCurrentIndex(1);
+    EXPECT_TRUE(nf.findControl<TIdComboBox>(QStringLiteral("TransComboBox"))->isEnabled())
+        << "and then a transmission";
 }
 
 TEST_F(DemoWindow, GridJumpForABodyBasedMakeSetsTheBody)
@@ -191,25 +197,30 @@ TEST_F(DemoWindow, DimensionPanelsOnlyWhereTheSearchReadsThem)
     Start(1, 1); // car tables: only the CV joint sizes are searched
     form->State.PropertyKinds = TKindSet().set(1).set(2).set(3).set(4);
     form->ApplyLayout(1, true);
-    EXPECT_FALSE(nf.OptJointNavToolPanel->isHidden());
-    for (QWidget *panel : {static_cast<QWidget *>(nf.OptArmBushNavToolPanel),
-                           static_cast<QWidget *>(nf.OptBearingNavToolPanel),
-                           static_cast<QWidget *>(nf.OptCylinderPistonNavToolPanel),
-                           static_cast<QWidget *>(nf.OptBrakePadNavToolPanel)})
+    EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("OptJointNavToolPanel"))->isHidden());
+    for (QWidget *panel :
+         {static_cast<QWidget *>(
+              nf.findControl<TToolPanel>(QStringLiteral("OptArmBushNavToolPanel"))),
+          static_cast<QWidget *>(
+              nf.findControl<TToolPanel>(QStringLiteral("OptBearingNavToolPanel"))),
+          static_cast<QWidget *>(
+              nf.findControl<TToolPanel>(QStringLiteral("OptCylinderPistonNavToolPanel"))),
+          static_cast<QWidget *>(
+              nf.findControl<TToolPanel>(QStringLiteral("OptBrakePadNavToolPanel")))})
         EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
 
     ChangeGroup(1, 3); // arm bushes, told by text links
     ASSERT_FALSE(form->State.TrueModelMode);
     form->State.PropertyKinds = TKindSet().set(2);
     form->ApplyLayout(1, true);
-    EXPECT_FALSE(nf.OptArmBushNavToolPanel->isHidden());
+    EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("OptArmBushNavToolPanel"))->isHidden());
 }
 
 TEST_F(DemoWindow, TextLinkCriterionIsTheChosenLinkNotTheTypedText)
 {
     Start(1, 7); // filters, told by text links
     ASSERT_FALSE(form->State.TrueModelMode);
-    TIdComboBox *links = nf.FakeModelComboBox;
+    TIdComboBox *links = nf.findControl<TIdComboBox>(QStringLiteral("FakeModelComboBox"));
     ASSERT_GT(links->count(), 0);
     // The list holds the vendor's links of every group: take one that lists filters.
     TQuery find(&form->CatalogDB);
@@ -230,7 +241,8 @@ TEST_F(DemoWindow, TextLinkCriterionIsTheChosenLinkNotTheTypedText)
     links->lineEdit()->end(false);
     QTest::keyClicks(links->lineEdit(), QStringLiteral("zq"));
     EXPECT_EQ(form->CurrentSearchCriteria().TextLink, std::optional<QString>(chosen));
-    nf.SortComboBox->setCurrentIndex(1); // any other change searches again
+    nf.findControl<TIdComboBox>(QStringLiteral("SortComboBox"))
+        ->setCurrentIndex(1); // any other change searches again
     WaitForSearch();
     EXPECT_EQ(Rows(), rows) << "the letters typed without Enter do not filter";
 }
@@ -306,16 +318,20 @@ TEST_F(DemoWindow, StatusTipOfATypeListGoesWhenATypeIsChosen)
     Start(1, 1);
     const QString tip = _("|First select cv joint type").mid(1);
     // The pointer over the list shows its tip, as Qt does on hovering.
-    QStatusTipEvent hover(nf.CVJointTypeComboBox->statusTip());
-    QCoreApplication::sendEvent(nf.CVJointTypeComboBox, &hover);
+    QStatusTipEvent hover(
+        nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->statusTip());
+    QCoreApplication::sendEvent(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")),
+                                &hover);
     ASSERT_EQ(form->StatusBar->currentMessage(), tip);
-    nf.CVJointTypeComboBox->setCurrentIndex(1);
-    nf.CVJointTypeComboBox->runSelectionHandler();
+    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->setCurrentIndex(1);
+    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->runSelectionHandler();
     EXPECT_EQ(form->StatusBar->currentMessage(), QString()) << "the tip no longer applies";
-    EXPECT_EQ(nf.CVJointTypeComboBox->statusTip(), QString());
-    nf.CVJointTypeComboBox->setCurrentIndex(0); // "Select..." again
-    nf.CVJointTypeComboBox->runSelectionHandler();
-    EXPECT_EQ(nf.CVJointTypeComboBox->statusTip(), tip);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->statusTip(),
+              QString());
+    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))
+        ->setCurrentIndex(0); // "Select..." again
+    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->runSelectionHandler();
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->statusTip(), tip);
 
     // A change of group leaves no tip of the panels before it.
     form->StatusBar->showMessage(tip);
@@ -336,7 +352,8 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     auto title = form->DetailPanel->findChild<QLineEdit *>(QStringLiteral("DetailLabel"));
     auto code = form->DetailPanel->findChild<QLineEdit *>(QStringLiteral("CodeText"));
 
-    nf.SortComboBox->setCurrentIndex(1); // asks for a search: grey until it has run
+    nf.findControl<TIdComboBox>(QStringLiteral("SortComboBox"))
+        ->setCurrentIndex(1); // asks for a search: grey until it has run
     // Requests in the quiet period keep the search pending, so the grey cannot pass unseen.
     for (int i = 0; i < 300 && list->gradientTop() != grey; ++i) {
         form->RequestSearch();
@@ -398,8 +415,7 @@ TEST_F(DemoWindow, DetailPanelFollowsTheWorkspaceAndNothingOverlaps)
         QWidget *pictures = form->DetailPanel->findChild<QWidget *>(QStringLiteral("ImagePanel"));
         QWidget *hint = form->DetailPanel->findChild<QWidget *>(QStringLiteral("SearchInfoPanel"));
         QWidget *compat = form->DetailPanel->findChild<QWidget *>(QStringLiteral("CompatPanel"));
-        QWidget *label
-            = form->DetailPanel->findChild<QWidget *>(QStringLiteral("SearchInfoLabel"));
+        QWidget *label = form->DetailPanel->findChild<QWidget *>(QStringLiteral("SearchInfoLabel"));
         EXPECT_LE(pictures->geometry().bottom(), hint->geometry().top()) << size.width();
         EXPECT_LE(hint->geometry().bottom(), compat->geometry().top()) << size.width();
         EXPECT_GE(label->height(), label->heightForWidth(label->width()))

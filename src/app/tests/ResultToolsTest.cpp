@@ -24,13 +24,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QDir>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -179,8 +179,8 @@ protected:
     void WaitForSearch(int count)
     {
         DRAVOK_TRY_TRUE(form->searchesRun() >= count && form->State.SearchHold.load() == 0
-                                     && form->ResultQuery.active(),
-                                 5000);
+                            && form->ResultQuery.active(),
+                        5000);
         QTest::qWait(120); // a quiet period: no further search is pending
     }
     void Search(const std::function<void()> &change)
@@ -194,7 +194,7 @@ protected:
         QStringList codes;
         for (int row = 0; row < form->ResultQuery.recordCount(); ++row)
             codes << form->ResultQuery.text(row,
-                                             form->ResultQuery.fieldIndex(QStringLiteral("Code")));
+                                            form->ResultQuery.fieldIndex(QStringLiteral("Code")));
         return codes;
     }
     QString CurrentCode() const { return form->ResultQuery.fieldText(QStringLiteral("Code")); }
@@ -216,11 +216,15 @@ TEST_F(ResultTools, CountAndNothingFoundFollowEverySearch)
     EXPECT_EQ(Codes(), (QStringList {"DR-1", "DR-2", "DR-3"}));
     EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("3 parts"));
     EXPECT_TRUE(form->NothingFoundLabel->isHidden());
-    Search([&] { nf->OEMEdit->setText(QStringLiteral("9999-9")); });
+    Search([&] {
+        nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->setText(QStringLiteral("9999-9"));
+    });
     EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("0 parts"));
     EXPECT_FALSE(form->NothingFoundLabel->isHidden());
     EXPECT_EQ(form->NothingFoundLabel->text(), QStringLiteral("No parts found"));
-    Search([&] { nf->OEMEdit->setText(QStringLiteral("1111-1")); });
+    Search([&] {
+        nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->setText(QStringLiteral("1111-1"));
+    });
     EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("1 part"));
     EXPECT_TRUE(form->NothingFoundLabel->isHidden());
 }
@@ -295,7 +299,10 @@ TEST_F(ResultTools, ExportWritesEveryRowAsCsv)
 
 TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
 {
-    Search([&] { nf->OEMEdit->setText(QStringLiteral("2108-2215012")); });
+    Search([&] {
+        nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))
+            ->setText(QStringLiteral("2108-2215012"));
+    });
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("list.pdf"));
     bool asked = false;
@@ -318,8 +325,8 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
         << title.toStdString();
     // The pages hold the title and every row; the file was written beside and put in place.
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                             QStringLiteral("-")});
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(title)) << printed.left(500).toStdString();
@@ -374,25 +381,31 @@ TEST_F(ResultToolsOnDemo, PrintTitleNamesTheDimensionFiltersInForce)
 {
     ASSERT_TRUE(form->State.TrueModelMode);
     ASSERT_TRUE(form->State.PropertyKinds.test(1));
-    EXPECT_FALSE(form->PrintTitle().contains(nf->OptJointNavToolPanel->caption()))
+    EXPECT_FALSE(form->PrintTitle().contains(
+        nf->findControl<TToolPanel>(QStringLiteral("OptJointNavToolPanel"))->caption()))
         << "no type, no value: no filter";
-    nf->CVJointTypeComboBox->setCurrentIndex(2);
-    nf->CVJointTypeComboBox->runSelectionHandler();
-    const QString type = nf->CVJointTypeComboBox->currentText();
-    Search([&] { QTest::keyClicks(nf->CvjAEdit, QStringLiteral("23")); });
+    nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->setCurrentIndex(2);
+    nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->runSelectionHandler();
+    const QString type
+        = nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->currentText();
+    Search([&] {
+        QTest::keyClicks(nf->findControl<TNumberEdit>(QStringLiteral("CvjAEdit")),
+                         QStringLiteral("23"));
+    });
     const QString title = form->PrintTitle();
     EXPECT_TRUE(title.contains(QStringLiteral(" · CV Joint Properties: ") + type
                                + QStringLiteral(", A: 23 · ")))
         << title.toStdString();
     // The arm bush values are not read by a car-table search: not in the title either.
-    nf->ArmBushAEdit->setValue(12);
-    EXPECT_FALSE(form->PrintTitle().contains(nf->OptArmBushNavToolPanel->caption()));
+    nf->findControl<TNumberEdit>(QStringLiteral("ArmBushAEdit"))->setValue(12);
+    EXPECT_FALSE(form->PrintTitle().contains(
+        nf->findControl<TToolPanel>(QStringLiteral("OptArmBushNavToolPanel"))->caption()));
 }
 
 TEST_F(ResultToolsOnDemo, ToolTipOfAHintFollowsTheHint)
 {
     // The type list's "first select" hint holds only until a type is chosen; its tool tip too.
-    TIdComboBox *types = nf->CVJointTypeComboBox;
+    TIdComboBox *types = nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"));
     const QString firstSelect = types->statusTip();
     ASSERT_FALSE(firstSelect.isEmpty());
     const auto shownTip = [&] {
@@ -419,21 +432,22 @@ TEST_F(ResultToolsOnDemo, BackRestoresTheDimensionFilter)
     joints.open();
     ASSERT_FALSE(joints.isEmpty());
     const QString a = joints.fieldText(QStringLiteral("A"));
-    nf->CVJointTypeComboBox->selectIdOrFirst(2);
-    nf->CVJointTypeComboBox->runSelectionHandler();
-    Search([&] { QTest::keyClicks(nf->CvjAEdit, a); });
+    nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->selectIdOrFirst(2);
+    nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->runSelectionHandler();
+    Search([&] { QTest::keyClicks(nf->findControl<TNumberEdit>(QStringLiteral("CvjAEdit")), a); });
     ASSERT_GT(form->ResultQuery.recordCount(), 0);
     DRAVOK_TRY_TRUE(!form->DetailPanel->OemEntries().isEmpty(), 3000);
 
     auto *oems = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     oems->setCurrentRow(0);
     Search([&] { form->DetailPanel->OemListJump(); });
-    EXPECT_NE(nf->CvjAEdit->text(), a) << "the jump reset the dimensions";
+    EXPECT_NE(nf->findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->text(), a)
+        << "the jump reset the dimensions";
 
     Search([&] { Action("BackAction")->trigger(); });
-    EXPECT_EQ(nf->CVJointTypeComboBox->currentId(), 2);
-    EXPECT_EQ(nf->CvjAEdit->text(), a);
-    EXPECT_TRUE(nf->OEMEdit->text().isEmpty());
+    EXPECT_EQ(nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->currentId(), 2);
+    EXPECT_EQ(nf->findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->text(), a);
+    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text().isEmpty());
     EXPECT_EQ(form->CurrentSearchCriteria().CvJoint.Value[0], a.toDouble());
 }
 
@@ -480,7 +494,7 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
 {
     form->show();
     // The look-up starts from the OEM field; both brands are listed.
-    nf->OEMEdit->setText(QStringLiteral("2108 2215012"));
+    nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->setText(QStringLiteral("2108 2215012"));
     WaitForSearch(form->searchesRun() + 1);
     std::vector<TOemLookupRow> listed;
     int chosen = -1;
@@ -499,8 +513,10 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
     EXPECT_EQ(listed[0].Vendor, QStringLiteral("Dravok"));
     EXPECT_EQ(listed[1].Vendor, QStringLiteral("Kronvel"));
     WaitForSearch(form->searchesRun() + 1);
-    EXPECT_EQ(nf->CodeEdit->text(), QStringLiteral("DR-1")) << "as the code jump";
-    EXPECT_TRUE(nf->OEMEdit->text().isEmpty());
+    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->text(),
+              QStringLiteral("DR-1"))
+        << "as the code jump";
+    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text().isEmpty());
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-1"));
     EXPECT_TRUE(form->history().CanGoBack());
 
@@ -541,12 +557,12 @@ TEST_F(ResultTools, BackRestoresTheListsBeforeEachJumpSeveralLevelsDeep)
     DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
     // A starting point: the mark and model chosen, the third part current.
     Search([&] {
-        nf->MarkComboBox->selectIdOrFirst(Lada);
-        nf->MarkComboBox->runSelectionHandler();
+        nf->findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->selectIdOrFirst(Lada);
+        nf->findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->runSelectionHandler();
     });
     Search([&] {
-        nf->ModelComboBox->selectIdOrFirst(Samara);
-        nf->ModelComboBox->runSelectionHandler();
+        nf->findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->selectIdOrFirst(Samara);
+        nf->findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->runSelectionHandler();
     });
     form->ResultGrid->setCurrentIndex(form->ResultGrid->model()->index(2, 0));
     DRAVOK_TRY_EQ(form->DetailPanel->CodeText(), QStringLiteral("DR-3"), 3000);
@@ -555,27 +571,32 @@ TEST_F(ResultTools, BackRestoresTheListsBeforeEachJumpSeveralLevelsDeep)
     auto *oems = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     oems->setCurrentRow(0);
     Search([&] { form->DetailPanel->OemListJump(); });
-    EXPECT_EQ(nf->OEMEdit->text(), QStringLiteral("2222-2"));
-    EXPECT_EQ(nf->MarkComboBox->currentId(), 0) << "the jump reset the lists";
+    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text(),
+              QStringLiteral("2222-2"));
+    EXPECT_EQ(nf->findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->currentId(), 0)
+        << "the jump reset the lists";
     form->onOemLookupShown = [](TOemLookupWindow &lookup) { lookup.chooseRow(0); };
     Search([&] { form->FindOemActionExecute(QStringLiteral("1111-1")); });
-    EXPECT_EQ(nf->CodeEdit->text(), QStringLiteral("DR-2"));
+    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->text(),
+              QStringLiteral("DR-2"));
 
     Search([&] { Action("BackAction")->trigger(); });
-    EXPECT_EQ(nf->OEMEdit->text(), QStringLiteral("2222-2"));
-    EXPECT_TRUE(nf->CodeEdit->text().isEmpty());
+    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text(),
+              QStringLiteral("2222-2"));
+    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->text().isEmpty());
     Search([&] { QTest::keyClick(form.get(), Qt::Key_Left, Qt::AltModifier); });
-    EXPECT_EQ(nf->MarkComboBox->currentId(), Lada);
-    EXPECT_EQ(nf->ModelComboBox->currentId(), Samara);
-    EXPECT_TRUE(nf->OEMEdit->text().isEmpty());
+    EXPECT_EQ(nf->findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->currentId(), Lada);
+    EXPECT_EQ(nf->findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->currentId(), Samara);
+    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text().isEmpty());
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-3")) << "the part that was current";
     EXPECT_FALSE(Action("BackAction")->isEnabled());
     EXPECT_TRUE(Action("ForwardAction")->isEnabled());
 
     // Forward retraces; a change by hand drops the rest of the way forward.
     Search([&] { Action("ForwardAction")->trigger(); });
-    EXPECT_EQ(nf->OEMEdit->text(), QStringLiteral("2222-2"));
-    emit nf->SortComboBox->activated(1);
+    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text(),
+              QStringLiteral("2222-2"));
+    emit nf->findControl<TIdComboBox>(QStringLiteral("SortComboBox"))->activated(1);
     EXPECT_FALSE(form->history().CanGoForward());
     EXPECT_TRUE(form->history().CanGoBack());
 }
@@ -677,28 +698,30 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     QApplication::setActiveWindow(form.get());
     DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
 
-    nf->CodeEdit->setText(QStringLiteral("DR"));
-    nf->OEMEdit->setText(QStringLiteral("2222"));
+    nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("DR"));
+    nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->setText(QStringLiteral("2222"));
     form->ResultGrid->setFocus();
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(nf->CodeEdit->hasFocus());
-    EXPECT_EQ(nf->CodeEdit->selectedText(), QStringLiteral("DR"));
+    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->hasFocus());
+    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->selectedText(),
+              QStringLiteral("DR"));
     QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(nf->OEMEdit->hasFocus());
-    EXPECT_EQ(nf->OEMEdit->selectedText(), QStringLiteral("2222"));
+    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->hasFocus());
+    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->selectedText(),
+              QStringLiteral("2222"));
     // A filter panel the user closed opens again for the shortcut.
-    emit nf->FilterNavPaneToolPanel->closeClicked();
-    ASSERT_TRUE(nf->FilterNavPaneToolPanel->isHidden());
+    emit nf->findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->closeClicked();
+    ASSERT_TRUE(nf->findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isHidden());
     form->ResultGrid->setFocus();
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_FALSE(nf->FilterNavPaneToolPanel->isHidden());
-    EXPECT_TRUE(nf->CodeEdit->hasFocus());
+    EXPECT_FALSE(nf->findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isHidden());
+    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->hasFocus());
 
     // The wheel over a list without focus scrolls the area and leaves the list as it is.
     QScrollBar *bar = form->NavScrollBox->verticalScrollBar();
     DRAVOK_TRY_TRUE(bar->maximum() > 0, 5000); // once the panels are laid out
     bar->setValue(0);
-    TIdComboBox *sort = nf->SortComboBox;
+    TIdComboBox *sort = nf->findControl<TIdComboBox>(QStringLiteral("SortComboBox"));
     const int index = sort->currentIndex();
     QWheelEvent wheel(QPointF(5, 5), sort->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -714,8 +737,8 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
         return TruncatedCellTip(grid, grid->model()->index(row, column));
     };
     Search([&] {
-        nf->CodeEdit->clear();
-        nf->OEMEdit->clear();
+        nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->clear();
+        nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->clear();
     });
     // The search of the typed filters may still have been the one counted above.
     DRAVOK_TRY_EQ(Codes().size(), 3, 5000);
@@ -724,7 +747,8 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
               form->ResultQuery.text(2, form->ResultQuery.fieldIndex(QStringLiteral("Name"))));
     EXPECT_EQ(tipAt(0, 1), QString()) << "\"Dravok\" fits its column";
     // Controls with a hint show it as a tool tip too.
-    EXPECT_EQ(nf->FilterClearButton->toolTip(), QStringLiteral("Reset all filter fileds"));
+    EXPECT_EQ(nf->findControl<QPushButton>(QStringLiteral("FilterClearButton"))->toolTip(),
+              QStringLiteral("Reset all filter fileds"));
 }
 
 TEST_F(ResultTools, EnterOnTheSplashListThatShowsTheTypedItemIsOk)

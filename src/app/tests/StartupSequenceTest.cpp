@@ -15,9 +15,9 @@
 #include "update/WorkFolders.h"
 #include "widgets/IdComboBox.h"
 
-#include "widgets/ToolPanel.h"
 #include "details/PartDetailPanel.h"
 #include "testsupport/Waits.h"
+#include "widgets/ToolPanel.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -121,7 +121,8 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_FALSE(form->terminating());
     EXPECT_TRUE(form->mainWindowToBeShown());
     EXPECT_EQ(form->splash(), nullptr) << "the splash window is released after the choice";
-    EXPECT_EQ(AppContext().StartMode, TStartMode::NoUpdates) << "no update panel after the first splash window";
+    EXPECT_EQ(AppContext().StartMode, TStartMode::NoUpdates)
+        << "no update panel after the first splash window";
     EXPECT_EQ(form->State.SelectedVendorID, 1);
     EXPECT_EQ(form->State.SelectedVendorName, QStringLiteral("Dravok"));
     EXPECT_EQ(form->State.SelectedGroupID, 11);
@@ -133,23 +134,28 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_EQ(form->searchesRun(), 1)
         << "the refills of the start-up ask for no search of their own";
     EXPECT_TRUE(form->ResultQuery.active());
-    EXPECT_EQ(form->ResultQuery.recordCount(), 0)
-        << "this small catalogue has no part of group 11";
+    EXPECT_EQ(form->ResultQuery.recordCount(), 0) << "this small catalogue has no part of group 11";
 
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     EXPECT_EQ(ReadSettingInt(key, Setting::SelectedVendor), 1);
     EXPECT_EQ(ReadSettingInt(key, Setting::SelectedGroup), 11);
 
     // Car-table mode: marks of car makers only, categories, seven sort choices.
-    ASSERT_EQ(nf.MarkComboBox->count(), 3);
-    EXPECT_EQ(nf.MarkComboBox->itemText(0), QStringLiteral("All"));
-    EXPECT_EQ(nf.MarkComboBox->itemText(1), QStringLiteral("TOYOTA"));
-    EXPECT_TRUE(nf.MarkComboBox->isEnabled());
-    ASSERT_EQ(nf.SubGroupComboBox->count(), 3);
-    EXPECT_EQ(nf.SubGroupComboBox->itemText(1), QStringLiteral("Oil filter")) << "English columns";
-    EXPECT_EQ(nf.SortComboBox->count(), 7);
-    EXPECT_EQ(nf.SortComboBox->currentId(), 1);
-    EXPECT_EQ(nf.SortToolPanel->parentWidget()->parentWidget(), form->NavScrollBox->viewport())
+    ASSERT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->count(), 3);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->itemText(0),
+              QStringLiteral("All"));
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->itemText(1),
+              QStringLiteral("TOYOTA"));
+    EXPECT_TRUE(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->isEnabled());
+    ASSERT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("SubGroupComboBox"))->count(), 3);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("SubGroupComboBox"))->itemText(1),
+              QStringLiteral("Oil filter"))
+        << "English columns";
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("SortComboBox"))->count(), 7);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("SortComboBox"))->currentId(), 1);
+    EXPECT_EQ(
+        nf.findControl<TToolPanel>(QStringLiteral("SortToolPanel"))->parentWidget()->parentWidget(),
+        form->NavScrollBox->viewport())
         << "the tool panels live in the main window's navigation area";
 
     // The feedback command is never offered: hidden, disabled, in no menu, and so is its button.
@@ -181,14 +187,14 @@ TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
         writer.execSQL(QLatin1String(sql));
     };
     edit("ALTER TABLE OEMRelated RENAME TO Gone;");
-    nf.CodeEdit->setText(QStringLiteral("D-"));
+    nf.findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("D-"));
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
     DRAVOK_TRY_EQ(form->StatusBar->currentMessage(),
-                              QStringLiteral("The search failed: no such table: OEMRelated"), 5000);
+                  QStringLiteral("The search failed: no such table: OEMRelated"), 5000);
     EXPECT_FALSE(form->ResultQuery.active());
 
     edit("ALTER TABLE Gone RENAME TO OEMRelated;");
-    nf.CodeEdit->setText(QStringLiteral("D-2"));
+    nf.findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("D-2"));
     DRAVOK_TRY_EQ(form->searchesRun(), 3, 5000);
     DRAVOK_TRY_TRUE(form->ResultQuery.active(), 5000);
     EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
@@ -272,11 +278,12 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
     EXPECT_FALSE(form->State.TrueModelMode);
     EXPECT_TRUE(form->CatalogDB.isOpen());
     // Text-link mode: the vendor's text links and the category list of that panel.
-    ASSERT_EQ(nf.FakeModelComboBox->count(), 1);
-    EXPECT_EQ(nf.FakeModelComboBox->currentIndex(), -1);
-    EXPECT_EQ(nf.FakeSubGroupComboBox->count(), 3);
-    EXPECT_EQ(nf.MarkComboBox->count(), 1) << "the mark list was reset with its query";
-    EXPECT_EQ(nf.SortComboBox->count(), 3);
+    ASSERT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("FakeModelComboBox"))->count(), 1);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("FakeModelComboBox"))->currentIndex(), -1);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("FakeSubGroupComboBox"))->count(), 3);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->count(), 1)
+        << "the mark list was reset with its query";
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("SortComboBox"))->count(), 3);
 }
 
 TEST_F(StartupSequence, SavedChoiceThatNoLongerExistsFallsBackToTheFirstItems)
@@ -350,48 +357,52 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     EXPECT_TRUE(form->DetailPanel->isVisibleTo(form.get())) << "the first part is shown";
 
     // A mark whose bodies belong to the whole mark: the box is checked, the bodies listed.
-    nf.MarkComboBox->selectIdOrFirst(1);
-    nf.MarkComboBox->runSelectionHandler();
-    EXPECT_TRUE(nf.BodyAllCheckBox->isChecked());
-    EXPECT_EQ(nf.BodyComboBox->count(), 3);
-    EXPECT_EQ(nf.ModelComboBox->count(), 2);
-    EXPECT_FALSE(nf.DateComboBox->isEnabled());
+    nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->selectIdOrFirst(1);
+    nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->runSelectionHandler();
+    EXPECT_TRUE(nf.findControl<QCheckBox>(QStringLiteral("BodyAllCheckBox"))->isChecked());
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->count(), 3);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->count(), 2);
+    EXPECT_FALSE(nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->isEnabled());
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), 2) << "one choice, one search";
     EXPECT_EQ(form->ResultQuery.recordCount(), 1);
 
     // A mark with bodies per model: none until a model is chosen; then its periods.
-    nf.MarkComboBox->selectIdOrFirst(2);
-    nf.MarkComboBox->runSelectionHandler();
-    EXPECT_FALSE(nf.BodyAllCheckBox->isChecked());
-    EXPECT_EQ(nf.BodyComboBox->count(), 1);
-    EXPECT_FALSE(nf.BodyComboBox->isEnabled());
-    nf.ModelComboBox->selectIdOrFirst(20);
-    nf.ModelComboBox->runSelectionHandler();
-    EXPECT_EQ(nf.BodyComboBox->count(), 2) << "the model's bodies only";
-    ASSERT_EQ(nf.DateComboBox->count(), 3);
-    EXPECT_EQ(nf.DateComboBox->itemText(1), QStringLiteral("95-03"));
-    EXPECT_EQ(nf.DateComboBox->itemText(2), QStringLiteral("10-"));
-    EXPECT_FALSE(nf.EngineComboBox->isEnabled()) << "engines wait for a release period";
+    nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->selectIdOrFirst(2);
+    nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->runSelectionHandler();
+    EXPECT_FALSE(nf.findControl<QCheckBox>(QStringLiteral("BodyAllCheckBox"))->isChecked());
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->count(), 1);
+    EXPECT_FALSE(nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->isEnabled());
+    nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->selectIdOrFirst(20);
+    nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->runSelectionHandler();
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->count(), 2)
+        << "the model's bodies only";
+    ASSERT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->count(), 3);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->itemText(1),
+              QStringLiteral("95-03"));
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->itemText(2),
+              QStringLiteral("10-"));
+    EXPECT_FALSE(nf.findControl<TIdComboBox>(QStringLiteral("EngineComboBox"))->isEnabled())
+        << "engines wait for a release period";
 
     // A release period offers the engines and transmissions.
     const int searches = form->searchesRun();
-    nf.DateComboBox->setCurrentIndex(1);
-    EXPECT_TRUE(nf.EngineComboBox->isEnabled());
-    EXPECT_EQ(nf.EngineComboBox->count(), 2);
-    EXPECT_EQ(nf.TransComboBox->count(), 2);
+    nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->setCurrentIndex(1);
+    EXPECT_TRUE(nf.findControl<TIdComboBox>(QStringLiteral("EngineComboBox"))->isEnabled());
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("EngineComboBox"))->count(), 2);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("TransComboBox"))->count(), 2);
     DRAVOK_TRY_EQ(form->searchesRun(), searches + 1, 5000);
     ASSERT_EQ(form->ResultQuery.recordCount(), 1);
     EXPECT_EQ(form->ResultQuery.fieldText(QStringLiteral("Code")), QStringLiteral("DR01-1"));
 
     // Reset: everything back to "All" and one search for all parts.
-    nf.CodeEdit->setText(QStringLiteral("DR01"));
+    nf.findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("DR01"));
     const int before = form->searchesRun();
     form->ResetNavigation();
-    EXPECT_EQ(nf.MarkComboBox->currentId(), 0);
-    EXPECT_FALSE(nf.ModelComboBox->isEnabled());
-    EXPECT_TRUE(nf.CodeEdit->text().isEmpty());
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->currentId(), 0);
+    EXPECT_FALSE(nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->isEnabled());
+    EXPECT_TRUE(nf.findControl<QLineEdit>(QStringLiteral("CodeEdit"))->text().isEmpty());
     DRAVOK_TRY_EQ(form->searchesRun(), before + 1, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), before + 1);
@@ -408,28 +419,32 @@ TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
     form->resize(1000, 700);
     form->show();
     DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
-    EXPECT_TRUE(nf.SortToolPanel->isVisible());
-    EXPECT_TRUE(nf.CarNavPaneToolPanel->isVisible());
-    EXPECT_FALSE(nf.CarNavFakeToolPanel->isVisible()) << "the other mode's car panel is not stacked";
-    EXPECT_TRUE(nf.FilterNavPaneToolPanel->isVisible());
-    EXPECT_FALSE(nf.OptJointNavToolPanel->isVisible()) << "no property kind in force";
+    EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("SortToolPanel"))->isVisible());
+    EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("CarNavPaneToolPanel"))->isVisible());
+    EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("CarNavFakeToolPanel"))->isVisible())
+        << "the other mode's car panel is not stacked";
+    EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isVisible());
+    EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("OptJointNavToolPanel"))->isVisible())
+        << "no property kind in force";
     EXPECT_EQ(form->NavPanel->width(), 250) << "a stored width below the minimum gives the minimum";
 
     // The close button hides the panel and remembers it; the View command shows it again.
-    emit nf.FilterNavPaneToolPanel->closeClicked();
-    EXPECT_FALSE(nf.FilterNavPaneToolPanel->isVisible());
+    emit nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->closeClicked();
+    EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isVisible());
     EXPECT_EQ(ReadSettingInt(key, QStringLiteral("FilterNavPaneToolPanel.Visible"), -1), 0);
-    form->TogglePanel(nf.FilterNavPaneToolPanel);
-    EXPECT_TRUE(nf.FilterNavPaneToolPanel->isVisible());
+    form->TogglePanel(nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel")));
+    EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isVisible());
     EXPECT_EQ(ReadSettingInt(key, QStringLiteral("FilterNavPaneToolPanel.Visible"), -1), 1);
 
     // Every stacked panel hidden: the navigation area goes too; Reset brings all back.
-    for (TToolPanel *panel : {nf.SortToolPanel, nf.CarNavPaneToolPanel, nf.FilterNavPaneToolPanel})
+    for (TToolPanel *panel : {nf.findControl<TToolPanel>(QStringLiteral("SortToolPanel")),
+                              nf.findControl<TToolPanel>(QStringLiteral("CarNavPaneToolPanel")),
+                              nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))})
         form->TogglePanel(panel);
     EXPECT_FALSE(form->NavPanel->isVisible());
     form->ResetViewLayout();
     EXPECT_TRUE(form->NavPanel->isVisible());
-    EXPECT_TRUE(nf.SortToolPanel->isVisible());
+    EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("SortToolPanel"))->isVisible());
     EXPECT_EQ(ReadSettingInt(key, QStringLiteral("SortToolPanel.Visible"), -1), -1) << "deleted";
     EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::NavPanelWidth), -1), -1);
     EXPECT_TRUE(form->updatesEnabled());

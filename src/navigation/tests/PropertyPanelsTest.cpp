@@ -1,18 +1,18 @@
-// TNavigationPanels dimension panel tests: FormatTolerance, type choices with their tolerances and drawings,
-// values in the filter, resets and a closed catalogue.
-#include "mkcatalog/CatalogBuilder.h"
+// TNavigationPanels dimension panel tests: FormatTolerance, type choices with their tolerances and
+// drawings, values in the filter, resets and a closed catalogue.
 #include "catalog/Database.h"
-#include "widgets/IdComboBox.h"
-#include "widgets/ImageBox.h"
+#include "mkcatalog/CatalogBuilder.h"
 #include "navigation/NavigationPanels.h"
-#include "widgets/NumberEdit.h"
 #include "search/SearchLimits.h"
 #include "testsupport/PromptRecorder.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ImageBox.h"
+#include "widgets/NumberEdit.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,10 +93,14 @@ TEST_F(PropertyPanels, FieldsTakeOnlyWhatTheSearchTakes)
     ASSERT_GE(edits.size(), 19);
     for (TNumberEdit *edit : edits)
         EXPECT_EQ(edit->maximum(), kMaxDimensionValue) << edit->objectName().toStdString();
-    QTest::keyClicks(nf.CylinderPistonAEdit, QStringLiteral("123456"));
-    EXPECT_EQ(nf.CylinderPistonAEdit->text(), QStringLiteral("1234"));
+    QTest::keyClicks(nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonAEdit")),
+                     QStringLiteral("123456"));
+    EXPECT_EQ(nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonAEdit"))->text(),
+              QStringLiteral("1234"));
     // A pasted filter longer than the search takes is cut at the limit.
-    for (QLineEdit *edit : {nf.CodeEdit, nf.NameEdit, nf.OEMEdit}) {
+    for (QLineEdit *edit : {nf.findControl<QLineEdit>(QStringLiteral("CodeEdit")),
+                            nf.findControl<QLineEdit>(QStringLiteral("NameEdit")),
+                            nf.findControl<QLineEdit>(QStringLiteral("OEMEdit"))}) {
         edit->setText(QString(5000, u'7'));
         EXPECT_EQ(edit->text().size(), kMaxFilterTextLength) << edit->objectName().toStdString();
         edit->clear();
@@ -105,21 +109,28 @@ TEST_F(PropertyPanels, FieldsTakeOnlyWhatTheSearchTakes)
 
 TEST_F(PropertyPanels, StartsWithoutTypesAndDisabledFields)
 {
-    EXPECT_EQ(nf.CVJointTypeComboBox->currentIndex(), -1);
-    EXPECT_EQ(nf.CVJointTypeComboBox->count(), 6);
-    EXPECT_EQ(nf.ArmBushTypeComboBox->count(), 9);
-    EXPECT_EQ(nf.ArmBushTypeComboBox->itemText(8), QStringLiteral("Type 7"));
-    EXPECT_EQ(nf.ArmBushTypeComboBox->itemId(8), 252);
-    EXPECT_EQ(nf.BearingTypeComboBox->itemId(1), 222);
-    EXPECT_EQ(nf.ArmBushTypeComboBox->currentIndex(), 0);
-    for (TNumberEdit *edit : {nf.CvjAEdit, nf.CvjBEdit, nf.ArmBushAEdit, nf.BearingCEdit})
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->currentIndex(),
+              -1);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->count(), 6);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox"))->count(), 9);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox"))->itemText(8),
+              QStringLiteral("Type 7"));
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox"))->itemId(8), 252);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox"))->itemId(1), 222);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox"))->currentIndex(),
+              0);
+    for (TNumberEdit *edit : {nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit")),
+                              nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit")),
+                              nf.findControl<TNumberEdit>(QStringLiteral("ArmBushAEdit")),
+                              nf.findControl<TNumberEdit>(QStringLiteral("BearingCEdit"))})
         EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
-    EXPECT_TRUE(nf.CylinderPistonAEdit->isEnabled());
-    EXPECT_TRUE(nf.CVJTypeImage->isHidden());
-    EXPECT_TRUE(nf.CVJointAccPanel->isHidden());
-    EXPECT_FALSE(nf.CPImage->picture().isNull());
-    EXPECT_FALSE(nf.BPImage->picture().isNull());
-    EXPECT_EQ(nf.CPAccALabel->text(), QStringLiteral("-0,00 +0,00"));
+    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonAEdit"))->isEnabled());
+    EXPECT_TRUE(nf.findControl<TImageBox>(QStringLiteral("CVJTypeImage"))->isHidden());
+    EXPECT_TRUE(nf.findControl<QWidget>(QStringLiteral("CVJointAccPanel"))->isHidden());
+    EXPECT_FALSE(nf.findControl<TImageBox>(QStringLiteral("CPImage"))->picture().isNull());
+    EXPECT_FALSE(nf.findControl<TImageBox>(QStringLiteral("BPImage"))->picture().isNull());
+    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("CPAccALabel"))->text(),
+              QStringLiteral("-0,00 +0,00"));
     EXPECT_EQ(nf.CvJointFilter().Type, -1);
     EXPECT_EQ(nf.BrakePadFilter().Type, -1);
     EXPECT_EQ(prompts.count(), 0);
@@ -127,21 +138,22 @@ TEST_F(PropertyPanels, StartsWithoutTypesAndDisabledFields)
 
 TEST_F(PropertyPanels, CvJointTypeLoadsToleranceAndPictureAndEmptiesValues)
 {
-    choose(nf.CVJointTypeComboBox, 1);
-    nf.CvjAEdit->setText(QStringLiteral("22"));
-    nf.CvjBEdit->setText(QStringLiteral("55,5"));
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
+    nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->setText(QStringLiteral("22"));
+    nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->setText(QStringLiteral("55,5"));
     QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
 
-    choose(nf.CVJointTypeComboBox, 2); // "Outer CVJ", type 1
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")),
+           2); // "Outer CVJ", type 1
     EXPECT_EQ(changed.count(), 1) << "one search for the whole change";
-    EXPECT_TRUE(nf.CvjAEdit->text().isEmpty());
-    EXPECT_TRUE(nf.CvjBEdit->text().isEmpty());
-    EXPECT_FALSE(nf.CVJTypeImage->isHidden());
-    EXPECT_FALSE(nf.CVJTypeImage->picture().isNull());
-    EXPECT_FALSE(nf.CVJointAccPanel->isHidden());
-    EXPECT_EQ(nf.CVJALabel->text(), QStringLiteral("±0"));
-    EXPECT_EQ(nf.CVJBLabel->text(), QStringLiteral("±0,05"));
-    EXPECT_EQ(nf.CVJCLabel->text(), QStringLiteral("+1"));
+    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->text().isEmpty());
+    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->text().isEmpty());
+    EXPECT_FALSE(nf.findControl<TImageBox>(QStringLiteral("CVJTypeImage"))->isHidden());
+    EXPECT_FALSE(nf.findControl<TImageBox>(QStringLiteral("CVJTypeImage"))->picture().isNull());
+    EXPECT_FALSE(nf.findControl<QWidget>(QStringLiteral("CVJointAccPanel"))->isHidden());
+    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("CVJALabel"))->text(), QStringLiteral("±0"));
+    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("CVJBLabel"))->text(), QStringLiteral("±0,05"));
+    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("CVJCLabel"))->text(), QStringLiteral("+1"));
     const PropertyFilter f = nf.CvJointFilter();
     EXPECT_EQ(f.Type, 1);
     EXPECT_DOUBLE_EQ(f.Plus[1], 0.05);
@@ -149,81 +161,87 @@ TEST_F(PropertyPanels, CvJointTypeLoadsToleranceAndPictureAndEmptiesValues)
     EXPECT_DOUBLE_EQ(f.Minus[2], 0);
 
     // The shafts have no seal diameter.
-    choose(nf.CVJointTypeComboBox, 3);
-    EXPECT_FALSE(nf.CvjBEdit->isEnabled());
-    EXPECT_FALSE(nf.SealDiameterLabel->isEnabled());
-    EXPECT_FALSE(nf.CVJBLabel->isEnabled());
-    EXPECT_TRUE(nf.CvjAEdit->isEnabled());
-    choose(nf.CVJointTypeComboBox, 1);
-    EXPECT_TRUE(nf.CvjBEdit->isEnabled());
-    EXPECT_TRUE(nf.SealDiameterLabel->isEnabled());
-    EXPECT_TRUE(nf.CVJBLabel->isEnabled());
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 3);
+    EXPECT_FALSE(nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->isEnabled());
+    EXPECT_FALSE(nf.findControl<QLabel>(QStringLiteral("SealDiameterLabel"))->isEnabled());
+    EXPECT_FALSE(nf.findControl<QLabel>(QStringLiteral("CVJBLabel"))->isEnabled());
+    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->isEnabled());
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
+    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->isEnabled());
+    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("SealDiameterLabel"))->isEnabled());
+    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("CVJBLabel"))->isEnabled());
 
-    choose(nf.CVJointTypeComboBox, 0);
-    EXPECT_TRUE(nf.CVJTypeImage->isHidden());
-    EXPECT_TRUE(nf.CVJointAccPanel->isHidden());
-    EXPECT_FALSE(nf.OptJoinClearButton->isEnabled());
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 0);
+    EXPECT_TRUE(nf.findControl<TImageBox>(QStringLiteral("CVJTypeImage"))->isHidden());
+    EXPECT_TRUE(nf.findControl<QWidget>(QStringLiteral("CVJointAccPanel"))->isHidden());
+    EXPECT_FALSE(nf.findControl<QPushButton>(QStringLiteral("OptJoinClearButton"))->isEnabled());
     EXPECT_EQ(nf.CvJointFilter().Type, -1);
     EXPECT_EQ(prompts.count(), 0);
 }
 
 TEST_F(PropertyPanels, ArmBushAndBearingTypesLoadTheirTolerances)
 {
-    choose(nf.ArmBushTypeComboBox, 4); // "Type 3"
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 4); // "Type 3"
     EXPECT_EQ(nf.ArmBushFilter().Type, 248);
-    EXPECT_EQ(nf.AccALabel->text(), QStringLiteral("-0,2 +0,1"));
-    EXPECT_EQ(nf.AccCLabel->text(), QStringLiteral("+1,5"));
-    EXPECT_EQ(nf.AccDLabel->text(), QStringLiteral("-0,25 "));
-    EXPECT_TRUE(nf.ArmBushDEdit->isEnabled());
-    EXPECT_FALSE(nf.STypeImage->isHidden());
-    EXPECT_FALSE(nf.ArmBushAccPanel->isHidden());
+    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("AccALabel"))->text(),
+              QStringLiteral("-0,2 +0,1"));
+    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("AccCLabel"))->text(), QStringLiteral("+1,5"));
+    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("AccDLabel"))->text(),
+              QStringLiteral("-0,25 "));
+    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("ArmBushDEdit"))->isEnabled());
+    EXPECT_FALSE(nf.findControl<TImageBox>(QStringLiteral("STypeImage"))->isHidden());
+    EXPECT_FALSE(nf.findControl<QWidget>(QStringLiteral("ArmBushAccPanel"))->isHidden());
 
-    choose(nf.BearingTypeComboBox, 1); // wheel bearing
-    nf.BearingDEdit->setText(QStringLiteral("12"));
-    EXPECT_FALSE(nf.BearingDEdit->isHidden());
-    EXPECT_EQ(nf.BAccDLabel->text(), QStringLiteral("±0,5"));
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")), 1); // wheel bearing
+    nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))->setText(QStringLiteral("12"));
+    EXPECT_FALSE(nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))->isHidden());
+    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("BAccDLabel"))->text(), QStringLiteral("±0,5"));
     QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
-    choose(nf.BearingTypeComboBox, 2); // ball bearing: no D
-    EXPECT_TRUE(nf.BearingDEdit->isHidden());
-    EXPECT_TRUE(nf.BearingDLabel->isHidden());
-    EXPECT_TRUE(nf.BAccDLabel->isHidden());
-    EXPECT_TRUE(nf.BearingDEdit->text().isEmpty());
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")),
+           2); // ball bearing: no D
+    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))->isHidden());
+    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("BearingDLabel"))->isHidden());
+    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("BAccDLabel"))->isHidden());
+    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))->text().isEmpty());
     EXPECT_GE(changed.count(), 1);
     const PropertyFilter f = nf.BearingFilter();
     EXPECT_EQ(f.Type, 223);
     EXPECT_DOUBLE_EQ(f.Value[3], 0);
     EXPECT_DOUBLE_EQ(f.Plus[1], 0.02);
     EXPECT_DOUBLE_EQ(f.Minus[1], 0.01);
-    choose(nf.BearingTypeComboBox, 1);
-    EXPECT_FALSE(nf.BearingDEdit->isHidden());
-    EXPECT_FALSE(nf.BAccDLabel->isHidden());
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")), 1);
+    EXPECT_FALSE(nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))->isHidden());
+    EXPECT_FALSE(nf.findControl<QLabel>(QStringLiteral("BAccDLabel"))->isHidden());
     EXPECT_EQ(prompts.count(), 0);
 }
 
 TEST_F(PropertyPanels, MissingToleranceRowIsShownAndAsksForNoSearch)
 {
-    choose(nf.ArmBushTypeComboBox, 1); // type 245: loaded
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")),
+           1); // type 245: loaded
     QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
-    choose(nf.ArmBushTypeComboBox, 8); // type 252 has no row
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")),
+           8); // type 252 has no row
     EXPECT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.shown().value(0).kind, TPromptKind::Error);
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_TRUE(nf.AccALabel->text().isEmpty());
-    EXPECT_FALSE(nf.ArmBushAccPanel->isHidden());
+    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("AccALabel"))->text().isEmpty());
+    EXPECT_FALSE(nf.findControl<QWidget>(QStringLiteral("ArmBushAccPanel"))->isHidden());
     const PropertyFilter f = nf.ArmBushFilter();
     EXPECT_EQ(f.Type, 252);
     EXPECT_DOUBLE_EQ(f.Plus[0], 0) << "the previous type's tolerances do not stay";
 
     prompts.clear();
-    choose(nf.CVJointTypeComboBox, 5); // type 4 has no row either
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")),
+           5); // type 4 has no row either
     EXPECT_EQ(prompts.count(), 1);
-    EXPECT_TRUE(nf.CVJALabel->text().isEmpty());
+    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("CVJALabel"))->text().isEmpty());
 
     // A column that is no number with a point stops after the columns before it.
     prompts.clear();
-    choose(nf.CVJointTypeComboBox, 4); // type 3
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 4); // type 3
     EXPECT_EQ(prompts.count(), 1);
-    EXPECT_TRUE(nf.CVJALabel->text().isEmpty());
+    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("CVJALabel"))->text().isEmpty());
     EXPECT_DOUBLE_EQ(nf.CvJointFilter().Plus[0], 0.5);
     EXPECT_DOUBLE_EQ(nf.CvJointFilter().Plus[1], 0);
 }
@@ -231,9 +249,9 @@ TEST_F(PropertyPanels, MissingToleranceRowIsShownAndAsksForNoSearch)
 TEST_F(PropertyPanels, ClosedCatalogueLoadsNothingAndShowsNothing)
 {
     db.close();
-    choose(nf.ArmBushTypeComboBox, 2);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 2);
     EXPECT_EQ(prompts.count(), 0);
-    EXPECT_TRUE(nf.AccALabel->text().isEmpty());
+    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("AccALabel"))->text().isEmpty());
     EXPECT_EQ(nf.ArmBushFilter().Type, 246);
     nf.ResetTypeListsForCategory();
     EXPECT_EQ(prompts.count(), 0);
@@ -241,16 +259,17 @@ TEST_F(PropertyPanels, ClosedCatalogueLoadsNothingAndShowsNothing)
 
 TEST_F(PropertyPanels, ValuesReachTheFilterAndEveryChangeAsksForASearch)
 {
-    choose(nf.CVJointTypeComboBox, 1);
-    choose(nf.ArmBushTypeComboBox, 1);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 1);
     QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
-    nf.CvjAEdit->setText(QStringLiteral("22"));
+    nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->setText(QStringLiteral("22"));
     EXPECT_EQ(changed.count(), 1);
-    nf.CvjBEdit->setText(QStringLiteral("55,25"));
-    nf.CvjCEdit->setText(QStringLiteral("-3"));
-    nf.ArmBushBEdit->setText(QStringLiteral("40.5"));
-    nf.CylinderPistonEEdit->setText(QStringLiteral("7"));
-    nf.BrakePadCEdit->setText(QStringLiteral("-1"));
+    nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->setText(QStringLiteral("55,25"));
+    nf.findControl<TNumberEdit>(QStringLiteral("CvjCEdit"))->setText(QStringLiteral("-3"));
+    nf.findControl<TNumberEdit>(QStringLiteral("ArmBushBEdit"))->setText(QStringLiteral("40.5"));
+    nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonEEdit"))
+        ->setText(QStringLiteral("7"));
+    nf.findControl<TNumberEdit>(QStringLiteral("BrakePadCEdit"))->setText(QStringLiteral("-1"));
     EXPECT_EQ(changed.count(), 6);
 
     const PropertyFilter cv = nf.CvJointFilter();
@@ -263,23 +282,33 @@ TEST_F(PropertyPanels, ValuesReachTheFilterAndEveryChangeAsksForASearch)
     EXPECT_EQ(nf.CylinderPistonFilter().Type, -1);
     EXPECT_DOUBLE_EQ(nf.BrakePadFilter().Value[2], -1);
     // A and B never go below 0; C and D may.
-    EXPECT_FALSE(nf.ArmBushAEdit->acceptsText(QStringLiteral("-1")));
-    EXPECT_FALSE(nf.CvjBEdit->acceptsText(QStringLiteral("-1")));
-    EXPECT_TRUE(nf.ArmBushCEdit->acceptsText(QStringLiteral("-1")));
-    EXPECT_FALSE(nf.CvjAEdit->acceptsText(QStringLiteral("1,5"))) << "teeth are whole numbers";
+    EXPECT_FALSE(nf.findControl<TNumberEdit>(QStringLiteral("ArmBushAEdit"))
+                     ->acceptsText(QStringLiteral("-1")));
+    EXPECT_FALSE(
+        nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->acceptsText(QStringLiteral("-1")));
+    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("ArmBushCEdit"))
+                    ->acceptsText(QStringLiteral("-1")));
+    EXPECT_FALSE(
+        nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->acceptsText(QStringLiteral("1,5")))
+        << "teeth are whole numbers";
 }
 
 TEST_F(PropertyPanels, ResetButtonsEmptyTheirPanelOnly)
 {
-    choose(nf.CVJointTypeComboBox, 1);
-    choose(nf.ArmBushTypeComboBox, 1);
-    choose(nf.BearingTypeComboBox, 1);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 1);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")), 1);
     const std::vector<std::pair<QPushButton *, TNumberEdit *>> table = {
-        {nf.OptJoinClearButton, nf.CvjCEdit},
-        {nf.OptArmBushClearButton, nf.ArmBushDEdit},
-        {nf.OptBearingClearButton, nf.BearingDEdit},
-        {nf.OptCylinderPistonClearButton, nf.CylinderPistonEEdit},
-        {nf.OptBrakePadClearButton, nf.BrakePadCEdit},
+        {nf.findControl<QPushButton>(QStringLiteral("OptJoinClearButton")),
+         nf.findControl<TNumberEdit>(QStringLiteral("CvjCEdit"))},
+        {nf.findControl<QPushButton>(QStringLiteral("OptArmBushClearButton")),
+         nf.findControl<TNumberEdit>(QStringLiteral("ArmBushDEdit"))},
+        {nf.findControl<QPushButton>(QStringLiteral("OptBearingClearButton")),
+         nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))},
+        {nf.findControl<QPushButton>(QStringLiteral("OptCylinderPistonClearButton")),
+         nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonEEdit"))},
+        {nf.findControl<QPushButton>(QStringLiteral("OptBrakePadClearButton")),
+         nf.findControl<TNumberEdit>(QStringLiteral("BrakePadCEdit"))},
     };
     for (const auto &[button, edit] : table) {
         for (const auto &[otherButton, other] : table)
@@ -300,16 +329,25 @@ TEST_F(PropertyPanels, ResetButtonsEmptyTheirPanelOnly)
 
 TEST_F(PropertyPanels, ClearPropertyValuesKeepsThePistonValues)
 {
-    choose(nf.CVJointTypeComboBox, 1);
-    choose(nf.ArmBushTypeComboBox, 1);
-    choose(nf.BearingTypeComboBox, 1);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 1);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")), 1);
     const QList<TNumberEdit *> cleared
-        = {nf.CvjAEdit,     nf.CvjBEdit,     nf.CvjCEdit,      nf.ArmBushAEdit, nf.ArmBushDEdit,
-           nf.BearingAEdit, nf.BearingDEdit, nf.BrakePadAEdit, nf.BrakePadCEdit};
+        = {nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit")),
+           nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit")),
+           nf.findControl<TNumberEdit>(QStringLiteral("CvjCEdit")),
+           nf.findControl<TNumberEdit>(QStringLiteral("ArmBushAEdit")),
+           nf.findControl<TNumberEdit>(QStringLiteral("ArmBushDEdit")),
+           nf.findControl<TNumberEdit>(QStringLiteral("BearingAEdit")),
+           nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit")),
+           nf.findControl<TNumberEdit>(QStringLiteral("BrakePadAEdit")),
+           nf.findControl<TNumberEdit>(QStringLiteral("BrakePadCEdit"))};
     for (TNumberEdit *edit : cleared)
         edit->setText(QStringLiteral("3"));
-    nf.CylinderPistonAEdit->setText(QStringLiteral("81"));
-    nf.CylinderPistonEEdit->setText(QStringLiteral("60"));
+    nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonAEdit"))
+        ->setText(QStringLiteral("81"));
+    nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonEEdit"))
+        ->setText(QStringLiteral("60"));
     QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
     nf.ClearPropertyValues();
     EXPECT_EQ(changed.count(), 0) << "the caller asks for the search";
@@ -322,18 +360,23 @@ TEST_F(PropertyPanels, ClearPropertyValuesKeepsThePistonValues)
 
 TEST_F(PropertyPanels, CategoryResetsTypeListsAndLoadsFixedTolerances)
 {
-    choose(nf.ArmBushTypeComboBox, 3);
-    choose(nf.BearingTypeComboBox, 1);
-    choose(nf.CVJointTypeComboBox, 1);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 3);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")), 1);
+    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
     nf.ResetTypeListsForCategory();
-    EXPECT_EQ(nf.ArmBushTypeComboBox->currentIndex(), 0);
-    EXPECT_EQ(nf.BearingTypeComboBox->currentIndex(), 0);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox"))->currentIndex(),
+              0);
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox"))->currentIndex(),
+              0);
     EXPECT_EQ(nf.ArmBushFilter().Type, -1);
-    EXPECT_TRUE(nf.STypeImage->isHidden());
-    EXPECT_FALSE(nf.ArmBushAEdit->isEnabled());
-    EXPECT_EQ(nf.CVJointTypeComboBox->currentIndex(), 1) << "the CV joint type is never reset";
-    EXPECT_EQ(nf.CPAccELabel->text(), QStringLiteral("±0,5"));
-    EXPECT_EQ(nf.BPAccBLabel->text(), QStringLiteral("-0,2 +0,3"));
+    EXPECT_TRUE(nf.findControl<TImageBox>(QStringLiteral("STypeImage"))->isHidden());
+    EXPECT_FALSE(nf.findControl<TNumberEdit>(QStringLiteral("ArmBushAEdit"))->isEnabled());
+    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->currentIndex(), 1)
+        << "the CV joint type is never reset";
+    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("CPAccELabel"))->text(),
+              QStringLiteral("±0,5"));
+    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("BPAccBLabel"))->text(),
+              QStringLiteral("-0,2 +0,3"));
     const PropertyFilter piston = nf.CylinderPistonFilter();
     EXPECT_DOUBLE_EQ(piston.Plus[3], 0.4);
     EXPECT_DOUBLE_EQ(nf.BrakePadFilter().Minus[1], 0.2);
