@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     TPaintSpy spy(&form);
     app.installEventFilter(&spy);
     qint64 ok = 0;
-    form.onSplashShown = [&](TSplashForm &splash) {
+    form.seams().onSplashShown = [&](TSplashForm &splash) {
         splash.VendorComboBox()->selectIdOrFirst(vendor);
         splash.VendorComboBoxSelect();
         splash.GroupComboBox()->selectIdOrFirst(group);
@@ -135,10 +135,10 @@ int main(int argc, char **argv)
     form.show();
 
     // The start-up search: its rows, then the detail panel's delayed load of the first part.
-    RunUntil([&] { return form.searchesRun() >= 1 && form.State.SearchHold.load() == 0; });
+    RunUntil([&] { return form.searchesRun() >= 1 && form.state().SearchHold.load() == 0; });
     const qint64 firstRows = g_clock.nsecsElapsed();
-    const int rows = form.ResultQuery.recordCount();
-    const size_t bytes = form.ResultQuery.rows().memoryBytes();
+    const int rows = form.resultQuery().recordCount();
+    const size_t bytes = form.resultQuery().rows().memoryBytes();
     RunUntil([&] { return g_clock.nsecsElapsed() - firstRows > 600'000'000; });
     const qint64 startupEnd = g_clock.nsecsElapsed();
 
@@ -160,7 +160,7 @@ int main(int argc, char **argv)
     };
     std::vector<std::pair<std::string, double>> choices;
     const qint64 navigationStart = g_clock.nsecsElapsed();
-    if (form.State.TrueModelMode) {
+    if (form.state().TrueModelMode) {
         const int bodyBasedMark = 1; // VAZ in the generated catalogues
         const int markByModel = 4; // RENAULT
         const TChoice steps[] = {

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CarCascade.h"
+#include "app/ResultTools.h"
 
 #include "accounts/Login.h"
 #include "accounts/PasswordKeeper.h"
@@ -108,6 +109,7 @@ TMainWindow::TMainWindow(QWidget *parent)
     setObjectName(QStringLiteral("MainForm"));
     ResultQuery.setDatabase(&CatalogDB);
     m_cascade = std::make_unique<TCarCascade>(CatalogDB, State, [this] { RequestSearch(); });
+    m_tools = std::make_unique<TResultTools>(*this);
     ConfigureCatalogDB(CatalogDB);
     ConfigureUserDB(UserDB);
 }
@@ -218,7 +220,7 @@ void TMainWindow::NavigationFormCreate(TNavigationPanels *nf)
         WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::DetailSplitterHeight,
                         WorkSpace->height());
     });
-    ConnectTools();
+    m_tools->Connect();
     FormPostCreate(TCaller::NavigationForm);
 }
 
@@ -427,7 +429,7 @@ void TMainWindow::ResetViewLayout()
         DeletePanelVisible(key, QString::fromLatin1(panel));
     DeleteSettingValue(key, Setting::NavPanelWidth);
     DeleteSettingValue(key, Setting::DetailSplitterHeight);
-    ResetWindowLayout();
+    m_tools->ResetWindowLayout();
     ApplyLayout(State.LayoutMode, true);
 }
 
@@ -481,7 +483,21 @@ void TMainWindow::BuildWindow()
     MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
     MainSplitter->setHandleWidth(8);
     MainSplitter->setChildrenCollapsible(false);
+    BuildNavigationArea();
+    BuildWorkspace();
+    MainSplitter->setStretchFactor(0, 0);
+    MainSplitter->setStretchFactor(1, 1);
+    setCentralWidget(MainSplitter);
 
+    // The bounding panel as wide as the workspace panel and at least 500 high.
+    BoundingPanel->resize(WSPanel->width(), std::max(WSPanel->height(), 500));
+    // A resize of the workspace (the window, a splitter) refits the part shown.
+    WSPanel->installEventFilter(new TResizeWatcher(WSPanel, [this] { FitDetailPanel(); }));
+}
+
+// The navigation area on the left, where the tool panels are stacked.
+void TMainWindow::BuildNavigationArea()
+{
     NavPanel = new QWidget(MainSplitter);
     NavPanel->setObjectName(QStringLiteral("NavPanel"));
     NavPanel->setMinimumWidth(250);
@@ -513,7 +529,11 @@ void TMainWindow::BuildWindow()
         new TResizeWatcher(navContent, fitNavigationWidth, {QEvent::LayoutRequest}));
     connect(NavScrollBox->verticalScrollBar(), &QScrollBar::rangeChanged, this, fitNavigationWidth);
     NavPanel->hide(); // hidden until the first layout
+}
 
+// The workspace on the right: the result list above the information area.
+void TMainWindow::BuildWorkspace()
+{
     WorkSpace = new QWidget(MainSplitter);
     WorkSpace->setObjectName(QStringLiteral("WorkSpace"));
     WorkSpace->setMinimumWidth(185);
@@ -537,8 +557,22 @@ void TMainWindow::BuildWindow()
     };
     TToolPanel *listPanel = workspacePanel("DetailPaneToolPanel", _("Details list"));
     DetailPaneToolPanel = listPanel;
-    auto *listLayout = static_cast<QVBoxLayout *>(listPanel->body()->layout());
-    ResultGrid = new QTableView(listPanel->body());
+    BuildResultList(static_cast<QVBoxLayout *>(listPanel->body()->layout()), listPanel->body());
+
+    TToolPanel *viewPanel = workspacePanel("ViewSpace", _("Information"));
+    ViewSpace = viewPanel;
+    BuildInformationArea(static_cast<QVBoxLayout *>(viewPanel->body()->layout()),
+                         viewPanel->body());
+
+    DetailSplitter->setStretchFactor(0, 0);
+    DetailSplitter->setStretchFactor(1, 1);
+    DetailSplitter->setSizes({300, 400});
+}
+
+// The result grid on the result query, its current row the query's.
+void TMainWindow::BuildResultList(QVBoxLayout *layout, QWidget *parent)
+{
+    ResultGrid = new QTableView(parent);
     ResultGrid->setObjectName(QStringLiteral("ResultGrid"));
     ResultGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ResultGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -557,7 +591,7 @@ void TMainWindow::BuildWindow()
     for (int column = 0; column < kFixedGridColumns; ++column)
         ResultGrid->setColumnWidth(column, DefaultColumnWidth(column));
     ResultGrid->verticalHeader()->setDefaultSectionSize(19);
-    listLayout->addWidget(ResultGrid);
+    layout->addWidget(ResultGrid);
     // The grid's current row is the query's current row; opening selects the first one.
     connect(ResultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -578,11 +612,12 @@ void TMainWindow::BuildWindow()
             });
     });
     connect(&ResultQuery, &TQuery::afterScroll, this, &TMainWindow::ResultQueryAfterScroll);
+}
 
-    TToolPanel *viewPanel = workspacePanel("ViewSpace", _("Information"));
-    ViewSpace = viewPanel;
-    auto *viewLayout = static_cast<QVBoxLayout *>(viewPanel->body()->layout());
-    WSPanel = new QWidget(viewPanel->body());
+// The information area: the detail panel in a scroll box.
+void TMainWindow::BuildInformationArea(QVBoxLayout *layout, QWidget *parent)
+{
+    WSPanel = new QWidget(parent);
     WSPanel->setObjectName(QStringLiteral("WSPanel"));
     auto *wsLayout = new QVBoxLayout(WSPanel);
     wsLayout->setContentsMargins(0, 0, 0, 0);
@@ -593,6 +628,19 @@ void TMainWindow::BuildWindow()
     BoundingPanel->setObjectName(QStringLiteral("BoundingPanel"));
     auto *boundingLayout = new QVBoxLayout(BoundingPanel);
     boundingLayout->setContentsMargins(0, 0, 0, 0);
+    DetailPanel = new TPartDetailPanel(CatalogDB, DetailHost(), {}, BoundingPanel);
+    DetailPanel->setObjectName(QStringLiteral("DetailPanel"));
+    DetailPanel->SetFeedbackAction(DetErrorAction);
+    boundingLayout->addWidget(DetailPanel);
+    DetailPanel->hide(); // until a part is shown
+    WSScrollBox->setWidget(BoundingPanel);
+    wsLayout->addWidget(WSScrollBox);
+    layout->addWidget(WSPanel, 1);
+}
+
+// What the detail panel needs of this window: the navigation its jumps change, the search.
+TDetailHost TMainWindow::DetailHost()
+{
     TDetailHost detailHost;
     detailHost.SelectedVendorName = [this] { return State.SelectedVendorName; };
     detailHost.SearchHold = &State.SearchHold;
@@ -602,7 +650,7 @@ void TMainWindow::BuildWindow()
         return ResultQuery.fieldText(QStringLiteral("OEMList"));
     };
     detailHost.ResetNavigation = [this] {
-        RememberJump(); // every jump of the panel resets the navigation first
+        m_tools->RememberJump(); // every jump of the panel resets the navigation first
         ResetNavigation();
     };
     detailHost.SetCodeFilter = [this](const QString &text) { JumpToRelatedCode(text); };
@@ -633,26 +681,7 @@ void TMainWindow::BuildWindow()
     detailHost.RequestSearch = [this] { RequestSearch(); };
     detailHost.SetBusyLook = [this](bool busy) { SetInformationBusy(busy); };
     detailHost.PartLoaded = [this] { FitDetailPanel(); };
-    DetailPanel = new TPartDetailPanel(CatalogDB, std::move(detailHost), {}, BoundingPanel);
-    DetailPanel->setObjectName(QStringLiteral("DetailPanel"));
-    DetailPanel->SetFeedbackAction(DetErrorAction);
-    boundingLayout->addWidget(DetailPanel);
-    DetailPanel->hide(); // until a part is shown
-    WSScrollBox->setWidget(BoundingPanel);
-    wsLayout->addWidget(WSScrollBox);
-    viewLayout->addWidget(WSPanel, 1);
-
-    DetailSplitter->setStretchFactor(0, 0);
-    DetailSplitter->setStretchFactor(1, 1);
-    DetailSplitter->setSizes({300, 400});
-    MainSplitter->setStretchFactor(0, 0);
-    MainSplitter->setStretchFactor(1, 1);
-    setCentralWidget(MainSplitter);
-
-    // The bounding panel as wide as the workspace panel and at least 500 high.
-    BoundingPanel->resize(WSPanel->width(), std::max(WSPanel->height(), 500));
-    // A resize of the workspace (the window, a splitter) refits the part shown.
-    WSPanel->installEventFilter(new TResizeWatcher(WSPanel, [this] { FitDetailPanel(); }));
+    return detailHost;
 }
 
 void TMainWindow::FitDetailPanel()
@@ -710,7 +739,7 @@ void TMainWindow::BuildMenus()
 
     QMenu *view = menuBar()->addMenu(_("&View"));
     BuildViewMenu(view);
-    BuildToolCommands(file, view);
+    m_tools->BuildCommands(file, view);
 
     QMenu *help = menuBar()->addMenu(_("&Help"));
     AboutAction = help->addAction(_("&About..."));
@@ -810,8 +839,8 @@ TSelfUpdateHooks TMainWindow::SelfUpdateHooks(TUpdatePanel &panel)
     hooks.KeepExeFlag = State.KeepExeFlag;
     hooks.DataUpdate = [this, &panel] { RunDataUpdate(panel); };
     hooks.EndProcess = [this] {
-        if (endProcess) {
-            endProcess();
+        if (m_seams.endProcess) {
+            m_seams.endProcess();
             return;
         }
         // The next process has the session: the shutdown clean-up, then the end right here, in
@@ -905,7 +934,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
 
     // The splash window prepares its login panel or, offline, opens the catalogue and fills
     // the vendor and group lists; it loads its picture itself.
-    m_splash = TSplashForm::Create(*this, splashTiming);
+    m_splash = TSplashForm::Create(*this, m_seams.splashTiming);
     if (m_terminating) {
         m_splash.reset();
         return;
@@ -954,8 +983,8 @@ void TMainWindow::FormPostCreate(TCaller caller)
         m_navigation->ResetTypeLists();
         m_navigation->ResetForNewGroup();
 
-        if (onSplashShown)
-            onSplashShown(*m_splash);
+        if (m_seams.onSplashShown)
+            m_seams.onSplashShown(*m_splash);
         if (!WaitForSplashChoice()) {
             m_splash.reset();
             return;
@@ -1049,7 +1078,7 @@ void TMainWindow::CreateSearchScheduler()
             shown.clear();
         }
     };
-    m_search = std::make_unique<TSearchScheduler>(std::move(host), searchQuietPeriod);
+    m_search = std::make_unique<TSearchScheduler>(std::move(host), m_seams.searchQuietPeriod);
 }
 
 void TMainWindow::SetResultPanelsBusy(bool busy)
@@ -1178,7 +1207,7 @@ void TMainWindow::ChangeUserActionExecute()
 
 void TMainWindow::closeEvent(QCloseEvent *event)
 {
-    SaveWindowLayout(); // while the settings key is still open
+    m_tools->SaveWindowLayout(); // while the settings key is still open
     if (!State.Closing) // a change of user or group may have closed the catalogue already
         FormPreClose();
     ReleaseResources();

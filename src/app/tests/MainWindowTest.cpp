@@ -51,8 +51,9 @@ TEST(MainForm, LanguageChoosesCatalogueColumnsAndOfflineMode)
         if (c.englishColumns) {
             EXPECT_TRUE(AppContext().OfflineMode) << "only the Russian interface goes online";
         }
-        EXPECT_EQ(form.ChangeUserAction->isEnabled(), !AppContext().OfflineMode);
-        EXPECT_EQ(form.State.SearchHold.load(), 2);
+        EXPECT_EQ(form.findChild<QAction *>(QStringLiteral("ChangeUserAction"))->isEnabled(),
+                  !AppContext().OfflineMode);
+        EXPECT_EQ(form.state().SearchHold.load(), 2);
     }
     AppContext().Reset();
 }
@@ -82,8 +83,8 @@ TEST(MainForm, ClosingRunsBothStepsOnceInOrder)
     QCoreApplication::sendEvent(&form, &event);
     EXPECT_EQ(form.closingTrace(),
               QStringList({QStringLiteral("FormPreClose"), QStringLiteral("ReleaseResources")}));
-    EXPECT_TRUE(form.State.Closing);
-    EXPECT_EQ(form.State.SearchHold.load(), 2);
+    EXPECT_TRUE(form.state().Closing);
+    EXPECT_EQ(form.state().SearchHold.load(), 2);
     EXPECT_EQ(AppContext().UserSettingsKey, nullptr) << "the settings key is closed last";
     form.ReleaseResources();
     EXPECT_EQ(form.closingTrace().size(), 2);

@@ -1,6 +1,7 @@
 // TMainWindow's result tools in the window: count and "nothing found", copying, CSV export,
 // printing to PDF, the OEM look-up and its jumps, Back, the remembered window, the keyboard and
 // the wheel, tool tips.
+#include "app/ResultTools.h"
 #include "app/MainWindow.h"
 #include "catalog/Query.h"
 #include "core/AppContext.h"
@@ -153,11 +154,11 @@ protected:
         AppContext().Reset();
         TSplashForm::ResetStartModeHandled();
         form = std::make_unique<TMainWindow>();
-        form->splashTiming.sleep = [](int) {};
-        form->searchQuietPeriod = std::chrono::milliseconds(50);
+        form->seams().splashTiming.sleep = [](int) {};
+        form->seams().searchQuietPeriod = std::chrono::milliseconds(50);
         form->FormCreate();
         AppContext().ProgramFolder = program.path() + QLatin1Char('/');
-        form->onSplashShown = Choose(vendor, group);
+        form->seams().onSplashShown = Choose(vendor, group);
         nf = std::make_unique<TNavigationPanels>();
         form->NavigationFormCreate(nf.get());
         ASSERT_TRUE(form->mainWindowToBeShown());
@@ -178,8 +179,8 @@ protected:
     // Waits until `count` searches have run and the result is open again.
     void WaitForSearch(int count)
     {
-        DRAVOK_TRY_TRUE(form->searchesRun() >= count && form->State.SearchHold.load() == 0
-                            && form->ResultQuery.active(),
+        DRAVOK_TRY_TRUE(form->searchesRun() >= count && form->state().SearchHold.load() == 0
+                            && form->resultQuery().active(),
                         5000);
         QTest::qWait(120); // a quiet period: no further search is pending
     }
@@ -192,12 +193,12 @@ protected:
     QStringList Codes() const
     {
         QStringList codes;
-        for (int row = 0; row < form->ResultQuery.recordCount(); ++row)
-            codes << form->ResultQuery.text(row,
-                                            form->ResultQuery.fieldIndex(QStringLiteral("Code")));
+        for (int row = 0; row < form->resultQuery().recordCount(); ++row)
+            codes << form->resultQuery().text(
+                row, form->resultQuery().fieldIndex(QStringLiteral("Code")));
         return codes;
     }
-    QString CurrentCode() const { return form->ResultQuery.fieldText(QStringLiteral("Code")); }
+    QString CurrentCode() const { return form->resultQuery().fieldText(QStringLiteral("Code")); }
     QAction *Action(const char *name) const
     {
         return form->findChild<QAction *>(QString::fromLatin1(name));
@@ -214,33 +215,38 @@ protected:
 TEST_F(ResultTools, CountAndNothingFoundFollowEverySearch)
 {
     EXPECT_EQ(Codes(), (QStringList {"DR-1", "DR-2", "DR-3"}));
-    EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("3 parts"));
-    EXPECT_TRUE(form->NothingFoundLabel->isHidden());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("ResultCountLabel"))->text(),
+              QStringLiteral("3 parts"));
+    EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->isHidden());
     Search([&] {
         nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->setText(QStringLiteral("9999-9"));
     });
-    EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("0 parts"));
-    EXPECT_FALSE(form->NothingFoundLabel->isHidden());
-    EXPECT_EQ(form->NothingFoundLabel->text(), QStringLiteral("No parts found"));
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("ResultCountLabel"))->text(),
+              QStringLiteral("0 parts"));
+    EXPECT_FALSE(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->isHidden());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->text(),
+              QStringLiteral("No parts found"));
     Search([&] {
         nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->setText(QStringLiteral("1111-1"));
     });
-    EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("1 part"));
-    EXPECT_TRUE(form->NothingFoundLabel->isHidden());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("ResultCountLabel"))->text(),
+              QStringLiteral("1 part"));
+    EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->isHidden());
 }
 
 TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
 {
     form->resize(1000, 700);
     form->show();
-    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
-    QTableView *grid = form->ResultGrid;
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
+    QTableView *grid = form->findChild<QTableView *>(QStringLiteral("ResultGrid"));
     // Rows 2 and 0 selected, row 2 current: the detail panel follows the current row only.
     grid->setCurrentIndex(grid->model()->index(2, 0));
     grid->selectionModel()->select(grid->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-3"));
-    DRAVOK_TRY_EQ(form->DetailPanel->CodeText(), QStringLiteral("DR-3"), 3000);
+    DRAVOK_TRY_EQ(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->CodeText(),
+                  QStringLiteral("DR-3"), 3000);
 
     QClipboard *clipboard = QGuiApplication::clipboard();
     grid->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
@@ -265,8 +271,10 @@ TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
               QStringLiteral("DR-2\tDravok\t\"Joint\twith \"\"tab\"\"\"\t1111-1\tOuter CV joint"));
 
     // The detail panel's OEM list: the selected number, or all of them.
-    DRAVOK_TRY_EQ(form->DetailPanel->CodeText(), QStringLiteral("DR-2"), 3000);
-    auto *oems = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    DRAVOK_TRY_EQ(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->CodeText(),
+                  QStringLiteral("DR-2"), 3000);
+    auto *oems = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
+                     ->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     ASSERT_NE(oems, nullptr);
     oems->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
     EXPECT_EQ(clipboard->text(), QStringLiteral("DR-2"));
@@ -278,7 +286,7 @@ TEST_F(ResultTools, ExportWritesEveryRowAsCsv)
 {
     QTemporaryDir out;
     QString path = out.filePath(QStringLiteral("list")); // the suffix is added
-    form->exportFileOverride = [&] { return path; };
+    form->seams().exportFileOverride = [&] { return path; };
     Action("ExportListAction")->trigger();
     const QJsonArray rows = PythonCsv(path + QStringLiteral(".csv"));
     ASSERT_EQ(rows.size(), 4);
@@ -292,7 +300,7 @@ TEST_F(ResultTools, ExportWritesEveryRowAsCsv)
     // A file that cannot be written: an error, and nothing half-written.
     TPromptRecorder prompts;
     const QString bad = path + QStringLiteral(".csv/below.csv");
-    EXPECT_FALSE(form->ExportList(bad));
+    EXPECT_FALSE(form->resultTools().ExportList(bad));
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("Unable to write the file")));
 }
@@ -306,7 +314,7 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("list.pdf"));
     bool asked = false;
-    form->printDialogOverride = [&](QPrinter &printer) {
+    form->seams().printDialogOverride = [&](QPrinter &printer) {
         asked = true;
         EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
         printer.setOutputFormat(QPrinter::PdfFormat); // the dialog's "print to file"
@@ -320,7 +328,7 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
     EXPECT_GT(bytes.size(), 2000);
-    const QString title = form->PrintTitle();
+    const QString title = form->resultTools().PrintTitle();
     EXPECT_TRUE(title.startsWith(QStringLiteral("Dravok · CV joints · OEM: 2108-2215012 · ")))
         << title.toStdString();
     // The pages hold the title and every row; the file was written beside and put in place.
@@ -330,16 +338,16 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(title)) << printed.left(500).toStdString();
-    ASSERT_GT(form->ResultQuery.recordCount(), 0);
-    const int code = form->ResultQuery.fieldIndex(QStringLiteral("Code"));
-    for (int row = 0; row < form->ResultQuery.recordCount(); ++row)
-        EXPECT_TRUE(printed.contains(form->ResultQuery.text(row, code))) << row;
+    ASSERT_GT(form->resultQuery().recordCount(), 0);
+    const int code = form->resultQuery().fieldIndex(QStringLiteral("Code"));
+    for (int row = 0; row < form->resultQuery().recordCount(); ++row)
+        EXPECT_TRUE(printed.contains(form->resultQuery().text(row, code))) << row;
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList {QStringLiteral("list.pdf")});
 
     // Cancel in the dialog prints nothing.
     QFile::remove(pdf);
-    form->printDialogOverride = [&](QPrinter &printer) {
+    form->seams().printDialogOverride = [&](QPrinter &printer) {
         printer.setOutputFileName(pdf);
         return false;
     };
@@ -349,7 +357,7 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
     // A file that cannot be written: the user is told so, naming the file.
     TPromptRecorder prompts;
     const QString bad = pdf + QStringLiteral("/below/list.pdf");
-    form->printDialogOverride = [&](QPrinter &printer) {
+    form->seams().printDialogOverride = [&](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(bad);
         return true;
@@ -379,9 +387,9 @@ protected:
 
 TEST_F(ResultToolsOnDemo, PrintTitleNamesTheDimensionFiltersInForce)
 {
-    ASSERT_TRUE(form->State.TrueModelMode);
-    ASSERT_TRUE(form->State.PropertyKinds.test(1));
-    EXPECT_FALSE(form->PrintTitle().contains(
+    ASSERT_TRUE(form->state().TrueModelMode);
+    ASSERT_TRUE(form->state().PropertyKinds.test(1));
+    EXPECT_FALSE(form->resultTools().PrintTitle().contains(
         nf->findControl<TToolPanel>(QStringLiteral("OptJointNavToolPanel"))->caption()))
         << "no type, no value: no filter";
     nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->setCurrentIndex(2);
@@ -392,13 +400,13 @@ TEST_F(ResultToolsOnDemo, PrintTitleNamesTheDimensionFiltersInForce)
         QTest::keyClicks(nf->findControl<TNumberEdit>(QStringLiteral("CvjAEdit")),
                          QStringLiteral("23"));
     });
-    const QString title = form->PrintTitle();
+    const QString title = form->resultTools().PrintTitle();
     EXPECT_TRUE(title.contains(QStringLiteral(" · CV Joint Properties: ") + type
                                + QStringLiteral(", A: 23 · ")))
         << title.toStdString();
     // The arm bush values are not read by a car-table search: not in the title either.
     nf->findControl<TNumberEdit>(QStringLiteral("ArmBushAEdit"))->setValue(12);
-    EXPECT_FALSE(form->PrintTitle().contains(
+    EXPECT_FALSE(form->resultTools().PrintTitle().contains(
         nf->findControl<TToolPanel>(QStringLiteral("OptArmBushNavToolPanel"))->caption()));
 }
 
@@ -423,9 +431,9 @@ TEST_F(ResultToolsOnDemo, BackRestoresTheDimensionFilter)
 {
     form->resize(1000, 700);
     form->show();
-    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
     // A CV joint type and an A value that lists parts of this vendor.
-    TQuery joints(&form->CatalogDB);
+    TQuery joints(&form->catalog());
     joints.setSQL(QStringLiteral("SELECT oj.A FROM OptionsJoint oj INNER JOIN [Part] p ON "
                                  "(p.Part_ID = oj.[Part]) WHERE oj.[Type] = 2 AND p.Vendor = 1 "
                                  "AND oj.A > 0 LIMIT 1;"));
@@ -435,12 +443,16 @@ TEST_F(ResultToolsOnDemo, BackRestoresTheDimensionFilter)
     nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->selectIdOrFirst(2);
     nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->runSelectionHandler();
     Search([&] { QTest::keyClicks(nf->findControl<TNumberEdit>(QStringLiteral("CvjAEdit")), a); });
-    ASSERT_GT(form->ResultQuery.recordCount(), 0);
-    DRAVOK_TRY_TRUE(!form->DetailPanel->OemEntries().isEmpty(), 3000);
+    ASSERT_GT(form->resultQuery().recordCount(), 0);
+    DRAVOK_TRY_TRUE(
+        !form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->OemEntries().isEmpty(),
+        3000);
 
-    auto *oems = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    auto *oems = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
+                     ->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     oems->setCurrentRow(0);
-    Search([&] { form->DetailPanel->OemListJump(); });
+    Search(
+        [&] { form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->OemListJump(); });
     EXPECT_NE(nf->findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->text(), a)
         << "the jump reset the dimensions";
 
@@ -476,7 +488,7 @@ TEST_F(ResultTools, OemLookupClosesByItsButtonWithoutAJump)
     form->show();
     const QString before = CurrentCode();
     bool rejected = false;
-    form->onOemLookupShown = [&](TOemLookupWindow &lookup) {
+    form->seams().onOemLookupShown = [&](TOemLookupWindow &lookup) {
         auto *close = lookup.findChild<QPushButton *>(QStringLiteral("OemLookupCloseButton"));
         ASSERT_TRUE(close);
         EXPECT_EQ(close->text(), QStringLiteral("Close"));
@@ -484,10 +496,10 @@ TEST_F(ResultTools, OemLookupClosesByItsButtonWithoutAJump)
         QObject::connect(&lookup, &QDialog::rejected, [&] { rejected = true; });
         close->click();
     };
-    form->FindOemActionExecute(QStringLiteral("2108-2215012"));
+    form->resultTools().FindOemActionExecute(QStringLiteral("2108-2215012"));
     EXPECT_TRUE(rejected);
     EXPECT_EQ(CurrentCode(), before);
-    EXPECT_FALSE(form->history().CanGoBack());
+    EXPECT_FALSE(form->resultTools().history().CanGoBack());
 }
 
 TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
@@ -499,7 +511,7 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
     std::vector<TOemLookupRow> listed;
     int chosen = -1;
     QString typed = QStringLiteral("2108 2215012");
-    form->onOemLookupShown = [&](TOemLookupWindow &lookup) {
+    form->seams().onOemLookupShown = [&](TOemLookupWindow &lookup) {
         listed = lookup.rows();
         EXPECT_EQ(lookup.oemEdit()->text(), typed);
         EXPECT_EQ(lookup.oemEdit()->selectedText(), typed) << "typing replaces it";
@@ -518,43 +530,43 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
         << "as the code jump";
     EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text().isEmpty());
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-1"));
-    EXPECT_TRUE(form->history().CanGoBack());
+    EXPECT_TRUE(form->resultTools().history().CanGoBack());
 
     // Another brand: the change of group is offered, then the jump follows.
     TPromptRecorder prompts;
     prompts.answerNext(TPromptResult::Yes);
     bool offered = false;
-    form->onSplashShown = [&](TSplashForm &splash) {
+    form->seams().onSplashShown = [&](TSplashForm &splash) {
         offered = splash.VendorComboBox()->currentId() == Kronvel
             && splash.GroupComboBox()->currentId() == Joints;
         splash.OKButtonClick();
     };
     chosen = 1;
     typed = QStringLiteral("2108-2215012"); // as taken from the detail panel
-    form->FindOemActionExecute(typed);
+    form->resultTools().FindOemActionExecute(typed);
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.lastText(),
               QStringLiteral("The part KR-1 belongs to Kronvel, CV joints. Change to this vendor "
                              "and group?"));
     EXPECT_TRUE(offered) << "the group panel offers the row's vendor and group";
-    EXPECT_EQ(form->State.SelectedVendorID, Kronvel);
+    EXPECT_EQ(form->state().SelectedVendorID, Kronvel);
     WaitForSearch(form->searchesRun() + 1);
     EXPECT_EQ(CurrentCode(), QStringLiteral("KR-1"));
-    EXPECT_FALSE(form->history().CanGoBack()) << "a new group starts a new history";
+    EXPECT_FALSE(form->resultTools().history().CanGoBack()) << "a new group starts a new history";
 
     // No: nothing changes.
     prompts.answerNext(TPromptResult::No);
     chosen = 0;
-    form->FindOemActionExecute(typed);
+    form->resultTools().FindOemActionExecute(typed);
     EXPECT_EQ(prompts.count(), 2);
-    EXPECT_EQ(form->State.SelectedVendorID, Kronvel);
+    EXPECT_EQ(form->state().SelectedVendorID, Kronvel);
 }
 
 TEST_F(ResultTools, BackRestoresTheListsBeforeEachJumpSeveralLevelsDeep)
 {
     form->resize(1000, 700);
     form->show();
-    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
     // A starting point: the mark and model chosen, the third part current.
     Search([&] {
         nf->findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->selectIdOrFirst(Lada);
@@ -564,19 +576,24 @@ TEST_F(ResultTools, BackRestoresTheListsBeforeEachJumpSeveralLevelsDeep)
         nf->findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->selectIdOrFirst(Samara);
         nf->findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->runSelectionHandler();
     });
-    form->ResultGrid->setCurrentIndex(form->ResultGrid->model()->index(2, 0));
-    DRAVOK_TRY_EQ(form->DetailPanel->CodeText(), QStringLiteral("DR-3"), 3000);
+    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))
+        ->setCurrentIndex(
+            form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->model()->index(2, 0));
+    DRAVOK_TRY_EQ(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->CodeText(),
+                  QStringLiteral("DR-3"), 3000);
 
     // Jump 1: an OEM number of the detail panel. Jump 2: the look-up's row of this group.
-    auto *oems = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    auto *oems = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
+                     ->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     oems->setCurrentRow(0);
-    Search([&] { form->DetailPanel->OemListJump(); });
+    Search(
+        [&] { form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->OemListJump(); });
     EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text(),
               QStringLiteral("2222-2"));
     EXPECT_EQ(nf->findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->currentId(), 0)
         << "the jump reset the lists";
-    form->onOemLookupShown = [](TOemLookupWindow &lookup) { lookup.chooseRow(0); };
-    Search([&] { form->FindOemActionExecute(QStringLiteral("1111-1")); });
+    form->seams().onOemLookupShown = [](TOemLookupWindow &lookup) { lookup.chooseRow(0); };
+    Search([&] { form->resultTools().FindOemActionExecute(QStringLiteral("1111-1")); });
     EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->text(),
               QStringLiteral("DR-2"));
 
@@ -597,33 +614,35 @@ TEST_F(ResultTools, BackRestoresTheListsBeforeEachJumpSeveralLevelsDeep)
     EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text(),
               QStringLiteral("2222-2"));
     emit nf->findControl<TIdComboBox>(QStringLiteral("SortComboBox"))->activated(1);
-    EXPECT_FALSE(form->history().CanGoForward());
-    EXPECT_TRUE(form->history().CanGoBack());
+    EXPECT_FALSE(form->resultTools().history().CanGoForward());
+    EXPECT_TRUE(form->resultTools().history().CanGoBack());
 }
 
 TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
 {
-    form->ShowRemembered();
+    form->resultTools().ShowRemembered();
     EXPECT_TRUE(form->isMaximized()) << "the first start opens maximised";
     form->showNormal();
     form->setGeometry(60, 50, 900, 640);
-    form->ResultGrid->setColumnWidth(0, 150);
-    form->ResultGrid->setColumnWidth(2, 222);
+    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->setColumnWidth(0, 150);
+    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->setColumnWidth(2, 222);
     QTest::qWait(50);
     const int total
-        = form->DetailSplitter->sizes().value(0) + form->DetailSplitter->sizes().value(1);
-    form->DetailSplitter->setSizes({200, total - 200});
+        = form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->sizes().value(0)
+        + form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->sizes().value(1);
+    form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->setSizes({200, total - 200});
     const QRect geometry = form->geometry();
     form->close();
 
     Start();
-    form->ShowRemembered();
+    form->resultTools().ShowRemembered();
     EXPECT_FALSE(form->isMaximized());
     EXPECT_EQ(form->geometry(), geometry);
-    EXPECT_EQ(form->ResultGrid->columnWidth(0), 150);
-    EXPECT_EQ(form->ResultGrid->columnWidth(1), 100);
-    EXPECT_EQ(form->ResultGrid->columnWidth(2), 222);
-    EXPECT_EQ(form->DetailSplitter->sizes().value(0), 200);
+    EXPECT_EQ(form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->columnWidth(0), 150);
+    EXPECT_EQ(form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->columnWidth(1), 100);
+    EXPECT_EQ(form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->columnWidth(2), 222);
+    EXPECT_EQ(form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->sizes().value(0),
+              200);
 
     // View → Reset forgets them all.
     form->ResetViewLayout();
@@ -633,7 +652,7 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
         EXPECT_EQ(ReadSettingText(key, Setting::Name(*def), QStringLiteral("gone")),
                   QStringLiteral("gone"))
             << def->name;
-    EXPECT_EQ(form->ResultGrid->columnWidth(0), 110);
+    EXPECT_EQ(form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->columnWidth(0), 110);
     EXPECT_TRUE(form->isMaximized());
 }
 
@@ -641,7 +660,7 @@ TEST_F(ResultTools, FirstStartRestoredFromMaximisedFitsTheScreenWithItsFrame)
 {
     // Nothing kept yet: maximised; restored by the user, the window lies inside the free area
     // with room for its frame and title bar, not as large as the screen.
-    form->ShowRemembered();
+    form->resultTools().ShowRemembered();
     ASSERT_TRUE(form->isMaximized());
     const QRect free = form->screen()->availableGeometry();
     form->showNormal();
@@ -658,15 +677,19 @@ TEST_F(ResultTools, FixedColumnsFitTheirTitlesAndTheNavigationAreaItsPanels)
 {
     // Titles wider than the designed widths (a translation, a large font) are never cut, also
     // when no widths were kept from an earlier run.
-    QFont large = form->ResultGrid->horizontalHeader()->font();
+    QFont large
+        = form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->horizontalHeader()->font();
     large.setPointSize(large.pointSize() * 3);
-    form->ResultGrid->horizontalHeader()->setFont(large);
-    form->ShowRemembered();
+    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->horizontalHeader()->setFont(large);
+    form->resultTools().ShowRemembered();
     const QFontMetrics titles(large);
     for (int column = 0; column < TMainWindow::kFixedGridColumns; ++column) {
-        const QString title
-            = form->ResultGrid->model()->headerData(column, Qt::Horizontal).toString();
-        EXPECT_GE(form->ResultGrid->columnWidth(column), titles.horizontalAdvance(title))
+        const QString title = form->findChild<QTableView *>(QStringLiteral("ResultGrid"))
+                                  ->model()
+                                  ->headerData(column, Qt::Horizontal)
+                                  .toString();
+        EXPECT_GE(form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->columnWidth(column),
+                  titles.horizontalAdvance(title))
             << title.toStdString();
     }
 
@@ -675,9 +698,10 @@ TEST_F(ResultTools, FixedColumnsFitTheirTitlesAndTheNavigationAreaItsPanels)
     form->showNormal();
     form->resize(form->minimumSize());
     nf->toolPanels().constFirst()->setMinimumWidth(380); // wider than the area's least width
-    QScrollBar *bar = form->NavScrollBox->verticalScrollBar();
+    QScrollBar *bar
+        = form->findChild<QScrollArea *>(QStringLiteral("NavScrollBox"))->verticalScrollBar();
     DRAVOK_TRY_TRUE(bar->maximum() > 0, 3000);
-    QWidget *viewport = form->NavScrollBox->viewport();
+    QWidget *viewport = form->findChild<QScrollArea *>(QStringLiteral("NavScrollBox"))->viewport();
     DRAVOK_TRY_TRUE(
         [&] {
             for (TToolPanel *panel : nf->toolPanels()) {
@@ -696,11 +720,11 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QApplication::setActiveWindow(form.get());
-    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
 
     nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("DR"));
     nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->setText(QStringLiteral("2222"));
-    form->ResultGrid->setFocus();
+    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->setFocus();
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->hasFocus());
     EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->selectedText(),
@@ -712,13 +736,14 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     // A filter panel the user closed opens again for the shortcut.
     emit nf->findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->closeClicked();
     ASSERT_TRUE(nf->findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isHidden());
-    form->ResultGrid->setFocus();
+    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->setFocus();
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_FALSE(nf->findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isHidden());
     EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->hasFocus());
 
     // The wheel over a list without focus scrolls the area and leaves the list as it is.
-    QScrollBar *bar = form->NavScrollBox->verticalScrollBar();
+    QScrollBar *bar
+        = form->findChild<QScrollArea *>(QStringLiteral("NavScrollBox"))->verticalScrollBar();
     DRAVOK_TRY_TRUE(bar->maximum() > 0, 5000); // once the panels are laid out
     bar->setValue(0);
     TIdComboBox *sort = nf->findControl<TIdComboBox>(QStringLiteral("SortComboBox"));
@@ -731,7 +756,7 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     EXPECT_EQ(sort->focusPolicy(), Qt::StrongFocus) << "the wheel gives it no focus";
 
     // A truncated cell tells its full text; a cell that fits tells nothing.
-    QTableView *grid = form->ResultGrid;
+    QTableView *grid = form->findChild<QTableView *>(QStringLiteral("ResultGrid"));
     grid->setColumnWidth(2, 80);
     const auto tipAt = [&](int row, int column) {
         return TruncatedCellTip(grid, grid->model()->index(row, column));
@@ -744,7 +769,7 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     DRAVOK_TRY_EQ(Codes().size(), 3, 5000);
     ASSERT_EQ(Codes().size(), 3);
     EXPECT_EQ(tipAt(2, 2),
-              form->ResultQuery.text(2, form->ResultQuery.fieldIndex(QStringLiteral("Name"))));
+              form->resultQuery().text(2, form->resultQuery().fieldIndex(QStringLiteral("Name"))));
     EXPECT_EQ(tipAt(0, 1), QString()) << "\"Dravok\" fits its column";
     // Controls with a hint show it as a tool tip too.
     EXPECT_EQ(nf->findControl<QPushButton>(QStringLiteral("FilterClearButton"))->toolTip(),
@@ -754,7 +779,7 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
 TEST_F(ResultTools, EnterOnTheSplashListThatShowsTheTypedItemIsOk)
 {
     bool confirmed = false;
-    form->onSplashShown = [&](TSplashForm &splash) {
+    form->seams().onSplashShown = [&](TSplashForm &splash) {
         TIdComboBox *vendors = splash.VendorComboBox();
         vendors->lineEdit()->setText(QStringLiteral("kronvel"));
         QTest::keyClick(vendors->lineEdit(), Qt::Key_Return); // selects the typed vendor
@@ -765,5 +790,5 @@ TEST_F(ResultTools, EnterOnTheSplashListThatShowsTheTypedItemIsOk)
     };
     form->ShiftGroupActionExecute();
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(form->State.SelectedVendorID, Kronvel);
+    EXPECT_EQ(form->state().SelectedVendorID, Kronvel);
 }

@@ -80,8 +80,8 @@ protected:
         AppContext().Reset();
         TSplashForm::ResetStartModeHandled();
         form = std::make_unique<TMainWindow>();
-        form->splashTiming.sleep = [](int) {};
-        form->searchQuietPeriod = std::chrono::milliseconds(100);
+        form->seams().splashTiming.sleep = [](int) {};
+        form->seams().searchQuietPeriod = std::chrono::milliseconds(100);
         form->FormCreate();
         // The program folder is the test's own (the executable's folder holds no catalogue).
         AppContext().ProgramFolder = program.path() + QLatin1Char('/');
@@ -115,7 +115,7 @@ protected:
 TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
 {
     MakeCatalogue(program.path());
-    form->onSplashShown = Choose(1, 11);
+    form->seams().onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
 
     EXPECT_FALSE(form->terminating());
@@ -123,18 +123,19 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_EQ(form->splash(), nullptr) << "the splash window is released after the choice";
     EXPECT_EQ(AppContext().StartMode, TStartMode::NoUpdates)
         << "no update panel after the first splash window";
-    EXPECT_EQ(form->State.SelectedVendorID, 1);
-    EXPECT_EQ(form->State.SelectedVendorName, QStringLiteral("Dravok"));
-    EXPECT_EQ(form->State.SelectedGroupID, 11);
-    EXPECT_TRUE(form->State.TrueModelMode);
+    EXPECT_EQ(form->state().SelectedVendorID, 1);
+    EXPECT_EQ(form->state().SelectedVendorName, QStringLiteral("Dravok"));
+    EXPECT_EQ(form->state().SelectedGroupID, 11);
+    EXPECT_TRUE(form->state().TrueModelMode);
     // The first search runs at once, without the quiet period, and leaves SearchHold at 0.
     DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
-    DRAVOK_TRY_EQ(form->State.SearchHold.load(), 0, 5000);
+    DRAVOK_TRY_EQ(form->state().SearchHold.load(), 0, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), 1)
         << "the refills of the start-up ask for no search of their own";
-    EXPECT_TRUE(form->ResultQuery.active());
-    EXPECT_EQ(form->ResultQuery.recordCount(), 0) << "this small catalogue has no part of group 11";
+    EXPECT_TRUE(form->resultQuery().active());
+    EXPECT_EQ(form->resultQuery().recordCount(), 0)
+        << "this small catalogue has no part of group 11";
 
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     EXPECT_EQ(ReadSettingInt(key, Setting::SelectedVendor), 1);
@@ -155,16 +156,19 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("SortComboBox"))->currentId(), 1);
     EXPECT_EQ(
         nf.findControl<TToolPanel>(QStringLiteral("SortToolPanel"))->parentWidget()->parentWidget(),
-        form->NavScrollBox->viewport())
+        form->findChild<QScrollArea *>(QStringLiteral("NavScrollBox"))->viewport())
         << "the tool panels live in the main window's navigation area";
 
     // The feedback command is never offered: hidden, disabled, in no menu, and so is its button.
-    ASSERT_NE(form->DetErrorAction, nullptr);
-    EXPECT_FALSE(form->DetErrorAction->isVisible());
-    EXPECT_FALSE(form->DetErrorAction->isEnabled());
+    ASSERT_NE(form->findChild<QAction *>(QStringLiteral("DetErrorAction")), nullptr);
+    EXPECT_FALSE(form->findChild<QAction *>(QStringLiteral("DetErrorAction"))->isVisible());
+    EXPECT_FALSE(form->findChild<QAction *>(QStringLiteral("DetErrorAction"))->isEnabled());
     for (QMenu *menu : form->menuBar()->findChildren<QMenu *>())
-        EXPECT_FALSE(menu->actions().contains(form->DetErrorAction)) << menu->title().toStdString();
-    auto *button = form->DetailPanel->findChild<QWidget *>(QStringLiteral("FeedBackButton"));
+        EXPECT_FALSE(
+            menu->actions().contains(form->findChild<QAction *>(QStringLiteral("DetErrorAction"))))
+            << menu->title().toStdString();
+    auto *button = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
+                       ->findChild<QWidget *>(QStringLiteral("FeedBackButton"));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isHidden());
 }
@@ -172,11 +176,12 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
 TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
 {
     MakeCatalogue(program.path());
-    form->onSplashShown = Choose(1, 12);
+    form->seams().onSplashShown = Choose(1, 12);
     form->NavigationFormCreate(&nf);
     DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
-    DRAVOK_TRY_TRUE(form->ResultQuery.active(), 5000);
-    EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
+    DRAVOK_TRY_TRUE(form->resultQuery().active(), 5000);
+    EXPECT_TRUE(
+        form->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->currentMessage().isEmpty());
 
     // The catalogue changes under the open program, as a damaged file would fail.
     const auto edit = [&](const char *sql) {
@@ -189,28 +194,29 @@ TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
     edit("ALTER TABLE OEMRelated RENAME TO Gone;");
     nf.findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("D-"));
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
-    DRAVOK_TRY_EQ(form->StatusBar->currentMessage(),
+    DRAVOK_TRY_EQ(form->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->currentMessage(),
                   QStringLiteral("The search failed: no such table: OEMRelated"), 5000);
-    EXPECT_FALSE(form->ResultQuery.active());
+    EXPECT_FALSE(form->resultQuery().active());
 
     edit("ALTER TABLE Gone RENAME TO OEMRelated;");
     nf.findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("D-2"));
     DRAVOK_TRY_EQ(form->searchesRun(), 3, 5000);
-    DRAVOK_TRY_TRUE(form->ResultQuery.active(), 5000);
-    EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
-    EXPECT_EQ(form->ResultQuery.recordCount(), 1);
+    DRAVOK_TRY_TRUE(form->resultQuery().active(), 5000);
+    EXPECT_TRUE(
+        form->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->currentMessage().isEmpty());
+    EXPECT_EQ(form->resultQuery().recordCount(), 1);
 }
 
 TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
 {
     MakeCatalogue(program.path());
-    form->onSplashShown = [](TSplashForm &splash) { splash.CancelButtonClick(); };
+    form->seams().onSplashShown = [](TSplashForm &splash) { splash.CancelButtonClick(); };
     form->NavigationFormCreate(&nf);
     EXPECT_TRUE(form->terminating());
     EXPECT_FALSE(form->mainWindowToBeShown());
     QTest::qWait(200);
     EXPECT_EQ(form->searchesRun(), 0);
-    EXPECT_EQ(form->State.SearchHold.load(), -1)
+    EXPECT_EQ(form->state().SearchHold.load(), -1)
         << "the guarded section ends with -1 however it ends";
     EXPECT_TRUE(form->resourcesReleased());
 }
@@ -218,7 +224,7 @@ TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
 TEST_F(StartupSequence, WindowStaysLiveDuringTheFirstSearchAndClosesWithoutWaitingForIt)
 {
     MakeCatalogue(program.path(), true);
-    form->onSplashShown = Choose(1, 12);
+    form->seams().onSplashShown = Choose(1, 12);
     form->NavigationFormCreate(&nf);
     ASSERT_TRUE(form->mainWindowToBeShown());
     form->show();
@@ -230,14 +236,14 @@ TEST_F(StartupSequence, WindowStaysLiveDuringTheFirstSearchAndClosesWithoutWaiti
     EXPECT_TRUE(form->resourcesReleased());
     EXPECT_EQ(form->searchScheduler(), nullptr);
     EXPECT_EQ(form->searchesRun(), 0) << "the interrupted rows are never shown";
-    EXPECT_FALSE(form->ResultQuery.active());
+    EXPECT_FALSE(form->resultQuery().active());
 }
 
 TEST_F(StartupSequence, MissingCatalogueIsReportedAndEndsTheProgram)
 {
     TPromptRecorder prompts;
     int shown = 0;
-    form->onSplashShown = [&](TSplashForm &) { ++shown; };
+    form->seams().onSplashShown = [&](TSplashForm &) { ++shown; };
     form->NavigationFormCreate(&nf);
     EXPECT_TRUE(form->terminating());
     EXPECT_FALSE(form->mainWindowToBeShown());
@@ -251,13 +257,13 @@ TEST_F(StartupSequence, MissingCatalogueIsReportedAndEndsTheProgram)
 TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
 {
     MakeCatalogue(program.path());
-    form->onSplashShown = Choose(1, 11);
+    form->seams().onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
     DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
 
     bool loginPanelShown = true;
     bool updatePanelShown = true;
-    form->onSplashShown = [&](TSplashForm &splash) {
+    form->seams().onSplashShown = [&](TSplashForm &splash) {
         loginPanelShown = !splash.LoginPanel()->isHidden();
         updatePanelShown = !splash.UpdatePanel()->isHidden();
         EXPECT_EQ(splash.VendorComboBox()->currentId(), 1) << "the last choice is offered";
@@ -267,16 +273,16 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
     form->ShiftGroupActionExecute();
     EXPECT_FALSE(loginPanelShown);
     EXPECT_FALSE(updatePanelShown);
-    EXPECT_FALSE(form->State.ChangingGroup) << "the splash window's end closes the change";
+    EXPECT_FALSE(form->state().ChangingGroup) << "the splash window's end closes the change";
     // The nested list refills ask too, but SearchHold holds them back: one search runs.
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
     QTest::qWait(300); // three quiet periods: no second search follows
     EXPECT_EQ(form->searchesRun(), 2);
-    ASSERT_TRUE(form->ResultQuery.active());
-    ASSERT_EQ(form->ResultQuery.recordCount(), 1) << "the filter tied to the text link";
-    EXPECT_EQ(form->ResultQuery.fieldText(QStringLiteral("Code")), QStringLiteral("D-2215"));
-    EXPECT_FALSE(form->State.TrueModelMode);
-    EXPECT_TRUE(form->CatalogDB.isOpen());
+    ASSERT_TRUE(form->resultQuery().active());
+    ASSERT_EQ(form->resultQuery().recordCount(), 1) << "the filter tied to the text link";
+    EXPECT_EQ(form->resultQuery().fieldText(QStringLiteral("Code")), QStringLiteral("D-2215"));
+    EXPECT_FALSE(form->state().TrueModelMode);
+    EXPECT_TRUE(form->catalog().isOpen());
     // Text-link mode: the vendor's text links and the category list of that panel.
     ASSERT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("FakeModelComboBox"))->count(), 1);
     EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("FakeModelComboBox"))->currentIndex(), -1);
@@ -292,7 +298,7 @@ TEST_F(StartupSequence, SavedChoiceThatNoLongerExistsFallsBackToTheFirstItems)
     WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::SelectedVendor, 42);
     WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::SelectedGroup, 99);
     bool okEnabled = true;
-    form->onSplashShown = [&](TSplashForm &splash) {
+    form->seams().onSplashShown = [&](TSplashForm &splash) {
         EXPECT_EQ(splash.VendorComboBox()->currentIndex(), 0);
         EXPECT_EQ(splash.GroupComboBox()->currentText(), QStringLiteral("Select..."));
         okEnabled = splash.OKButton()->isEnabled();
@@ -348,13 +354,15 @@ void MakeCarCatalogue(const QString &folder)
 TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
 {
     MakeCarCatalogue(program.path());
-    form->onSplashShown = Choose(1, 11);
+    form->seams().onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
     DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
-    ASSERT_EQ(form->ResultQuery.recordCount(), 3);
+    ASSERT_EQ(form->resultQuery().recordCount(), 3);
     QTest::qWait(500); // the detail panel's delay
     EXPECT_TRUE(form->updatesEnabled()) << "the layout always lets the window paint again";
-    EXPECT_TRUE(form->DetailPanel->isVisibleTo(form.get())) << "the first part is shown";
+    EXPECT_TRUE(
+        form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->isVisibleTo(form.get()))
+        << "the first part is shown";
 
     // A mark whose bodies belong to the whole mark: the box is checked, the bodies listed.
     nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->selectIdOrFirst(1);
@@ -366,7 +374,7 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), 2) << "one choice, one search";
-    EXPECT_EQ(form->ResultQuery.recordCount(), 1);
+    EXPECT_EQ(form->resultQuery().recordCount(), 1);
 
     // A mark with bodies per model: none until a model is chosen; then its periods.
     nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->selectIdOrFirst(2);
@@ -393,8 +401,8 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("EngineComboBox"))->count(), 2);
     EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("TransComboBox"))->count(), 2);
     DRAVOK_TRY_EQ(form->searchesRun(), searches + 1, 5000);
-    ASSERT_EQ(form->ResultQuery.recordCount(), 1);
-    EXPECT_EQ(form->ResultQuery.fieldText(QStringLiteral("Code")), QStringLiteral("DR01-1"));
+    ASSERT_EQ(form->resultQuery().recordCount(), 1);
+    EXPECT_EQ(form->resultQuery().fieldText(QStringLiteral("Code")), QStringLiteral("DR01-1"));
 
     // Reset: everything back to "All" and one search for all parts.
     nf.findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("DR01"));
@@ -406,7 +414,7 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     DRAVOK_TRY_EQ(form->searchesRun(), before + 1, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), before + 1);
-    EXPECT_EQ(form->ResultQuery.recordCount(), 3);
+    EXPECT_EQ(form->resultQuery().recordCount(), 3);
 }
 
 TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
@@ -414,11 +422,11 @@ TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
     MakeCarCatalogue(program.path());
     TSettingsKey *key = AppContext().UserSettingsKey.get();
     WriteSettingInt(key, Setting::NavPanelWidth, 100);
-    form->onSplashShown = Choose(1, 11);
+    form->seams().onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
     form->resize(1000, 700);
     form->show();
-    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
     EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("SortToolPanel"))->isVisible());
     EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("CarNavPaneToolPanel"))->isVisible());
     EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("CarNavFakeToolPanel"))->isVisible())
@@ -426,7 +434,8 @@ TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
     EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isVisible());
     EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("OptJointNavToolPanel"))->isVisible())
         << "no property kind in force";
-    EXPECT_EQ(form->NavPanel->width(), 250) << "a stored width below the minimum gives the minimum";
+    EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("NavPanel"))->width(), 250)
+        << "a stored width below the minimum gives the minimum";
 
     // The close button hides the panel and remembers it; the View command shows it again.
     emit nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->closeClicked();
@@ -441,9 +450,9 @@ TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
                               nf.findControl<TToolPanel>(QStringLiteral("CarNavPaneToolPanel")),
                               nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))})
         form->TogglePanel(panel);
-    EXPECT_FALSE(form->NavPanel->isVisible());
+    EXPECT_FALSE(form->findChild<QWidget *>(QStringLiteral("NavPanel"))->isVisible());
     form->ResetViewLayout();
-    EXPECT_TRUE(form->NavPanel->isVisible());
+    EXPECT_TRUE(form->findChild<QWidget *>(QStringLiteral("NavPanel"))->isVisible());
     EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("SortToolPanel"))->isVisible());
     EXPECT_EQ(ReadSettingInt(key, QStringLiteral("SortToolPanel.Visible"), -1), -1) << "deleted";
     EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::NavPanelWidth), -1), -1);
@@ -474,7 +483,7 @@ TEST_F(StartupSequence, WorkFolderOfAnExecutableUpdateGoesAlsoWithoutADataUpdate
     AppContext().StartMode = TStartMode::AfterCopy;
     AppContext().UpdateWorkFolder = folder;
 
-    form->onSplashShown = Choose(1, 11);
+    form->seams().onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
     EXPECT_TRUE(form->mainWindowToBeShown());
     EXPECT_FALSE(QFileInfo::exists(folder));
