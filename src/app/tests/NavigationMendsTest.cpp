@@ -1,6 +1,7 @@
 // TMainWindow on the demo catalogue: what a change of group leaves behind, the body-based makes'
 // release periods, the text-link criterion, the jumps of the detail panel and the status tips.
 #include "app/MainWindow.h"
+#include "app/tests/MainWindowParts.h"
 #include "core/AppContext.h"
 #include "core/Translation.h"
 #include "details/PartDetailPanel.h"
@@ -111,12 +112,10 @@ TEST_F(DemoWindow, ChangeOfGroupLeavesNoHiddenDimensionFilter)
 {
     Start(1, 1); // CV joints, told by car tables
     ASSERT_TRUE(form->state().TrueModelMode);
-    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))
-        ->setCurrentIndex(2); // "Outer CVJ"
-    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->runSelectionHandler();
-    QTest::keyClicks(nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit")), QStringLiteral("23"));
-    QTest::keyClicks(nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit")),
-                     QStringLiteral("55,7"));
+    Control(nf, "CVJointTypeComboBox")->setCurrentIndex(2); // "Outer CVJ"
+    Control(nf, "CVJointTypeComboBox")->runSelectionHandler();
+    QTest::keyClicks(Control<TNumberEdit>(nf, "CvjAEdit"), QStringLiteral("23"));
+    QTest::keyClicks(Control<TNumberEdit>(nf, "CvjBEdit"), QStringLiteral("55,7"));
     WaitForSearch();
 
     ChangeGroup(1, 0); // all groups of the vendor
@@ -131,29 +130,25 @@ TEST_F(DemoWindow, ChangeOfGroupLeavesNoHiddenDimensionFilter)
 TEST_F(DemoWindow, BodyBasedMakeOffersReleasePeriodsAtTheFirstModelChoice)
 {
     Start(1, 1);
-    TIdComboBox *marks = nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"));
+    TIdComboBox *marks = Control(nf, "MarkComboBox");
     marks->selectIdOrFirst(1); // VAZ (LADA), bodies go by make
     marks->runSelectionHandler();
-    ASSERT_TRUE(nf.findControl<QCheckBox>(QStringLiteral("BodyAllCheckBox"))->isChecked());
+    ASSERT_TRUE(Control<QCheckBox>(nf, "BodyAllCheckBox")->isChecked());
     ASSERT_TRUE(form->state().BodyListMarkWide) << "the body list holds the whole make's bodies";
-    const int bodies = nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->count();
+    const int bodies = Control(nf, "BodyComboBox")->count();
     // The first model that has release periods.
     int model = 1;
-    for (; model < nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->count(); ++model) {
-        nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->setCurrentIndex(model);
-        nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->runSelectionHandler();
-        if (nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->count() > 1)
+    for (; model < Control(nf, "ModelComboBox")->count(); ++model) {
+        Control(nf, "ModelComboBox")->setCurrentIndex(model);
+        Control(nf, "ModelComboBox")->runSelectionHandler();
+        if (Control(nf, "DateComboBox")->count() > 1)
             break;
     }
-    ASSERT_LT(model, nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->count())
-        << "a model with release periods";
-    EXPECT_TRUE(nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->isEnabled())
-        << "a period can be chosen at once";
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->count(), bodies)
-        << "the make's bodies stay listed";
-    nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->setCurrentIndex(1);
-    EXPECT_TRUE(nf.findControl<TIdComboBox>(QStringLiteral("TransComboBox"))->isEnabled())
-        << "and then a transmission";
+    ASSERT_LT(model, Control(nf, "ModelComboBox")->count()) << "a model with release periods";
+    EXPECT_TRUE(Control(nf, "DateComboBox")->isEnabled()) << "a period can be chosen at once";
+    EXPECT_EQ(Control(nf, "BodyComboBox")->count(), bodies) << "the make's bodies stay listed";
+    Control(nf, "DateComboBox")->setCurrentIndex(1);
+    EXPECT_TRUE(Control(nf, "TransComboBox")->isEnabled()) << "and then a transmission";
 }
 
 TEST_F(DemoWindow, GridJumpForABodyBasedMakeSetsTheBody)
@@ -173,11 +168,9 @@ TEST_F(DemoWindow, GridJumpForABodyBasedMakeSetsTheBody)
     const int model = int(find.fieldInt(QStringLiteral("Model")));
     const int body = int(find.fieldInt(QStringLiteral("Body")));
     find.close();
-    form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->ShowPart(part, -1, -1);
-    DRAVOK_TRY_TRUE(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->Loaded(),
-                    5000);
-    TQuery *compat
-        = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->CompatQuery();
+    DetailPanelOf(*form)->ShowPart(part, -1, -1);
+    DRAVOK_TRY_TRUE(DetailPanelOf(*form)->Loaded(), 5000);
+    TQuery *compat = DetailPanelOf(*form)->CompatQuery();
     ASSERT_TRUE(compat && compat->active());
     int row = 0;
     for (; row < compat->recordCount(); ++row) {
@@ -188,8 +181,7 @@ TEST_F(DemoWindow, GridJumpForABodyBasedMakeSetsTheBody)
             break;
     }
     ASSERT_LT(row, compat->recordCount());
-    auto *grid = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                     ->findChild<QTableView *>(QStringLiteral("CompatDBGrid"));
+    auto *grid = DetailPanelOf(*form)->findChild<QTableView *>(QStringLiteral("CompatDBGrid"));
     ASSERT_NE(grid, nullptr);
     grid->setCurrentIndex(grid->model()->index(row, 0));
     QTest::keyClick(grid, Qt::Key_Return);
@@ -203,30 +195,26 @@ TEST_F(DemoWindow, DimensionPanelsOnlyWhereTheSearchReadsThem)
     Start(1, 1); // car tables: only the CV joint sizes are searched
     form->state().PropertyKinds = TKindSet().set(1).set(2).set(3).set(4);
     form->ApplyLayout(1, true);
-    EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("OptJointNavToolPanel"))->isHidden());
+    EXPECT_FALSE(Control<TToolPanel>(nf, "OptJointNavToolPanel")->isHidden());
     for (QWidget *panel :
-         {static_cast<QWidget *>(
-              nf.findControl<TToolPanel>(QStringLiteral("OptArmBushNavToolPanel"))),
-          static_cast<QWidget *>(
-              nf.findControl<TToolPanel>(QStringLiteral("OptBearingNavToolPanel"))),
-          static_cast<QWidget *>(
-              nf.findControl<TToolPanel>(QStringLiteral("OptCylinderPistonNavToolPanel"))),
-          static_cast<QWidget *>(
-              nf.findControl<TToolPanel>(QStringLiteral("OptBrakePadNavToolPanel")))})
+         {static_cast<QWidget *>(Control<TToolPanel>(nf, "OptArmBushNavToolPanel")),
+          static_cast<QWidget *>(Control<TToolPanel>(nf, "OptBearingNavToolPanel")),
+          static_cast<QWidget *>(Control<TToolPanel>(nf, "OptCylinderPistonNavToolPanel")),
+          static_cast<QWidget *>(Control<TToolPanel>(nf, "OptBrakePadNavToolPanel"))})
         EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
 
     ChangeGroup(1, 3); // arm bushes, told by text links
     ASSERT_FALSE(form->state().TrueModelMode);
     form->state().PropertyKinds = TKindSet().set(2);
     form->ApplyLayout(1, true);
-    EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("OptArmBushNavToolPanel"))->isHidden());
+    EXPECT_FALSE(Control<TToolPanel>(nf, "OptArmBushNavToolPanel")->isHidden());
 }
 
 TEST_F(DemoWindow, TextLinkCriterionIsTheChosenLinkNotTheTypedText)
 {
     Start(1, 7); // filters, told by text links
     ASSERT_FALSE(form->state().TrueModelMode);
-    TIdComboBox *links = nf.findControl<TIdComboBox>(QStringLiteral("FakeModelComboBox"));
+    TIdComboBox *links = Control(nf, "FakeModelComboBox");
     ASSERT_GT(links->count(), 0);
     // The list holds the vendor's links of every group: take one that lists filters.
     TQuery find(&form->catalog());
@@ -247,8 +235,7 @@ TEST_F(DemoWindow, TextLinkCriterionIsTheChosenLinkNotTheTypedText)
     links->lineEdit()->end(false);
     QTest::keyClicks(links->lineEdit(), QStringLiteral("zq"));
     EXPECT_EQ(form->CurrentSearchCriteria().TextLink, std::optional<QString>(chosen));
-    nf.findControl<TIdComboBox>(QStringLiteral("SortComboBox"))
-        ->setCurrentIndex(1); // any other change searches again
+    Control(nf, "SortComboBox")->setCurrentIndex(1); // any other change searches again
     WaitForSearch();
     EXPECT_EQ(Rows(), rows) << "the letters typed without Enter do not filter";
 }
@@ -267,15 +254,13 @@ TEST_F(DemoWindow, OemJumpFindsANumberWrittenWithBlanks)
     const int part = int(find.fieldInt(QStringLiteral("Part")));
     const QString number = find.fieldText(QStringLiteral("OEMList")).trimmed();
     find.close();
-    form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->ShowPart(part, -1, -1);
-    DRAVOK_TRY_TRUE(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->Loaded(),
-                    5000);
-    auto *list = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                     ->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    DetailPanelOf(*form)->ShowPart(part, -1, -1);
+    DRAVOK_TRY_TRUE(DetailPanelOf(*form)->Loaded(), 5000);
+    auto *list = DetailPanelOf(*form)->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 1);
     list->setCurrentRow(0);
-    form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->OemListJump();
+    DetailPanelOf(*form)->OemListJump();
     WaitForSearch();
     bool found = false;
     for (int row = 0; row < Rows() && !found; ++row) {
@@ -326,28 +311,21 @@ TEST_F(DemoWindow, StatusTipOfATypeListGoesWhenATypeIsChosen)
     Start(1, 1);
     const QString tip = _("|First select cv joint type").mid(1);
     // The pointer over the list shows its tip, as Qt does on hovering.
-    QStatusTipEvent hover(
-        nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->statusTip());
-    QCoreApplication::sendEvent(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")),
-                                &hover);
-    ASSERT_EQ(form->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->currentMessage(), tip);
-    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->setCurrentIndex(1);
-    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->runSelectionHandler();
-    EXPECT_EQ(form->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->currentMessage(),
-              QString())
-        << "the tip no longer applies";
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->statusTip(),
-              QString());
-    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))
-        ->setCurrentIndex(0); // "Select..." again
-    nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->runSelectionHandler();
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->statusTip(), tip);
+    QStatusTipEvent hover(Control(nf, "CVJointTypeComboBox")->statusTip());
+    QCoreApplication::sendEvent(Control(nf, "CVJointTypeComboBox"), &hover);
+    ASSERT_EQ(StatusBarOf(*form)->currentMessage(), tip);
+    Control(nf, "CVJointTypeComboBox")->setCurrentIndex(1);
+    Control(nf, "CVJointTypeComboBox")->runSelectionHandler();
+    EXPECT_EQ(StatusBarOf(*form)->currentMessage(), QString()) << "the tip no longer applies";
+    EXPECT_EQ(Control(nf, "CVJointTypeComboBox")->statusTip(), QString());
+    Control(nf, "CVJointTypeComboBox")->setCurrentIndex(0); // "Select..." again
+    Control(nf, "CVJointTypeComboBox")->runSelectionHandler();
+    EXPECT_EQ(Control(nf, "CVJointTypeComboBox")->statusTip(), tip);
 
     // A change of group leaves no tip of the panels before it.
-    form->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->showMessage(tip);
+    StatusBarOf(*form)->showMessage(tip);
     ChangeGroup(1, 3);
-    EXPECT_EQ(form->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->currentMessage(),
-              QString());
+    EXPECT_EQ(StatusBarOf(*form)->currentMessage(), QString());
 }
 
 TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
@@ -355,21 +333,17 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     Start(1, 1);
     form->resize(1000, 700);
     form->show();
-    DRAVOK_TRY_TRUE(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->Loaded(),
-                    5000);
+    DRAVOK_TRY_TRUE(DetailPanelOf(*form)->Loaded(), 5000);
     auto *list = static_cast<TToolPanel *>(
         form->findChild<TToolPanel *>(QStringLiteral("DetailPaneToolPanel")));
     auto *info
         = static_cast<TToolPanel *>(form->findChild<TToolPanel *>(QStringLiteral("ViewSpace")));
     const QColor grey(221, 221, 221);
     EXPECT_EQ(info->gradientTop(), TToolPanel::kDefaultTop) << "a loaded part: no grey";
-    auto title = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                     ->findChild<QLineEdit *>(QStringLiteral("DetailLabel"));
-    auto code = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                    ->findChild<QLineEdit *>(QStringLiteral("CodeText"));
+    auto title = DetailPanelOf(*form)->findChild<QLineEdit *>(QStringLiteral("DetailLabel"));
+    auto code = DetailPanelOf(*form)->findChild<QLineEdit *>(QStringLiteral("CodeText"));
 
-    nf.findControl<TIdComboBox>(QStringLiteral("SortComboBox"))
-        ->setCurrentIndex(1); // asks for a search: grey until it has run
+    Control(nf, "SortComboBox")->setCurrentIndex(1); // asks for a search: grey until it has run
     // Requests in the quiet period keep the search pending, so the grey cannot pass unseen.
     for (int i = 0; i < 300 && list->gradientTop() != grey; ++i) {
         form->RequestSearch();
@@ -387,15 +361,12 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     EXPECT_EQ(code->palette().color(QPalette::Base), grey);
     // What the user sees of the page: the empty room right of the pictures.
     auto pageColour = [this] {
-        QWidget *pictures = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                                ->findChild<QWidget *>(QStringLiteral("ImagePanel"));
-        const QPoint beside(
-            form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->PicturesRight()
-                + 20,
-            pictures->geometry().center().y());
-        const QPoint at
-            = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                  ->mapTo(form->findChild<QWidget *>(QStringLiteral("WSPanel")), beside);
+        QWidget *pictures
+            = DetailPanelOf(*form)->findChild<QWidget *>(QStringLiteral("ImagePanel"));
+        const QPoint beside(DetailPanelOf(*form)->PicturesRight() + 20,
+                            pictures->geometry().center().y());
+        const QPoint at = DetailPanelOf(*form)->mapTo(
+            form->findChild<QWidget *>(QStringLiteral("WSPanel")), beside);
         return form->findChild<QWidget *>(QStringLiteral("WSPanel"))
             ->grab()
             .toImage()
@@ -404,8 +375,7 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     EXPECT_EQ(pageColour(), grey) << "the page behind the detail panel greys";
 
     WaitForSearch();
-    DRAVOK_TRY_TRUE(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->Loaded(),
-                    5000);
+    DRAVOK_TRY_TRUE(DetailPanelOf(*form)->Loaded(), 5000);
     EXPECT_EQ(list->gradientTop(), TToolPanel::kDefaultTop);
     EXPECT_EQ(info->gradientTop(), TToolPanel::kDefaultTop) << "the load restores the page";
     EXPECT_EQ(
@@ -415,12 +385,9 @@ TEST_F(DemoWindow, BusyLookGreysBothWorkspacePanelsAndTheDetailTitle)
     EXPECT_EQ(title->palette().color(QPalette::Base), QColor(Qt::white));
 
     // The loading state shows "Loading..." in the title row.
-    form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-        ->ShowPart(
-            form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->RequestedPartID(),
-            -1, -1);
+    DetailPanelOf(*form)->ShowPart(DetailPanelOf(*form)->RequestedPartID(), -1, -1);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->Loaded());
+    EXPECT_FALSE(DetailPanelOf(*form)->Loaded());
     EXPECT_LT(title->geometry().top(), 20);
 }
 
@@ -429,19 +396,15 @@ TEST_F(DemoWindow, DetailPanelFollowsTheWorkspaceAndNothingOverlaps)
     Start(1, 1); // CV joints: their categories carry the size-search hint
     form->resize(1400, 900);
     form->show();
-    DRAVOK_TRY_TRUE(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->Loaded(),
-                    5000);
-    ASSERT_TRUE(
-        form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->SearchHintVisible());
+    DRAVOK_TRY_TRUE(DetailPanelOf(*form)->Loaded(), 5000);
+    ASSERT_TRUE(DetailPanelOf(*form)->SearchHintVisible());
     QTest::qWait(50);
     auto viewportWidth = [this] {
         return form->findChild<QScrollArea *>(QStringLiteral("WSScrollBox"))->viewport()->width();
     };
     auto fits = [&] {
         return form->findChild<QWidget *>(QStringLiteral("BoundingPanel"))->width()
-            == std::max({viewportWidth(), 570,
-                         form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                             ->PicturesRight()});
+            == std::max({viewportWidth(), 570, DetailPanelOf(*form)->PicturesRight()});
     };
     EXPECT_TRUE(fits());
     for (const QSize size : {QSize(1100, 800), QSize(1600, 1000), QSize(650, 450)}) {
@@ -451,14 +414,13 @@ TEST_F(DemoWindow, DetailPanelFollowsTheWorkspaceAndNothingOverlaps)
                             << form->findChild<QWidget *>(QStringLiteral("BoundingPanel"))->width()
                             << " for " << viewportWidth();
         // The rows never lie over each other.
-        QWidget *pictures = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                                ->findChild<QWidget *>(QStringLiteral("ImagePanel"));
-        QWidget *hint = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                            ->findChild<QWidget *>(QStringLiteral("SearchInfoPanel"));
-        QWidget *compat = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                              ->findChild<QWidget *>(QStringLiteral("CompatPanel"));
-        QWidget *label = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                             ->findChild<QWidget *>(QStringLiteral("SearchInfoLabel"));
+        QWidget *pictures
+            = DetailPanelOf(*form)->findChild<QWidget *>(QStringLiteral("ImagePanel"));
+        QWidget *hint
+            = DetailPanelOf(*form)->findChild<QWidget *>(QStringLiteral("SearchInfoPanel"));
+        QWidget *compat = DetailPanelOf(*form)->findChild<QWidget *>(QStringLiteral("CompatPanel"));
+        QWidget *label
+            = DetailPanelOf(*form)->findChild<QWidget *>(QStringLiteral("SearchInfoLabel"));
         EXPECT_LE(pictures->geometry().bottom(), hint->geometry().top()) << size.width();
         EXPECT_LE(hint->geometry().bottom(), compat->geometry().top()) << size.width();
         EXPECT_GE(label->height(), label->heightForWidth(label->width()))

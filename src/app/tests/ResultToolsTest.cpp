@@ -3,6 +3,7 @@
 // the wheel, tool tips.
 #include "app/ResultTools.h"
 #include "app/MainWindow.h"
+#include "app/tests/MainWindowParts.h"
 #include "catalog/Query.h"
 #include "core/AppContext.h"
 #include "details/PartDetailPanel.h"
@@ -218,17 +219,13 @@ TEST_F(ResultTools, CountAndNothingFoundFollowEverySearch)
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("ResultCountLabel"))->text(),
               QStringLiteral("3 parts"));
     EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->isHidden());
-    Search([&] {
-        nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->setText(QStringLiteral("9999-9"));
-    });
+    Search([&] { Control<QLineEdit>(*nf, "OEMEdit")->setText(QStringLiteral("9999-9")); });
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("ResultCountLabel"))->text(),
               QStringLiteral("0 parts"));
     EXPECT_FALSE(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->isHidden());
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->text(),
               QStringLiteral("No parts found"));
-    Search([&] {
-        nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->setText(QStringLiteral("1111-1"));
-    });
+    Search([&] { Control<QLineEdit>(*nf, "OEMEdit")->setText(QStringLiteral("1111-1")); });
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("ResultCountLabel"))->text(),
               QStringLiteral("1 part"));
     EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->isHidden());
@@ -239,14 +236,13 @@ TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
     form->resize(1000, 700);
     form->show();
     DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
-    QTableView *grid = form->findChild<QTableView *>(QStringLiteral("ResultGrid"));
+    QTableView *grid = ResultGridOf(*form);
     // Rows 2 and 0 selected, row 2 current: the detail panel follows the current row only.
     grid->setCurrentIndex(grid->model()->index(2, 0));
     grid->selectionModel()->select(grid->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-3"));
-    DRAVOK_TRY_EQ(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->CodeText(),
-                  QStringLiteral("DR-3"), 3000);
+    DRAVOK_TRY_EQ(DetailPanelOf(*form)->CodeText(), QStringLiteral("DR-3"), 3000);
 
     QClipboard *clipboard = QGuiApplication::clipboard();
     grid->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
@@ -271,10 +267,8 @@ TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
               QStringLiteral("DR-2\tDravok\t\"Joint\twith \"\"tab\"\"\"\t1111-1\tOuter CV joint"));
 
     // The detail panel's OEM list: the selected number, or all of them.
-    DRAVOK_TRY_EQ(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->CodeText(),
-                  QStringLiteral("DR-2"), 3000);
-    auto *oems = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                     ->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    DRAVOK_TRY_EQ(DetailPanelOf(*form)->CodeText(), QStringLiteral("DR-2"), 3000);
+    auto *oems = DetailPanelOf(*form)->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     ASSERT_NE(oems, nullptr);
     oems->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
     EXPECT_EQ(clipboard->text(), QStringLiteral("DR-2"));
@@ -307,10 +301,7 @@ TEST_F(ResultTools, ExportWritesEveryRowAsCsv)
 
 TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
 {
-    Search([&] {
-        nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))
-            ->setText(QStringLiteral("2108-2215012"));
-    });
+    Search([&] { Control<QLineEdit>(*nf, "OEMEdit")->setText(QStringLiteral("2108-2215012")); });
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("list.pdf"));
     bool asked = false;
@@ -390,30 +381,26 @@ TEST_F(ResultToolsOnDemo, PrintTitleNamesTheDimensionFiltersInForce)
     ASSERT_TRUE(form->state().TrueModelMode);
     ASSERT_TRUE(form->state().PropertyKinds.test(1));
     EXPECT_FALSE(form->resultTools().PrintTitle().contains(
-        nf->findControl<TToolPanel>(QStringLiteral("OptJointNavToolPanel"))->caption()))
+        Control<TToolPanel>(*nf, "OptJointNavToolPanel")->caption()))
         << "no type, no value: no filter";
-    nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->setCurrentIndex(2);
-    nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->runSelectionHandler();
-    const QString type
-        = nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->currentText();
-    Search([&] {
-        QTest::keyClicks(nf->findControl<TNumberEdit>(QStringLiteral("CvjAEdit")),
-                         QStringLiteral("23"));
-    });
+    Control(*nf, "CVJointTypeComboBox")->setCurrentIndex(2);
+    Control(*nf, "CVJointTypeComboBox")->runSelectionHandler();
+    const QString type = Control(*nf, "CVJointTypeComboBox")->currentText();
+    Search([&] { QTest::keyClicks(Control<TNumberEdit>(*nf, "CvjAEdit"), QStringLiteral("23")); });
     const QString title = form->resultTools().PrintTitle();
     EXPECT_TRUE(title.contains(QStringLiteral(" · CV Joint Properties: ") + type
                                + QStringLiteral(", A: 23 · ")))
         << title.toStdString();
     // The arm bush values are not read by a car-table search: not in the title either.
-    nf->findControl<TNumberEdit>(QStringLiteral("ArmBushAEdit"))->setValue(12);
+    Control<TNumberEdit>(*nf, "ArmBushAEdit")->setValue(12);
     EXPECT_FALSE(form->resultTools().PrintTitle().contains(
-        nf->findControl<TToolPanel>(QStringLiteral("OptArmBushNavToolPanel"))->caption()));
+        Control<TToolPanel>(*nf, "OptArmBushNavToolPanel")->caption()));
 }
 
 TEST_F(ResultToolsOnDemo, ToolTipOfAHintFollowsTheHint)
 {
     // The type list's "first select" hint holds only until a type is chosen; its tool tip too.
-    TIdComboBox *types = nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"));
+    TIdComboBox *types = Control(*nf, "CVJointTypeComboBox");
     const QString firstSelect = types->statusTip();
     ASSERT_FALSE(firstSelect.isEmpty());
     const auto shownTip = [&] {
@@ -440,26 +427,21 @@ TEST_F(ResultToolsOnDemo, BackRestoresTheDimensionFilter)
     joints.open();
     ASSERT_FALSE(joints.isEmpty());
     const QString a = joints.fieldText(QStringLiteral("A"));
-    nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->selectIdOrFirst(2);
-    nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->runSelectionHandler();
-    Search([&] { QTest::keyClicks(nf->findControl<TNumberEdit>(QStringLiteral("CvjAEdit")), a); });
+    Control(*nf, "CVJointTypeComboBox")->selectIdOrFirst(2);
+    Control(*nf, "CVJointTypeComboBox")->runSelectionHandler();
+    Search([&] { QTest::keyClicks(Control<TNumberEdit>(*nf, "CvjAEdit"), a); });
     ASSERT_GT(form->resultQuery().recordCount(), 0);
-    DRAVOK_TRY_TRUE(
-        !form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->OemEntries().isEmpty(),
-        3000);
+    DRAVOK_TRY_TRUE(!DetailPanelOf(*form)->OemEntries().isEmpty(), 3000);
 
-    auto *oems = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                     ->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    auto *oems = DetailPanelOf(*form)->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     oems->setCurrentRow(0);
-    Search(
-        [&] { form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->OemListJump(); });
-    EXPECT_NE(nf->findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->text(), a)
-        << "the jump reset the dimensions";
+    Search([&] { DetailPanelOf(*form)->OemListJump(); });
+    EXPECT_NE(Control<TNumberEdit>(*nf, "CvjAEdit")->text(), a) << "the jump reset the dimensions";
 
     Search([&] { Action("BackAction")->trigger(); });
-    EXPECT_EQ(nf->findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->currentId(), 2);
-    EXPECT_EQ(nf->findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->text(), a);
-    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text().isEmpty());
+    EXPECT_EQ(Control(*nf, "CVJointTypeComboBox")->currentId(), 2);
+    EXPECT_EQ(Control<TNumberEdit>(*nf, "CvjAEdit")->text(), a);
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "OEMEdit")->text().isEmpty());
     EXPECT_EQ(form->CurrentSearchCriteria().CvJoint.Value[0], a.toDouble());
 }
 
@@ -506,7 +488,7 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
 {
     form->show();
     // The look-up starts from the OEM field; both brands are listed.
-    nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->setText(QStringLiteral("2108 2215012"));
+    Control<QLineEdit>(*nf, "OEMEdit")->setText(QStringLiteral("2108 2215012"));
     WaitForSearch(form->searchesRun() + 1);
     std::vector<TOemLookupRow> listed;
     int chosen = -1;
@@ -525,10 +507,9 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
     EXPECT_EQ(listed[0].Vendor, QStringLiteral("Dravok"));
     EXPECT_EQ(listed[1].Vendor, QStringLiteral("Kronvel"));
     WaitForSearch(form->searchesRun() + 1);
-    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->text(),
-              QStringLiteral("DR-1"))
+    EXPECT_EQ(Control<QLineEdit>(*nf, "CodeEdit")->text(), QStringLiteral("DR-1"))
         << "as the code jump";
-    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text().isEmpty());
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "OEMEdit")->text().isEmpty());
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-1"));
     EXPECT_TRUE(form->resultTools().history().CanGoBack());
 
@@ -569,51 +550,41 @@ TEST_F(ResultTools, BackRestoresTheListsBeforeEachJumpSeveralLevelsDeep)
     DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
     // A starting point: the mark and model chosen, the third part current.
     Search([&] {
-        nf->findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->selectIdOrFirst(Lada);
-        nf->findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->runSelectionHandler();
+        Control(*nf, "MarkComboBox")->selectIdOrFirst(Lada);
+        Control(*nf, "MarkComboBox")->runSelectionHandler();
     });
     Search([&] {
-        nf->findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->selectIdOrFirst(Samara);
-        nf->findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->runSelectionHandler();
+        Control(*nf, "ModelComboBox")->selectIdOrFirst(Samara);
+        Control(*nf, "ModelComboBox")->runSelectionHandler();
     });
-    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))
-        ->setCurrentIndex(
-            form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->model()->index(2, 0));
-    DRAVOK_TRY_EQ(form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->CodeText(),
-                  QStringLiteral("DR-3"), 3000);
+    ResultGridOf(*form)->setCurrentIndex(ResultGridOf(*form)->model()->index(2, 0));
+    DRAVOK_TRY_EQ(DetailPanelOf(*form)->CodeText(), QStringLiteral("DR-3"), 3000);
 
     // Jump 1: an OEM number of the detail panel. Jump 2: the look-up's row of this group.
-    auto *oems = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                     ->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    auto *oems = DetailPanelOf(*form)->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     oems->setCurrentRow(0);
-    Search(
-        [&] { form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->OemListJump(); });
-    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text(),
-              QStringLiteral("2222-2"));
-    EXPECT_EQ(nf->findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->currentId(), 0)
-        << "the jump reset the lists";
+    Search([&] { DetailPanelOf(*form)->OemListJump(); });
+    EXPECT_EQ(Control<QLineEdit>(*nf, "OEMEdit")->text(), QStringLiteral("2222-2"));
+    EXPECT_EQ(Control(*nf, "MarkComboBox")->currentId(), 0) << "the jump reset the lists";
     form->seams().onOemLookupShown = [](TOemLookupWindow &lookup) { lookup.chooseRow(0); };
     Search([&] { form->resultTools().FindOemActionExecute(QStringLiteral("1111-1")); });
-    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->text(),
-              QStringLiteral("DR-2"));
+    EXPECT_EQ(Control<QLineEdit>(*nf, "CodeEdit")->text(), QStringLiteral("DR-2"));
 
     Search([&] { Action("BackAction")->trigger(); });
-    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text(),
-              QStringLiteral("2222-2"));
-    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->text().isEmpty());
+    EXPECT_EQ(Control<QLineEdit>(*nf, "OEMEdit")->text(), QStringLiteral("2222-2"));
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "CodeEdit")->text().isEmpty());
     Search([&] { QTest::keyClick(form.get(), Qt::Key_Left, Qt::AltModifier); });
-    EXPECT_EQ(nf->findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->currentId(), Lada);
-    EXPECT_EQ(nf->findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->currentId(), Samara);
-    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text().isEmpty());
+    EXPECT_EQ(Control(*nf, "MarkComboBox")->currentId(), Lada);
+    EXPECT_EQ(Control(*nf, "ModelComboBox")->currentId(), Samara);
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "OEMEdit")->text().isEmpty());
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-3")) << "the part that was current";
     EXPECT_FALSE(Action("BackAction")->isEnabled());
     EXPECT_TRUE(Action("ForwardAction")->isEnabled());
 
     // Forward retraces; a change by hand drops the rest of the way forward.
     Search([&] { Action("ForwardAction")->trigger(); });
-    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->text(),
-              QStringLiteral("2222-2"));
-    emit nf->findControl<TIdComboBox>(QStringLiteral("SortComboBox"))->activated(1);
+    EXPECT_EQ(Control<QLineEdit>(*nf, "OEMEdit")->text(), QStringLiteral("2222-2"));
+    emit Control(*nf, "SortComboBox")->activated(1);
     EXPECT_FALSE(form->resultTools().history().CanGoForward());
     EXPECT_TRUE(form->resultTools().history().CanGoBack());
 }
@@ -624,8 +595,8 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
     EXPECT_TRUE(form->isMaximized()) << "the first start opens maximised";
     form->showNormal();
     form->setGeometry(60, 50, 900, 640);
-    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->setColumnWidth(0, 150);
-    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->setColumnWidth(2, 222);
+    ResultGridOf(*form)->setColumnWidth(0, 150);
+    ResultGridOf(*form)->setColumnWidth(2, 222);
     QTest::qWait(50);
     const int total
         = form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->sizes().value(0)
@@ -638,9 +609,9 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
     form->resultTools().ShowRemembered();
     EXPECT_FALSE(form->isMaximized());
     EXPECT_EQ(form->geometry(), geometry);
-    EXPECT_EQ(form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->columnWidth(0), 150);
-    EXPECT_EQ(form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->columnWidth(1), 100);
-    EXPECT_EQ(form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->columnWidth(2), 222);
+    EXPECT_EQ(ResultGridOf(*form)->columnWidth(0), 150);
+    EXPECT_EQ(ResultGridOf(*form)->columnWidth(1), 100);
+    EXPECT_EQ(ResultGridOf(*form)->columnWidth(2), 222);
     EXPECT_EQ(form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->sizes().value(0),
               200);
 
@@ -652,7 +623,7 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
         EXPECT_EQ(ReadSettingText(key, Setting::Name(*def), QStringLiteral("gone")),
                   QStringLiteral("gone"))
             << def->name;
-    EXPECT_EQ(form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->columnWidth(0), 110);
+    EXPECT_EQ(ResultGridOf(*form)->columnWidth(0), 110);
     EXPECT_TRUE(form->isMaximized());
 }
 
@@ -677,19 +648,15 @@ TEST_F(ResultTools, FixedColumnsFitTheirTitlesAndTheNavigationAreaItsPanels)
 {
     // Titles wider than the designed widths (a translation, a large font) are never cut, also
     // when no widths were kept from an earlier run.
-    QFont large
-        = form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->horizontalHeader()->font();
+    QFont large = ResultGridOf(*form)->horizontalHeader()->font();
     large.setPointSize(large.pointSize() * 3);
-    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->horizontalHeader()->setFont(large);
+    ResultGridOf(*form)->horizontalHeader()->setFont(large);
     form->resultTools().ShowRemembered();
     const QFontMetrics titles(large);
     for (int column = 0; column < TMainWindow::kFixedGridColumns; ++column) {
-        const QString title = form->findChild<QTableView *>(QStringLiteral("ResultGrid"))
-                                  ->model()
-                                  ->headerData(column, Qt::Horizontal)
-                                  .toString();
-        EXPECT_GE(form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->columnWidth(column),
-                  titles.horizontalAdvance(title))
+        const QString title
+            = ResultGridOf(*form)->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(ResultGridOf(*form)->columnWidth(column), titles.horizontalAdvance(title))
             << title.toStdString();
     }
 
@@ -722,31 +689,29 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     QApplication::setActiveWindow(form.get());
     DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
 
-    nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("DR"));
-    nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->setText(QStringLiteral("2222"));
-    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->setFocus();
+    Control<QLineEdit>(*nf, "CodeEdit")->setText(QStringLiteral("DR"));
+    Control<QLineEdit>(*nf, "OEMEdit")->setText(QStringLiteral("2222"));
+    ResultGridOf(*form)->setFocus();
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->hasFocus());
-    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->selectedText(),
-              QStringLiteral("DR"));
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "CodeEdit")->hasFocus());
+    EXPECT_EQ(Control<QLineEdit>(*nf, "CodeEdit")->selectedText(), QStringLiteral("DR"));
     QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->hasFocus());
-    EXPECT_EQ(nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->selectedText(),
-              QStringLiteral("2222"));
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "OEMEdit")->hasFocus());
+    EXPECT_EQ(Control<QLineEdit>(*nf, "OEMEdit")->selectedText(), QStringLiteral("2222"));
     // A filter panel the user closed opens again for the shortcut.
-    emit nf->findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->closeClicked();
-    ASSERT_TRUE(nf->findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isHidden());
-    form->findChild<QTableView *>(QStringLiteral("ResultGrid"))->setFocus();
+    emit Control<TToolPanel>(*nf, "FilterNavPaneToolPanel")->closeClicked();
+    ASSERT_TRUE(Control<TToolPanel>(*nf, "FilterNavPaneToolPanel")->isHidden());
+    ResultGridOf(*form)->setFocus();
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_FALSE(nf->findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isHidden());
-    EXPECT_TRUE(nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->hasFocus());
+    EXPECT_FALSE(Control<TToolPanel>(*nf, "FilterNavPaneToolPanel")->isHidden());
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "CodeEdit")->hasFocus());
 
     // The wheel over a list without focus scrolls the area and leaves the list as it is.
     QScrollBar *bar
         = form->findChild<QScrollArea *>(QStringLiteral("NavScrollBox"))->verticalScrollBar();
     DRAVOK_TRY_TRUE(bar->maximum() > 0, 5000); // once the panels are laid out
     bar->setValue(0);
-    TIdComboBox *sort = nf->findControl<TIdComboBox>(QStringLiteral("SortComboBox"));
+    TIdComboBox *sort = Control(*nf, "SortComboBox");
     const int index = sort->currentIndex();
     QWheelEvent wheel(QPointF(5, 5), sort->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -756,14 +721,14 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     EXPECT_EQ(sort->focusPolicy(), Qt::StrongFocus) << "the wheel gives it no focus";
 
     // A truncated cell tells its full text; a cell that fits tells nothing.
-    QTableView *grid = form->findChild<QTableView *>(QStringLiteral("ResultGrid"));
+    QTableView *grid = ResultGridOf(*form);
     grid->setColumnWidth(2, 80);
     const auto tipAt = [&](int row, int column) {
         return TruncatedCellTip(grid, grid->model()->index(row, column));
     };
     Search([&] {
-        nf->findControl<QLineEdit>(QStringLiteral("CodeEdit"))->clear();
-        nf->findControl<QLineEdit>(QStringLiteral("OEMEdit"))->clear();
+        Control<QLineEdit>(*nf, "CodeEdit")->clear();
+        Control<QLineEdit>(*nf, "OEMEdit")->clear();
     });
     // The search of the typed filters may still have been the one counted above.
     DRAVOK_TRY_EQ(Codes().size(), 3, 5000);
@@ -772,7 +737,7 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
               form->resultQuery().text(2, form->resultQuery().fieldIndex(QStringLiteral("Name"))));
     EXPECT_EQ(tipAt(0, 1), QString()) << "\"Dravok\" fits its column";
     // Controls with a hint show it as a tool tip too.
-    EXPECT_EQ(nf->findControl<QPushButton>(QStringLiteral("FilterClearButton"))->toolTip(),
+    EXPECT_EQ(Control<QPushButton>(*nf, "FilterClearButton")->toolTip(),
               QStringLiteral("Reset all filter fileds"));
 }
 

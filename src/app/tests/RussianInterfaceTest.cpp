@@ -4,6 +4,7 @@
 #include "accounts/Login.h"
 #include "app/DravokApplication.h"
 #include "app/MainWindow.h"
+#include "app/tests/MainWindowParts.h"
 #include "core/AppContext.h"
 #include "core/Prompt.h"
 #include "core/Translation.h"
@@ -200,8 +201,7 @@ TEST(RussianInterface, EveryWindowAndQuestionSpeaksRussian)
         ASSERT_TRUE(form.mainWindowToBeShown());
         form.resize(1200, 900);
         form.show();
-        DRAVOK_TRY_TRUE(form.findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->Loaded(),
-                        5000);
+        DRAVOK_TRY_TRUE(DetailPanelOf(form)->Loaded(), 5000);
         walk.Window(&form);
         walk.Actions(QStringLiteral("menu"), form.menuBar()->actions());
         for (QWidget *panel : nf.toolPanels())

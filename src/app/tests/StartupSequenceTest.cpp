@@ -1,6 +1,7 @@
 // TMainWindow start-up sequence tests: the splash choice, cancel, a missing catalogue, a change of
 // group, the car cascade and the panel layout.
 #include "app/MainWindow.h"
+#include "app/tests/MainWindowParts.h"
 #include "catalog/Database.h"
 #include "core/AppContext.h"
 #include "mkcatalog/CatalogBuilder.h"
@@ -142,21 +143,17 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_EQ(ReadSettingInt(key, Setting::SelectedGroup), 11);
 
     // Car-table mode: marks of car makers only, categories, seven sort choices.
-    ASSERT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->count(), 3);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->itemText(0),
-              QStringLiteral("All"));
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->itemText(1),
-              QStringLiteral("TOYOTA"));
-    EXPECT_TRUE(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->isEnabled());
-    ASSERT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("SubGroupComboBox"))->count(), 3);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("SubGroupComboBox"))->itemText(1),
-              QStringLiteral("Oil filter"))
+    ASSERT_EQ(Control(nf, "MarkComboBox")->count(), 3);
+    EXPECT_EQ(Control(nf, "MarkComboBox")->itemText(0), QStringLiteral("All"));
+    EXPECT_EQ(Control(nf, "MarkComboBox")->itemText(1), QStringLiteral("TOYOTA"));
+    EXPECT_TRUE(Control(nf, "MarkComboBox")->isEnabled());
+    ASSERT_EQ(Control(nf, "SubGroupComboBox")->count(), 3);
+    EXPECT_EQ(Control(nf, "SubGroupComboBox")->itemText(1), QStringLiteral("Oil filter"))
         << "English columns";
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("SortComboBox"))->count(), 7);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("SortComboBox"))->currentId(), 1);
-    EXPECT_EQ(
-        nf.findControl<TToolPanel>(QStringLiteral("SortToolPanel"))->parentWidget()->parentWidget(),
-        form->findChild<QScrollArea *>(QStringLiteral("NavScrollBox"))->viewport())
+    EXPECT_EQ(Control(nf, "SortComboBox")->count(), 7);
+    EXPECT_EQ(Control(nf, "SortComboBox")->currentId(), 1);
+    EXPECT_EQ(Control<TToolPanel>(nf, "SortToolPanel")->parentWidget()->parentWidget(),
+              form->findChild<QScrollArea *>(QStringLiteral("NavScrollBox"))->viewport())
         << "the tool panels live in the main window's navigation area";
 
     // The feedback command is never offered: hidden, disabled, in no menu, and so is its button.
@@ -167,8 +164,7 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
         EXPECT_FALSE(
             menu->actions().contains(form->findChild<QAction *>(QStringLiteral("DetErrorAction"))))
             << menu->title().toStdString();
-    auto *button = form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))
-                       ->findChild<QWidget *>(QStringLiteral("FeedBackButton"));
+    auto *button = DetailPanelOf(*form)->findChild<QWidget *>(QStringLiteral("FeedBackButton"));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isHidden());
 }
@@ -180,8 +176,7 @@ TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
     form->NavigationFormCreate(&nf);
     DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
     DRAVOK_TRY_TRUE(form->resultQuery().active(), 5000);
-    EXPECT_TRUE(
-        form->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->currentMessage().isEmpty());
+    EXPECT_TRUE(StatusBarOf(*form)->currentMessage().isEmpty());
 
     // The catalogue changes under the open program, as a damaged file would fail.
     const auto edit = [&](const char *sql) {
@@ -192,18 +187,17 @@ TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
         writer.execSQL(QLatin1String(sql));
     };
     edit("ALTER TABLE OEMRelated RENAME TO Gone;");
-    nf.findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("D-"));
+    Control<QLineEdit>(nf, "CodeEdit")->setText(QStringLiteral("D-"));
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
-    DRAVOK_TRY_EQ(form->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->currentMessage(),
+    DRAVOK_TRY_EQ(StatusBarOf(*form)->currentMessage(),
                   QStringLiteral("The search failed: no such table: OEMRelated"), 5000);
     EXPECT_FALSE(form->resultQuery().active());
 
     edit("ALTER TABLE Gone RENAME TO OEMRelated;");
-    nf.findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("D-2"));
+    Control<QLineEdit>(nf, "CodeEdit")->setText(QStringLiteral("D-2"));
     DRAVOK_TRY_EQ(form->searchesRun(), 3, 5000);
     DRAVOK_TRY_TRUE(form->resultQuery().active(), 5000);
-    EXPECT_TRUE(
-        form->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->currentMessage().isEmpty());
+    EXPECT_TRUE(StatusBarOf(*form)->currentMessage().isEmpty());
     EXPECT_EQ(form->resultQuery().recordCount(), 1);
 }
 
@@ -284,12 +278,11 @@ TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
     EXPECT_FALSE(form->state().TrueModelMode);
     EXPECT_TRUE(form->catalog().isOpen());
     // Text-link mode: the vendor's text links and the category list of that panel.
-    ASSERT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("FakeModelComboBox"))->count(), 1);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("FakeModelComboBox"))->currentIndex(), -1);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("FakeSubGroupComboBox"))->count(), 3);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->count(), 1)
-        << "the mark list was reset with its query";
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("SortComboBox"))->count(), 3);
+    ASSERT_EQ(Control(nf, "FakeModelComboBox")->count(), 1);
+    EXPECT_EQ(Control(nf, "FakeModelComboBox")->currentIndex(), -1);
+    EXPECT_EQ(Control(nf, "FakeSubGroupComboBox")->count(), 3);
+    EXPECT_EQ(Control(nf, "MarkComboBox")->count(), 1) << "the mark list was reset with its query";
+    EXPECT_EQ(Control(nf, "SortComboBox")->count(), 3);
 }
 
 TEST_F(StartupSequence, SavedChoiceThatNoLongerExistsFallsBackToTheFirstItems)
@@ -360,57 +353,51 @@ TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
     ASSERT_EQ(form->resultQuery().recordCount(), 3);
     QTest::qWait(500); // the detail panel's delay
     EXPECT_TRUE(form->updatesEnabled()) << "the layout always lets the window paint again";
-    EXPECT_TRUE(
-        form->findChild<TPartDetailPanel *>(QStringLiteral("DetailPanel"))->isVisibleTo(form.get()))
-        << "the first part is shown";
+    EXPECT_TRUE(DetailPanelOf(*form)->isVisibleTo(form.get())) << "the first part is shown";
 
     // A mark whose bodies belong to the whole mark: the box is checked, the bodies listed.
-    nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->selectIdOrFirst(1);
-    nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->runSelectionHandler();
-    EXPECT_TRUE(nf.findControl<QCheckBox>(QStringLiteral("BodyAllCheckBox"))->isChecked());
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->count(), 3);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->count(), 2);
-    EXPECT_FALSE(nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->isEnabled());
+    Control(nf, "MarkComboBox")->selectIdOrFirst(1);
+    Control(nf, "MarkComboBox")->runSelectionHandler();
+    EXPECT_TRUE(Control<QCheckBox>(nf, "BodyAllCheckBox")->isChecked());
+    EXPECT_EQ(Control(nf, "BodyComboBox")->count(), 3);
+    EXPECT_EQ(Control(nf, "ModelComboBox")->count(), 2);
+    EXPECT_FALSE(Control(nf, "DateComboBox")->isEnabled());
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), 2) << "one choice, one search";
     EXPECT_EQ(form->resultQuery().recordCount(), 1);
 
     // A mark with bodies per model: none until a model is chosen; then its periods.
-    nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->selectIdOrFirst(2);
-    nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->runSelectionHandler();
-    EXPECT_FALSE(nf.findControl<QCheckBox>(QStringLiteral("BodyAllCheckBox"))->isChecked());
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->count(), 1);
-    EXPECT_FALSE(nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->isEnabled());
-    nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->selectIdOrFirst(20);
-    nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->runSelectionHandler();
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BodyComboBox"))->count(), 2)
-        << "the model's bodies only";
-    ASSERT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->count(), 3);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->itemText(1),
-              QStringLiteral("95-03"));
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->itemText(2),
-              QStringLiteral("10-"));
-    EXPECT_FALSE(nf.findControl<TIdComboBox>(QStringLiteral("EngineComboBox"))->isEnabled())
-        << "engines wait for a release period";
+    Control(nf, "MarkComboBox")->selectIdOrFirst(2);
+    Control(nf, "MarkComboBox")->runSelectionHandler();
+    EXPECT_FALSE(Control<QCheckBox>(nf, "BodyAllCheckBox")->isChecked());
+    EXPECT_EQ(Control(nf, "BodyComboBox")->count(), 1);
+    EXPECT_FALSE(Control(nf, "BodyComboBox")->isEnabled());
+    Control(nf, "ModelComboBox")->selectIdOrFirst(20);
+    Control(nf, "ModelComboBox")->runSelectionHandler();
+    EXPECT_EQ(Control(nf, "BodyComboBox")->count(), 2) << "the model's bodies only";
+    ASSERT_EQ(Control(nf, "DateComboBox")->count(), 3);
+    EXPECT_EQ(Control(nf, "DateComboBox")->itemText(1), QStringLiteral("95-03"));
+    EXPECT_EQ(Control(nf, "DateComboBox")->itemText(2), QStringLiteral("10-"));
+    EXPECT_FALSE(Control(nf, "EngineComboBox")->isEnabled()) << "engines wait for a release period";
 
     // A release period offers the engines and transmissions.
     const int searches = form->searchesRun();
-    nf.findControl<TIdComboBox>(QStringLiteral("DateComboBox"))->setCurrentIndex(1);
-    EXPECT_TRUE(nf.findControl<TIdComboBox>(QStringLiteral("EngineComboBox"))->isEnabled());
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("EngineComboBox"))->count(), 2);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("TransComboBox"))->count(), 2);
+    Control(nf, "DateComboBox")->setCurrentIndex(1);
+    EXPECT_TRUE(Control(nf, "EngineComboBox")->isEnabled());
+    EXPECT_EQ(Control(nf, "EngineComboBox")->count(), 2);
+    EXPECT_EQ(Control(nf, "TransComboBox")->count(), 2);
     DRAVOK_TRY_EQ(form->searchesRun(), searches + 1, 5000);
     ASSERT_EQ(form->resultQuery().recordCount(), 1);
     EXPECT_EQ(form->resultQuery().fieldText(QStringLiteral("Code")), QStringLiteral("DR01-1"));
 
     // Reset: everything back to "All" and one search for all parts.
-    nf.findControl<QLineEdit>(QStringLiteral("CodeEdit"))->setText(QStringLiteral("DR01"));
+    Control<QLineEdit>(nf, "CodeEdit")->setText(QStringLiteral("DR01"));
     const int before = form->searchesRun();
     form->ResetNavigation();
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("MarkComboBox"))->currentId(), 0);
-    EXPECT_FALSE(nf.findControl<TIdComboBox>(QStringLiteral("ModelComboBox"))->isEnabled());
-    EXPECT_TRUE(nf.findControl<QLineEdit>(QStringLiteral("CodeEdit"))->text().isEmpty());
+    EXPECT_EQ(Control(nf, "MarkComboBox")->currentId(), 0);
+    EXPECT_FALSE(Control(nf, "ModelComboBox")->isEnabled());
+    EXPECT_TRUE(Control<QLineEdit>(nf, "CodeEdit")->text().isEmpty());
     DRAVOK_TRY_EQ(form->searchesRun(), before + 1, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), before + 1);
@@ -427,33 +414,33 @@ TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
     form->resize(1000, 700);
     form->show();
     DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
-    EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("SortToolPanel"))->isVisible());
-    EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("CarNavPaneToolPanel"))->isVisible());
-    EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("CarNavFakeToolPanel"))->isVisible())
+    EXPECT_TRUE(Control<TToolPanel>(nf, "SortToolPanel")->isVisible());
+    EXPECT_TRUE(Control<TToolPanel>(nf, "CarNavPaneToolPanel")->isVisible());
+    EXPECT_FALSE(Control<TToolPanel>(nf, "CarNavFakeToolPanel")->isVisible())
         << "the other mode's car panel is not stacked";
-    EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isVisible());
-    EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("OptJointNavToolPanel"))->isVisible())
+    EXPECT_TRUE(Control<TToolPanel>(nf, "FilterNavPaneToolPanel")->isVisible());
+    EXPECT_FALSE(Control<TToolPanel>(nf, "OptJointNavToolPanel")->isVisible())
         << "no property kind in force";
     EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("NavPanel"))->width(), 250)
         << "a stored width below the minimum gives the minimum";
 
     // The close button hides the panel and remembers it; the View command shows it again.
-    emit nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->closeClicked();
-    EXPECT_FALSE(nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isVisible());
+    emit Control<TToolPanel>(nf, "FilterNavPaneToolPanel")->closeClicked();
+    EXPECT_FALSE(Control<TToolPanel>(nf, "FilterNavPaneToolPanel")->isVisible());
     EXPECT_EQ(ReadSettingInt(key, QStringLiteral("FilterNavPaneToolPanel.Visible"), -1), 0);
-    form->TogglePanel(nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel")));
-    EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))->isVisible());
+    form->TogglePanel(Control<TToolPanel>(nf, "FilterNavPaneToolPanel"));
+    EXPECT_TRUE(Control<TToolPanel>(nf, "FilterNavPaneToolPanel")->isVisible());
     EXPECT_EQ(ReadSettingInt(key, QStringLiteral("FilterNavPaneToolPanel.Visible"), -1), 1);
 
     // Every stacked panel hidden: the navigation area goes too; Reset brings all back.
-    for (TToolPanel *panel : {nf.findControl<TToolPanel>(QStringLiteral("SortToolPanel")),
-                              nf.findControl<TToolPanel>(QStringLiteral("CarNavPaneToolPanel")),
-                              nf.findControl<TToolPanel>(QStringLiteral("FilterNavPaneToolPanel"))})
+    for (TToolPanel *panel :
+         {Control<TToolPanel>(nf, "SortToolPanel"), Control<TToolPanel>(nf, "CarNavPaneToolPanel"),
+          Control<TToolPanel>(nf, "FilterNavPaneToolPanel")})
         form->TogglePanel(panel);
     EXPECT_FALSE(form->findChild<QWidget *>(QStringLiteral("NavPanel"))->isVisible());
     form->ResetViewLayout();
     EXPECT_TRUE(form->findChild<QWidget *>(QStringLiteral("NavPanel"))->isVisible());
-    EXPECT_TRUE(nf.findControl<TToolPanel>(QStringLiteral("SortToolPanel"))->isVisible());
+    EXPECT_TRUE(Control<TToolPanel>(nf, "SortToolPanel")->isVisible());
     EXPECT_EQ(ReadSettingInt(key, QStringLiteral("SortToolPanel.Visible"), -1), -1) << "deleted";
     EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::NavPanelWidth), -1), -1);
     EXPECT_TRUE(form->updatesEnabled());

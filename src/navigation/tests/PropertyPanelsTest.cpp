@@ -20,6 +20,12 @@
 
 namespace {
 
+// A control of the navigation panels by its object name, wherever the panels are shown.
+template<class T = TIdComboBox> T *Control(const TNavigationPanels &panels, const char *name)
+{
+    return panels.findControl<T>(QString::fromLatin1(name));
+}
+
 // A catalogue with tolerances for the types of each list but "Type 7" and "Driveshaft axle",
 // so that a missing row can be tried.
 class PropertyPanels : public ::testing::Test
@@ -93,14 +99,11 @@ TEST_F(PropertyPanels, FieldsTakeOnlyWhatTheSearchTakes)
     ASSERT_GE(edits.size(), 19);
     for (TNumberEdit *edit : edits)
         EXPECT_EQ(edit->maximum(), kMaxDimensionValue) << edit->objectName().toStdString();
-    QTest::keyClicks(nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonAEdit")),
-                     QStringLiteral("123456"));
-    EXPECT_EQ(nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonAEdit"))->text(),
-              QStringLiteral("1234"));
+    QTest::keyClicks(Control<TNumberEdit>(nf, "CylinderPistonAEdit"), QStringLiteral("123456"));
+    EXPECT_EQ(Control<TNumberEdit>(nf, "CylinderPistonAEdit")->text(), QStringLiteral("1234"));
     // A pasted filter longer than the search takes is cut at the limit.
-    for (QLineEdit *edit : {nf.findControl<QLineEdit>(QStringLiteral("CodeEdit")),
-                            nf.findControl<QLineEdit>(QStringLiteral("NameEdit")),
-                            nf.findControl<QLineEdit>(QStringLiteral("OEMEdit"))}) {
+    for (QLineEdit *edit : {Control<QLineEdit>(nf, "CodeEdit"), Control<QLineEdit>(nf, "NameEdit"),
+                            Control<QLineEdit>(nf, "OEMEdit")}) {
         edit->setText(QString(5000, u'7'));
         EXPECT_EQ(edit->text().size(), kMaxFilterTextLength) << edit->objectName().toStdString();
         edit->clear();
@@ -109,28 +112,23 @@ TEST_F(PropertyPanels, FieldsTakeOnlyWhatTheSearchTakes)
 
 TEST_F(PropertyPanels, StartsWithoutTypesAndDisabledFields)
 {
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->currentIndex(),
-              -1);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->count(), 6);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox"))->count(), 9);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox"))->itemText(8),
-              QStringLiteral("Type 7"));
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox"))->itemId(8), 252);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox"))->itemId(1), 222);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox"))->currentIndex(),
-              0);
-    for (TNumberEdit *edit : {nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit")),
-                              nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit")),
-                              nf.findControl<TNumberEdit>(QStringLiteral("ArmBushAEdit")),
-                              nf.findControl<TNumberEdit>(QStringLiteral("BearingCEdit"))})
+    EXPECT_EQ(Control(nf, "CVJointTypeComboBox")->currentIndex(), -1);
+    EXPECT_EQ(Control(nf, "CVJointTypeComboBox")->count(), 6);
+    EXPECT_EQ(Control(nf, "ArmBushTypeComboBox")->count(), 9);
+    EXPECT_EQ(Control(nf, "ArmBushTypeComboBox")->itemText(8), QStringLiteral("Type 7"));
+    EXPECT_EQ(Control(nf, "ArmBushTypeComboBox")->itemId(8), 252);
+    EXPECT_EQ(Control(nf, "BearingTypeComboBox")->itemId(1), 222);
+    EXPECT_EQ(Control(nf, "ArmBushTypeComboBox")->currentIndex(), 0);
+    for (TNumberEdit *edit :
+         {Control<TNumberEdit>(nf, "CvjAEdit"), Control<TNumberEdit>(nf, "CvjBEdit"),
+          Control<TNumberEdit>(nf, "ArmBushAEdit"), Control<TNumberEdit>(nf, "BearingCEdit")})
         EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
-    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonAEdit"))->isEnabled());
-    EXPECT_TRUE(nf.findControl<TImageBox>(QStringLiteral("CVJTypeImage"))->isHidden());
-    EXPECT_TRUE(nf.findControl<QWidget>(QStringLiteral("CVJointAccPanel"))->isHidden());
-    EXPECT_FALSE(nf.findControl<TImageBox>(QStringLiteral("CPImage"))->picture().isNull());
-    EXPECT_FALSE(nf.findControl<TImageBox>(QStringLiteral("BPImage"))->picture().isNull());
-    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("CPAccALabel"))->text(),
-              QStringLiteral("-0,00 +0,00"));
+    EXPECT_TRUE(Control<TNumberEdit>(nf, "CylinderPistonAEdit")->isEnabled());
+    EXPECT_TRUE(Control<TImageBox>(nf, "CVJTypeImage")->isHidden());
+    EXPECT_TRUE(Control<QWidget>(nf, "CVJointAccPanel")->isHidden());
+    EXPECT_FALSE(Control<TImageBox>(nf, "CPImage")->picture().isNull());
+    EXPECT_FALSE(Control<TImageBox>(nf, "BPImage")->picture().isNull());
+    EXPECT_EQ(Control<QLabel>(nf, "CPAccALabel")->text(), QStringLiteral("-0,00 +0,00"));
     EXPECT_EQ(nf.CvJointFilter().Type, -1);
     EXPECT_EQ(nf.BrakePadFilter().Type, -1);
     EXPECT_EQ(prompts.count(), 0);
@@ -138,22 +136,22 @@ TEST_F(PropertyPanels, StartsWithoutTypesAndDisabledFields)
 
 TEST_F(PropertyPanels, CvJointTypeLoadsToleranceAndPictureAndEmptiesValues)
 {
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
-    nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->setText(QStringLiteral("22"));
-    nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->setText(QStringLiteral("55,5"));
+    choose(Control(nf, "CVJointTypeComboBox"), 1);
+    Control<TNumberEdit>(nf, "CvjAEdit")->setText(QStringLiteral("22"));
+    Control<TNumberEdit>(nf, "CvjBEdit")->setText(QStringLiteral("55,5"));
     QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
 
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")),
+    choose(Control(nf, "CVJointTypeComboBox"),
            2); // "Outer CVJ", type 1
     EXPECT_EQ(changed.count(), 1) << "one search for the whole change";
-    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->text().isEmpty());
-    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->text().isEmpty());
-    EXPECT_FALSE(nf.findControl<TImageBox>(QStringLiteral("CVJTypeImage"))->isHidden());
-    EXPECT_FALSE(nf.findControl<TImageBox>(QStringLiteral("CVJTypeImage"))->picture().isNull());
-    EXPECT_FALSE(nf.findControl<QWidget>(QStringLiteral("CVJointAccPanel"))->isHidden());
-    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("CVJALabel"))->text(), QStringLiteral("±0"));
-    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("CVJBLabel"))->text(), QStringLiteral("±0,05"));
-    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("CVJCLabel"))->text(), QStringLiteral("+1"));
+    EXPECT_TRUE(Control<TNumberEdit>(nf, "CvjAEdit")->text().isEmpty());
+    EXPECT_TRUE(Control<TNumberEdit>(nf, "CvjBEdit")->text().isEmpty());
+    EXPECT_FALSE(Control<TImageBox>(nf, "CVJTypeImage")->isHidden());
+    EXPECT_FALSE(Control<TImageBox>(nf, "CVJTypeImage")->picture().isNull());
+    EXPECT_FALSE(Control<QWidget>(nf, "CVJointAccPanel")->isHidden());
+    EXPECT_EQ(Control<QLabel>(nf, "CVJALabel")->text(), QStringLiteral("±0"));
+    EXPECT_EQ(Control<QLabel>(nf, "CVJBLabel")->text(), QStringLiteral("±0,05"));
+    EXPECT_EQ(Control<QLabel>(nf, "CVJCLabel")->text(), QStringLiteral("+1"));
     const PropertyFilter f = nf.CvJointFilter();
     EXPECT_EQ(f.Type, 1);
     EXPECT_DOUBLE_EQ(f.Plus[1], 0.05);
@@ -161,87 +159,85 @@ TEST_F(PropertyPanels, CvJointTypeLoadsToleranceAndPictureAndEmptiesValues)
     EXPECT_DOUBLE_EQ(f.Minus[2], 0);
 
     // The shafts have no seal diameter.
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 3);
-    EXPECT_FALSE(nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->isEnabled());
-    EXPECT_FALSE(nf.findControl<QLabel>(QStringLiteral("SealDiameterLabel"))->isEnabled());
-    EXPECT_FALSE(nf.findControl<QLabel>(QStringLiteral("CVJBLabel"))->isEnabled());
-    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->isEnabled());
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
-    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->isEnabled());
-    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("SealDiameterLabel"))->isEnabled());
-    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("CVJBLabel"))->isEnabled());
+    choose(Control(nf, "CVJointTypeComboBox"), 3);
+    EXPECT_FALSE(Control<TNumberEdit>(nf, "CvjBEdit")->isEnabled());
+    EXPECT_FALSE(Control<QLabel>(nf, "SealDiameterLabel")->isEnabled());
+    EXPECT_FALSE(Control<QLabel>(nf, "CVJBLabel")->isEnabled());
+    EXPECT_TRUE(Control<TNumberEdit>(nf, "CvjAEdit")->isEnabled());
+    choose(Control(nf, "CVJointTypeComboBox"), 1);
+    EXPECT_TRUE(Control<TNumberEdit>(nf, "CvjBEdit")->isEnabled());
+    EXPECT_TRUE(Control<QLabel>(nf, "SealDiameterLabel")->isEnabled());
+    EXPECT_TRUE(Control<QLabel>(nf, "CVJBLabel")->isEnabled());
 
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 0);
-    EXPECT_TRUE(nf.findControl<TImageBox>(QStringLiteral("CVJTypeImage"))->isHidden());
-    EXPECT_TRUE(nf.findControl<QWidget>(QStringLiteral("CVJointAccPanel"))->isHidden());
-    EXPECT_FALSE(nf.findControl<QPushButton>(QStringLiteral("OptJoinClearButton"))->isEnabled());
+    choose(Control(nf, "CVJointTypeComboBox"), 0);
+    EXPECT_TRUE(Control<TImageBox>(nf, "CVJTypeImage")->isHidden());
+    EXPECT_TRUE(Control<QWidget>(nf, "CVJointAccPanel")->isHidden());
+    EXPECT_FALSE(Control<QPushButton>(nf, "OptJoinClearButton")->isEnabled());
     EXPECT_EQ(nf.CvJointFilter().Type, -1);
     EXPECT_EQ(prompts.count(), 0);
 }
 
 TEST_F(PropertyPanels, ArmBushAndBearingTypesLoadTheirTolerances)
 {
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 4); // "Type 3"
+    choose(Control(nf, "ArmBushTypeComboBox"), 4); // "Type 3"
     EXPECT_EQ(nf.ArmBushFilter().Type, 248);
-    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("AccALabel"))->text(),
-              QStringLiteral("-0,2 +0,1"));
-    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("AccCLabel"))->text(), QStringLiteral("+1,5"));
-    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("AccDLabel"))->text(),
-              QStringLiteral("-0,25 "));
-    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("ArmBushDEdit"))->isEnabled());
-    EXPECT_FALSE(nf.findControl<TImageBox>(QStringLiteral("STypeImage"))->isHidden());
-    EXPECT_FALSE(nf.findControl<QWidget>(QStringLiteral("ArmBushAccPanel"))->isHidden());
+    EXPECT_EQ(Control<QLabel>(nf, "AccALabel")->text(), QStringLiteral("-0,2 +0,1"));
+    EXPECT_EQ(Control<QLabel>(nf, "AccCLabel")->text(), QStringLiteral("+1,5"));
+    EXPECT_EQ(Control<QLabel>(nf, "AccDLabel")->text(), QStringLiteral("-0,25 "));
+    EXPECT_TRUE(Control<TNumberEdit>(nf, "ArmBushDEdit")->isEnabled());
+    EXPECT_FALSE(Control<TImageBox>(nf, "STypeImage")->isHidden());
+    EXPECT_FALSE(Control<QWidget>(nf, "ArmBushAccPanel")->isHidden());
 
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")), 1); // wheel bearing
-    nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))->setText(QStringLiteral("12"));
-    EXPECT_FALSE(nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))->isHidden());
-    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("BAccDLabel"))->text(), QStringLiteral("±0,5"));
+    choose(Control(nf, "BearingTypeComboBox"), 1); // wheel bearing
+    Control<TNumberEdit>(nf, "BearingDEdit")->setText(QStringLiteral("12"));
+    EXPECT_FALSE(Control<TNumberEdit>(nf, "BearingDEdit")->isHidden());
+    EXPECT_EQ(Control<QLabel>(nf, "BAccDLabel")->text(), QStringLiteral("±0,5"));
     QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")),
+    choose(Control(nf, "BearingTypeComboBox"),
            2); // ball bearing: no D
-    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))->isHidden());
-    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("BearingDLabel"))->isHidden());
-    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("BAccDLabel"))->isHidden());
-    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))->text().isEmpty());
+    EXPECT_TRUE(Control<TNumberEdit>(nf, "BearingDEdit")->isHidden());
+    EXPECT_TRUE(Control<QLabel>(nf, "BearingDLabel")->isHidden());
+    EXPECT_TRUE(Control<QLabel>(nf, "BAccDLabel")->isHidden());
+    EXPECT_TRUE(Control<TNumberEdit>(nf, "BearingDEdit")->text().isEmpty());
     EXPECT_GE(changed.count(), 1);
     const PropertyFilter f = nf.BearingFilter();
     EXPECT_EQ(f.Type, 223);
     EXPECT_DOUBLE_EQ(f.Value[3], 0);
     EXPECT_DOUBLE_EQ(f.Plus[1], 0.02);
     EXPECT_DOUBLE_EQ(f.Minus[1], 0.01);
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")), 1);
-    EXPECT_FALSE(nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))->isHidden());
-    EXPECT_FALSE(nf.findControl<QLabel>(QStringLiteral("BAccDLabel"))->isHidden());
+    choose(Control(nf, "BearingTypeComboBox"), 1);
+    EXPECT_FALSE(Control<TNumberEdit>(nf, "BearingDEdit")->isHidden());
+    EXPECT_FALSE(Control<QLabel>(nf, "BAccDLabel")->isHidden());
     EXPECT_EQ(prompts.count(), 0);
 }
 
 TEST_F(PropertyPanels, MissingToleranceRowIsShownAndAsksForNoSearch)
 {
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")),
+    choose(Control(nf, "ArmBushTypeComboBox"),
            1); // type 245: loaded
     QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")),
+    choose(Control(nf, "ArmBushTypeComboBox"),
            8); // type 252 has no row
     EXPECT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.shown().value(0).kind, TPromptKind::Error);
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("AccALabel"))->text().isEmpty());
-    EXPECT_FALSE(nf.findControl<QWidget>(QStringLiteral("ArmBushAccPanel"))->isHidden());
+    EXPECT_TRUE(Control<QLabel>(nf, "AccALabel")->text().isEmpty());
+    EXPECT_FALSE(Control<QWidget>(nf, "ArmBushAccPanel")->isHidden());
     const PropertyFilter f = nf.ArmBushFilter();
     EXPECT_EQ(f.Type, 252);
     EXPECT_DOUBLE_EQ(f.Plus[0], 0) << "the previous type's tolerances do not stay";
 
     prompts.clear();
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")),
+    choose(Control(nf, "CVJointTypeComboBox"),
            5); // type 4 has no row either
     EXPECT_EQ(prompts.count(), 1);
-    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("CVJALabel"))->text().isEmpty());
+    EXPECT_TRUE(Control<QLabel>(nf, "CVJALabel")->text().isEmpty());
 
     // A column that is no number with a point stops after the columns before it.
     prompts.clear();
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 4); // type 3
+    choose(Control(nf, "CVJointTypeComboBox"), 4); // type 3
     EXPECT_EQ(prompts.count(), 1);
-    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("CVJALabel"))->text().isEmpty());
+    EXPECT_TRUE(Control<QLabel>(nf, "CVJALabel")->text().isEmpty());
     EXPECT_DOUBLE_EQ(nf.CvJointFilter().Plus[0], 0.5);
     EXPECT_DOUBLE_EQ(nf.CvJointFilter().Plus[1], 0);
 }
@@ -249,9 +245,9 @@ TEST_F(PropertyPanels, MissingToleranceRowIsShownAndAsksForNoSearch)
 TEST_F(PropertyPanels, ClosedCatalogueLoadsNothingAndShowsNothing)
 {
     db.close();
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 2);
+    choose(Control(nf, "ArmBushTypeComboBox"), 2);
     EXPECT_EQ(prompts.count(), 0);
-    EXPECT_TRUE(nf.findControl<QLabel>(QStringLiteral("AccALabel"))->text().isEmpty());
+    EXPECT_TRUE(Control<QLabel>(nf, "AccALabel")->text().isEmpty());
     EXPECT_EQ(nf.ArmBushFilter().Type, 246);
     nf.ResetTypeListsForCategory();
     EXPECT_EQ(prompts.count(), 0);
@@ -259,17 +255,16 @@ TEST_F(PropertyPanels, ClosedCatalogueLoadsNothingAndShowsNothing)
 
 TEST_F(PropertyPanels, ValuesReachTheFilterAndEveryChangeAsksForASearch)
 {
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 1);
+    choose(Control(nf, "CVJointTypeComboBox"), 1);
+    choose(Control(nf, "ArmBushTypeComboBox"), 1);
     QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
-    nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->setText(QStringLiteral("22"));
+    Control<TNumberEdit>(nf, "CvjAEdit")->setText(QStringLiteral("22"));
     EXPECT_EQ(changed.count(), 1);
-    nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->setText(QStringLiteral("55,25"));
-    nf.findControl<TNumberEdit>(QStringLiteral("CvjCEdit"))->setText(QStringLiteral("-3"));
-    nf.findControl<TNumberEdit>(QStringLiteral("ArmBushBEdit"))->setText(QStringLiteral("40.5"));
-    nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonEEdit"))
-        ->setText(QStringLiteral("7"));
-    nf.findControl<TNumberEdit>(QStringLiteral("BrakePadCEdit"))->setText(QStringLiteral("-1"));
+    Control<TNumberEdit>(nf, "CvjBEdit")->setText(QStringLiteral("55,25"));
+    Control<TNumberEdit>(nf, "CvjCEdit")->setText(QStringLiteral("-3"));
+    Control<TNumberEdit>(nf, "ArmBushBEdit")->setText(QStringLiteral("40.5"));
+    Control<TNumberEdit>(nf, "CylinderPistonEEdit")->setText(QStringLiteral("7"));
+    Control<TNumberEdit>(nf, "BrakePadCEdit")->setText(QStringLiteral("-1"));
     EXPECT_EQ(changed.count(), 6);
 
     const PropertyFilter cv = nf.CvJointFilter();
@@ -282,33 +277,28 @@ TEST_F(PropertyPanels, ValuesReachTheFilterAndEveryChangeAsksForASearch)
     EXPECT_EQ(nf.CylinderPistonFilter().Type, -1);
     EXPECT_DOUBLE_EQ(nf.BrakePadFilter().Value[2], -1);
     // A and B never go below 0; C and D may.
-    EXPECT_FALSE(nf.findControl<TNumberEdit>(QStringLiteral("ArmBushAEdit"))
-                     ->acceptsText(QStringLiteral("-1")));
-    EXPECT_FALSE(
-        nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit"))->acceptsText(QStringLiteral("-1")));
-    EXPECT_TRUE(nf.findControl<TNumberEdit>(QStringLiteral("ArmBushCEdit"))
-                    ->acceptsText(QStringLiteral("-1")));
-    EXPECT_FALSE(
-        nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit"))->acceptsText(QStringLiteral("1,5")))
+    EXPECT_FALSE(Control<TNumberEdit>(nf, "ArmBushAEdit")->acceptsText(QStringLiteral("-1")));
+    EXPECT_FALSE(Control<TNumberEdit>(nf, "CvjBEdit")->acceptsText(QStringLiteral("-1")));
+    EXPECT_TRUE(Control<TNumberEdit>(nf, "ArmBushCEdit")->acceptsText(QStringLiteral("-1")));
+    EXPECT_FALSE(Control<TNumberEdit>(nf, "CvjAEdit")->acceptsText(QStringLiteral("1,5")))
         << "teeth are whole numbers";
 }
 
 TEST_F(PropertyPanels, ResetButtonsEmptyTheirPanelOnly)
 {
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 1);
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")), 1);
+    choose(Control(nf, "CVJointTypeComboBox"), 1);
+    choose(Control(nf, "ArmBushTypeComboBox"), 1);
+    choose(Control(nf, "BearingTypeComboBox"), 1);
     const std::vector<std::pair<QPushButton *, TNumberEdit *>> table = {
-        {nf.findControl<QPushButton>(QStringLiteral("OptJoinClearButton")),
-         nf.findControl<TNumberEdit>(QStringLiteral("CvjCEdit"))},
-        {nf.findControl<QPushButton>(QStringLiteral("OptArmBushClearButton")),
-         nf.findControl<TNumberEdit>(QStringLiteral("ArmBushDEdit"))},
-        {nf.findControl<QPushButton>(QStringLiteral("OptBearingClearButton")),
-         nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit"))},
-        {nf.findControl<QPushButton>(QStringLiteral("OptCylinderPistonClearButton")),
-         nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonEEdit"))},
-        {nf.findControl<QPushButton>(QStringLiteral("OptBrakePadClearButton")),
-         nf.findControl<TNumberEdit>(QStringLiteral("BrakePadCEdit"))},
+        {Control<QPushButton>(nf, "OptJoinClearButton"), Control<TNumberEdit>(nf, "CvjCEdit")},
+        {Control<QPushButton>(nf, "OptArmBushClearButton"),
+         Control<TNumberEdit>(nf, "ArmBushDEdit")},
+        {Control<QPushButton>(nf, "OptBearingClearButton"),
+         Control<TNumberEdit>(nf, "BearingDEdit")},
+        {Control<QPushButton>(nf, "OptCylinderPistonClearButton"),
+         Control<TNumberEdit>(nf, "CylinderPistonEEdit")},
+        {Control<QPushButton>(nf, "OptBrakePadClearButton"),
+         Control<TNumberEdit>(nf, "BrakePadCEdit")},
     };
     for (const auto &[button, edit] : table) {
         for (const auto &[otherButton, other] : table)
@@ -329,25 +319,19 @@ TEST_F(PropertyPanels, ResetButtonsEmptyTheirPanelOnly)
 
 TEST_F(PropertyPanels, ClearPropertyValuesKeepsThePistonValues)
 {
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 1);
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")), 1);
+    choose(Control(nf, "CVJointTypeComboBox"), 1);
+    choose(Control(nf, "ArmBushTypeComboBox"), 1);
+    choose(Control(nf, "BearingTypeComboBox"), 1);
     const QList<TNumberEdit *> cleared
-        = {nf.findControl<TNumberEdit>(QStringLiteral("CvjAEdit")),
-           nf.findControl<TNumberEdit>(QStringLiteral("CvjBEdit")),
-           nf.findControl<TNumberEdit>(QStringLiteral("CvjCEdit")),
-           nf.findControl<TNumberEdit>(QStringLiteral("ArmBushAEdit")),
-           nf.findControl<TNumberEdit>(QStringLiteral("ArmBushDEdit")),
-           nf.findControl<TNumberEdit>(QStringLiteral("BearingAEdit")),
-           nf.findControl<TNumberEdit>(QStringLiteral("BearingDEdit")),
-           nf.findControl<TNumberEdit>(QStringLiteral("BrakePadAEdit")),
-           nf.findControl<TNumberEdit>(QStringLiteral("BrakePadCEdit"))};
+        = {Control<TNumberEdit>(nf, "CvjAEdit"),     Control<TNumberEdit>(nf, "CvjBEdit"),
+           Control<TNumberEdit>(nf, "CvjCEdit"),     Control<TNumberEdit>(nf, "ArmBushAEdit"),
+           Control<TNumberEdit>(nf, "ArmBushDEdit"), Control<TNumberEdit>(nf, "BearingAEdit"),
+           Control<TNumberEdit>(nf, "BearingDEdit"), Control<TNumberEdit>(nf, "BrakePadAEdit"),
+           Control<TNumberEdit>(nf, "BrakePadCEdit")};
     for (TNumberEdit *edit : cleared)
         edit->setText(QStringLiteral("3"));
-    nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonAEdit"))
-        ->setText(QStringLiteral("81"));
-    nf.findControl<TNumberEdit>(QStringLiteral("CylinderPistonEEdit"))
-        ->setText(QStringLiteral("60"));
+    Control<TNumberEdit>(nf, "CylinderPistonAEdit")->setText(QStringLiteral("81"));
+    Control<TNumberEdit>(nf, "CylinderPistonEEdit")->setText(QStringLiteral("60"));
     QSignalSpy changed(&nf, &TNavigationPanels::propertyFilterChanged);
     nf.ClearPropertyValues();
     EXPECT_EQ(changed.count(), 0) << "the caller asks for the search";
@@ -360,23 +344,19 @@ TEST_F(PropertyPanels, ClearPropertyValuesKeepsThePistonValues)
 
 TEST_F(PropertyPanels, CategoryResetsTypeListsAndLoadsFixedTolerances)
 {
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox")), 3);
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox")), 1);
-    choose(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox")), 1);
+    choose(Control(nf, "ArmBushTypeComboBox"), 3);
+    choose(Control(nf, "BearingTypeComboBox"), 1);
+    choose(Control(nf, "CVJointTypeComboBox"), 1);
     nf.ResetTypeListsForCategory();
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("ArmBushTypeComboBox"))->currentIndex(),
-              0);
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("BearingTypeComboBox"))->currentIndex(),
-              0);
+    EXPECT_EQ(Control(nf, "ArmBushTypeComboBox")->currentIndex(), 0);
+    EXPECT_EQ(Control(nf, "BearingTypeComboBox")->currentIndex(), 0);
     EXPECT_EQ(nf.ArmBushFilter().Type, -1);
-    EXPECT_TRUE(nf.findControl<TImageBox>(QStringLiteral("STypeImage"))->isHidden());
-    EXPECT_FALSE(nf.findControl<TNumberEdit>(QStringLiteral("ArmBushAEdit"))->isEnabled());
-    EXPECT_EQ(nf.findControl<TIdComboBox>(QStringLiteral("CVJointTypeComboBox"))->currentIndex(), 1)
+    EXPECT_TRUE(Control<TImageBox>(nf, "STypeImage")->isHidden());
+    EXPECT_FALSE(Control<TNumberEdit>(nf, "ArmBushAEdit")->isEnabled());
+    EXPECT_EQ(Control(nf, "CVJointTypeComboBox")->currentIndex(), 1)
         << "the CV joint type is never reset";
-    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("CPAccELabel"))->text(),
-              QStringLiteral("±0,5"));
-    EXPECT_EQ(nf.findControl<QLabel>(QStringLiteral("BPAccBLabel"))->text(),
-              QStringLiteral("-0,2 +0,3"));
+    EXPECT_EQ(Control<QLabel>(nf, "CPAccELabel")->text(), QStringLiteral("±0,5"));
+    EXPECT_EQ(Control<QLabel>(nf, "BPAccBLabel")->text(), QStringLiteral("-0,2 +0,3"));
     const PropertyFilter piston = nf.CylinderPistonFilter();
     EXPECT_DOUBLE_EQ(piston.Plus[3], 0.4);
     EXPECT_DOUBLE_EQ(nf.BrakePadFilter().Minus[1], 0.2);
