@@ -168,6 +168,14 @@ void TCarCascade::ConnectQueries()
 
 void TCarCascade::ConnectLists()
 {
+    ConnectCarLists();
+    ConnectTextLinkList();
+    ConnectSearchRequests();
+}
+
+// The car-table lists and both category lists: a choice syncs the query and runs the cascade.
+void TCarCascade::ConnectCarLists()
+{
     // Fill and reset handlers of the lists below the mark.
     auto connectList = [this](TQuery &query, TIdComboBox *list, const char *idColumn, int32_t &id,
                               void (TCarCascade::*changed)()) {
@@ -229,6 +237,12 @@ void TCarCascade::ConnectLists()
         if (m_panels->bodyListChoiceEnabled())
             ModelChanged();
     });
+}
+
+// The text-link list: emptied by hand it chooses no link; a new link empties the filters and
+// asks for a search.
+void TCarCascade::ConnectTextLinkList()
+{
     connect(m_panels->list(TList::TextLink), &QComboBox::editTextChanged, this,
             [this](const QString &text) {
                 if (text.trimmed().isEmpty()
@@ -246,7 +260,11 @@ void TCarCascade::ConnectLists()
         State.ModelID = index < 0 ? -1 : m_panels->list(TList::TextLink)->itemId(index);
         ClearFiltersAndSearch();
     });
+}
 
+// The filter panel's Reset, the dimension panels, the filter fields and the sort list.
+void TCarCascade::ConnectSearchRequests()
+{
     connect(m_panels, &TNavigationPanels::resetClicked, this, &TCarCascade::ResetNavigation);
     connect(m_panels, &TNavigationPanels::propertyFilterChanged, this,
             [this] { m_requestSearch(); });

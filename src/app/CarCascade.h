@@ -53,6 +53,9 @@ public:
 private:
     void ConnectQueries();
     void ConnectLists();
+    void ConnectCarLists();
+    void ConnectTextLinkList();
+    void ConnectSearchRequests();
     void ApplyCategoryKinds();
     void CategoryChanged();
     void FakeCategoryChanged();

@@ -221,6 +221,10 @@ private:
     struct TPanelDef;
     static std::vector<TPanelDef> propertyPanelDefs();
     TToolPanel *makePanel(const char *name, const QString &caption);
+    void buildSortPanel();
+    void buildCarPanel();
+    void buildTextLinkPanel();
+    void buildFilterPanel();
     void buildPropertyPanels();
     void buildPropertyPanel(TPropertyPanel &p, const TPanelDef &def);
     void addTypeList(TPropertyPanel &p, const TPanelDef &def, QVBoxLayout *column);
