@@ -56,8 +56,8 @@ int main(int argc, char **argv)
     TMainWindow mainForm;
     TNavigationPanels navigationForm;
     // The countdowns of the update panel in short slices; their order stays.
-    mainForm.splashTiming.sliceMs = 1;
-    mainForm.onSplashShown = [&mainForm](TSplashForm &splash) {
+    mainForm.seams().splashTiming.sliceMs = 1;
+    mainForm.seams().onSplashShown = [&mainForm](TSplashForm &splash) {
         const TAppContext &ctx = AppContext();
         auto shown = [&splash](const char *panel) {
             return splash.findChild<TSplashPanel *>(QLatin1String(panel))->isVisible();
