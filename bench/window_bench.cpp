@@ -181,10 +181,9 @@ int main(int argc, char **argv)
             else if (step.list->count() > 1)
                 step.list->setCurrentIndex(1);
             step.list->runSelectionHandler();
-            choices.emplace_back(step.what + QStringLiteral(" (%1 items)")
-                                                 .arg(step.list->count())
-                                                 .toStdString(),
-                                 Ms(held.nsecsElapsed()));
+            choices.emplace_back(
+                step.what + QStringLiteral(" (%1 items)").arg(step.list->count()).toStdString(),
+                Ms(held.nsecsElapsed()));
             const int before = form.searchesRun();
             RunUntil([&] { return form.searchesRun() > before; });
             RunUntil([&] { return false; }, 400);

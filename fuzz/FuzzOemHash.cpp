@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Digits, Latin capitals but O (it reads as zero) and the Cyrillic capitals without a
     // Latin look-alike.
     for (const QChar c : word)
-        DRAVOK_FUZZ_CHECK((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z' && c != u'O')
-                          || (c >= u'\u0410' && c <= u'\u042F' && c != u'\u0410'
-                              && c != u'\u041E'));
+        DRAVOK_FUZZ_CHECK(
+            (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z' && c != u'O')
+            || (c >= u'\u0410' && c <= u'\u042F' && c != u'\u0410' && c != u'\u041E'));
     if (word.isEmpty())
         return 0;
     // Every normalised word has a hash, the same each time.

@@ -13,11 +13,11 @@
 #include "app/StartupSettings.h"
 #include "catalog/QueryModel.h"
 #include "core/AppContext.h"
-#include "lookup/LookupVersion.h"
 #include "core/Prompt.h"
 #include "core/TextUtil.h"
 #include "core/Translation.h"
 #include "details/PartDetailPanel.h"
+#include "lookup/LookupVersion.h"
 #include "navigation/NavigationPanels.h"
 #include "platform/Folders.h"
 #include "platform/SettingKeys.h"
@@ -283,8 +283,8 @@ void TMainWindow::UpdateViewActions()
          State.PropertyKinds.test(2)},
         {FilterBearingAction, nav.propertyPanel(lookup::TPropertyKind::Bearing), textLinks,
          State.PropertyKinds.test(3)},
-        {FilterCylinderPistonAction, nav.propertyPanel(lookup::TPropertyKind::CylinderPiston), textLinks,
-         State.PropertyKinds.test(4)},
+        {FilterCylinderPistonAction, nav.propertyPanel(lookup::TPropertyKind::CylinderPiston),
+         textLinks, State.PropertyKinds.test(4)},
         {FilterBrakePadAction, nav.propertyPanel(lookup::TPropertyKind::BrakePad), textLinks,
          State.PropertyKinds.test(4)},
     };

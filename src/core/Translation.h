@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QString>
 #include <QLocale>
+#include <QString>
 #include <QTranslator>
 #include <optional>
 

@@ -3,8 +3,8 @@
 // tolerance labels.
 #pragma once
 
-#include "search/PropertyTolerances.h"
 #include "lookup/LookupCriteria.h"
+#include "search/PropertyTolerances.h"
 
 #include <QList>
 #include <QStringList>
@@ -83,14 +83,26 @@ public:
     // What the search reads from a dimension panel: the chosen type, the entered values and
     // the tolerances loaded for the type.
     lookup::PropertyFilter PropertyFilterFor(lookup::TPropertyKind kind) const;
-    lookup::PropertyFilter CvJointFilter() const { return PropertyFilterFor(lookup::TPropertyKind::CvJoint); }
-    lookup::PropertyFilter ArmBushFilter() const { return PropertyFilterFor(lookup::TPropertyKind::ArmBush); }
-    lookup::PropertyFilter BearingFilter() const { return PropertyFilterFor(lookup::TPropertyKind::Bearing); }
+    lookup::PropertyFilter CvJointFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::CvJoint);
+    }
+    lookup::PropertyFilter ArmBushFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::ArmBush);
+    }
+    lookup::PropertyFilter BearingFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::Bearing);
+    }
     lookup::PropertyFilter CylinderPistonFilter() const
     {
         return PropertyFilterFor(lookup::TPropertyKind::CylinderPiston);
     }
-    lookup::PropertyFilter BrakePadFilter() const { return PropertyFilterFor(lookup::TPropertyKind::BrakePad); }
+    lookup::PropertyFilter BrakePadFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::BrakePad);
+    }
     // What a dimension panel filters by, as the user reads it: the type's name when one is
     // chosen, then "A: 22" for each value set.
     QStringList PropertyFilterTexts(lookup::TPropertyKind kind) const;
@@ -233,7 +245,10 @@ private:
     // The named members of the dimension controls, from the panels' tables.
     void nameDimensionControls();
     TPropertyPanel &panelOf(lookup::TPropertyKind kind) { return m_props[size_t(kind)]; }
-    const TPropertyPanel &panelOf(lookup::TPropertyKind kind) const { return m_props[size_t(kind)]; }
+    const TPropertyPanel &panelOf(lookup::TPropertyKind kind) const
+    {
+        return m_props[size_t(kind)];
+    }
     void emptyValuesQuietly(const QList<TNumberEdit *> &edits);
     // Reads the kind's tolerances for `type` into its labels; false when it failed (the
     // failure was shown to the user).

@@ -613,7 +613,8 @@ QStringList TNavigationPanels::PropertyFilterTexts(TPropertyKind kind) const
     return parts;
 }
 
-void TNavigationPanels::RestorePropertyChoice(TPropertyKind kind, const lookup::PropertyFilter &choice)
+void TNavigationPanels::RestorePropertyChoice(TPropertyKind kind,
+                                              const lookup::PropertyFilter &choice)
 {
     const TPropertyPanel &p = panelOf(kind);
     if (TIdComboBox *list = p.types; list && list->currentId() != choice.Type) {

@@ -118,8 +118,9 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
     const auto rowHeight = [&](const QStringList &cells, const QFontMetricsF &metrics) {
         double height = metrics.height();
         for (qsizetype c = 0; c < cells.size(); ++c)
-            height = std::max(height, TextHeight(metrics, CellText(cells.at(c)),
-                                                 std::max(1.0, widths[c] - 2 * pad), point));
+            height = std::max(height,
+                              TextHeight(metrics, CellText(cells.at(c)),
+                                         std::max(1.0, widths[c] - 2 * pad), point));
         return height + 2 * pad;
     };
 
@@ -165,25 +166,25 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
                              kCellFlags, countText);
             y = headBlock;
         }
-        const auto paintRow = [&](const QStringList &cells, double height, const QFont &rowFont,
-                                  bool shaded) {
-            painter.setFont(rowFont);
-            for (qsizetype c = 0; c < columns; ++c) {
-                const QRectF cell(lefts[c], y, widths[c], height);
-                if (shaded)
-                    painter.fillRect(cell, QColor(0xe0, 0xe0, 0xe0));
-                painter.setPen(gridPen);
-                painter.drawRect(cell);
-                if (c < cells.size()) {
-                    painter.save();
-                    painter.setClipRect(cell);
-                    painter.drawText(cell.adjusted(pad, pad, -pad, -pad), kCellFlags,
-                                     CellText(cells.at(c)));
-                    painter.restore();
-                }
-            }
-            y += height;
-        };
+        const auto paintRow
+            = [&](const QStringList &cells, double height, const QFont &rowFont, bool shaded) {
+                  painter.setFont(rowFont);
+                  for (qsizetype c = 0; c < columns; ++c) {
+                      const QRectF cell(lefts[c], y, widths[c], height);
+                      if (shaded)
+                          painter.fillRect(cell, QColor(0xe0, 0xe0, 0xe0));
+                      painter.setPen(gridPen);
+                      painter.drawRect(cell);
+                      if (c < cells.size()) {
+                          painter.save();
+                          painter.setClipRect(cell);
+                          painter.drawText(cell.adjusted(pad, pad, -pad, -pad), kCellFlags,
+                                           CellText(cells.at(c)));
+                          painter.restore();
+                      }
+                  }
+                  y += height;
+              };
         paintRow(table.Titles, headRow, headFont, true);
         const qsizetype end = p + 1 < pages ? firstRows.at(p + 1) : table.Rows.size();
         for (qsizetype r = firstRows.at(p); r < end; ++r)
@@ -191,10 +192,10 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
 
         painter.setFont(footFont);
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, page.height() - footMetrics.height(), page.width(),
-                                footMetrics.height()),
-                         Qt::AlignRight | Qt::AlignBottom,
-                         QString::number(p + 1) + QStringLiteral(" / ") + QString::number(pages));
+        painter.drawText(
+            QRectF(0, page.height() - footMetrics.height(), page.width(), footMetrics.height()),
+            Qt::AlignRight | Qt::AlignBottom,
+            QString::number(p + 1) + QStringLiteral(" / ") + QString::number(pages));
     }
     return TPrintResult::Printed;
 }

@@ -1,4 +1,5 @@
-// The result list as text: ResultCountText, TabSeparatedText, CsvBytes, WriteCsvFile, PrintTitleText.
+// The result list as text: ResultCountText, TabSeparatedText, CsvBytes, WriteCsvFile,
+// PrintTitleText.
 #include "results/ResultText.h"
 
 #include "core/TextUtil.h"
@@ -88,4 +89,3 @@ QString PrintTitleText(const QString &vendor, const QString &group,
     parts.removeAll(QString());
     return parts.join(QStringLiteral(" · "));
 }
-

@@ -417,8 +417,7 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
     panel.Countdown(TUpdateButton::Cancel, _("Complete (%u)"), 5);
     panel.HidePanel();
     if (!hooks.UpdatesDisabled)
-        WriteSettingText(app.UserSettingsKey.get(), Setting::LastUpdate,
-                         TodayAsYyyymmdd());
+        WriteSettingText(app.UserSettingsKey.get(), Setting::LastUpdate, TodayAsYyyymmdd());
     result.end = TDataUpdateResult::Complete;
     result.filesUpdated = counter;
     return result;

@@ -2,10 +2,10 @@
 // table; also TStatement's constructor, CatalogLookupText, OemHashKey and the picture paths.
 #include "mkcatalog/CatalogBuilder.h"
 
-#include "mkcatalog/CatalogSchema.h"
 #include "core/OemHasher.h"
-#include "mkcatalog/SqliteHandle.h"
 #include "core/TextUtil.h"
+#include "mkcatalog/CatalogSchema.h"
+#include "mkcatalog/SqliteHandle.h"
 
 #include <QDir>
 #include <QFile>

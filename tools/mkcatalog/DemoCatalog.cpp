@@ -2,11 +2,11 @@
 // pictures from the DemoData tables with one seed and fills a TCatalogBuilder.
 #include "mkcatalog/DemoCatalog.h"
 
+#include "core/OemHasher.h"
 #include "mkcatalog/CatalogBuilder.h"
 #include "mkcatalog/DemoData.h"
 #include "mkcatalog/DemoPictures.h"
 #include "mkcatalog/DemoRandom.h"
-#include "core/OemHasher.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "mkcatalog/CatalogBuilder.h"
 #include "mkcatalog/DemoCatalog.h"
 
-#include <QCommandLineOption>
 #include "core/BuildNumber.h"
+#include <QCommandLineOption>
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>

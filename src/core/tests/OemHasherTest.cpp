@@ -61,7 +61,8 @@ TEST(OemHasher, SearchHashes)
     // Both sources of the digests, libcrypto's plain routines (which Debian's library has, so
     // the fast road is really taken here) and its provider, give the same hashes.
     ASSERT_NE(lookup::Crypto().sha1.init, nullptr);
-    for (const auto route : {lookup::TOemHasher::TRoute::Fastest, lookup::TOemHasher::TRoute::Provider}) {
+    for (const auto route :
+         {lookup::TOemHasher::TRoute::Fastest, lookup::TOemHasher::TRoute::Provider}) {
         lookup::TOemHasher byRoute(route);
         for (const Case &c : cases)
             EXPECT_EQ(lookup::HashOemText(byRoute, c.word), c.hash) << c.word << int(route);

@@ -68,8 +68,10 @@ TEST(Translation, RussianCatalogueTranslatesAndFallsBack)
     // Qt's own texts reach the same catalogue through the installed translator.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "All"), QStringLiteral("Все"));
     // Texts only Qt's translations hold (a line edit's menu) come from there, after ours.
-    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Select All"), QStringLiteral("Выделить всё"));
-    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("&Имя файла:"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Select All"),
+              QStringLiteral("Выделить всё"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"),
+              QStringLiteral("&Имя файла:"));
 
     UseLanguage(QStringLiteral("en"));
     EXPECT_EQ(_("Guest"), QStringLiteral("Guest"));

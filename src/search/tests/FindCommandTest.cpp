@@ -1,11 +1,11 @@
 // RunFindCommand (dravok-find as a child process): defaults, criteria, output, exit codes.
 #include "catalog/CatalogSchemaCheck.h"
 #include "catalog/Database.h"
+#include "catalog/Query.h"
 #include "core/OemHasher.h"
 #include "search/PropertyTolerances.h"
-#include "catalog/Query.h"
-#include "search/tests/SearchFixture.h"
 #include "search/SearchRun.h"
+#include "search/tests/SearchFixture.h"
 
 #include "core/BuildNumber.h"
 #include "lookup/LookupVersion.h"

@@ -1,14 +1,14 @@
 // BuildSearchStatement and BuildAndRunSearch on the fixture catalogue: rows follow the
 // search rules and match the sqlite3 command.
 #include "catalog/Database.h"
+#include "catalog/Query.h"
 #include "core/OemHasher.h"
 #include "search/PropertyTolerances.h"
-#include "catalog/Query.h"
 #include "search/SearchChoices.h"
 #include "search/SearchLimits.h"
-#include "search/tests/SearchFixture.h"
 #include "search/SearchRun.h"
 #include "search/SearchText.h"
+#include "search/tests/SearchFixture.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Tests of generateCatalog: one seed gives one catalogue, its rows, OEM keys and picture files
 // are what the program expects, and the program's searches run on indexes.
 #include "mkcatalog/DemoCatalog.h"
-#include "mkcatalog/CatalogBuilder.h"
 #include "core/OemHasher.h"
+#include "mkcatalog/CatalogBuilder.h"
 #include "mkcatalog/tests/TestDb.h"
 
 #include <QCryptographicHash>

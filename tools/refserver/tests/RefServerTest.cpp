@@ -5,9 +5,9 @@
 
 #include <httplib.h>
 
+#include "core/BuildNumber.h"
 #include <QCoreApplication>
 #include <QFileInfo>
-#include "core/BuildNumber.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -220,8 +220,8 @@ TEST_F(RefServerHttpTest, LinksNeverLeadOutOfThePictures)
     EXPECT_EQ(Get("r=rovaro/rovaro/getimages&PHPSESSID=" + sid),
               "12/a.jpg 4\r\n12/b.jpg 5\r\n997/a.jpg 4\r\n997/b.jpg 5\r\n");
     int status = 0;
-    for (const char *bad : {"&dir=999&name=link.jpg", "&dir=998&name=secret.txt",
-                            "&dir=998&name=database.sqb"}) {
+    for (const char *bad :
+         {"&dir=999&name=link.jpg", "&dir=998&name=secret.txt", "&dir=998&name=database.sqb"}) {
         Get("r=rovaro/rovaro/getimage&PHPSESSID=" + sid + bad, &status);
         EXPECT_EQ(status, 404) << bad;
     }
