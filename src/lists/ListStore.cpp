@@ -70,7 +70,7 @@ QString ReadingFailed(const EComCodeException &e)
 
 QString CheckedName(const QString &name)
 {
-    const QString trimmed = name.trimmed();
+    QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         throw EListError(_("A list needs a name (the customer or the job)."));
     return trimmed;
@@ -214,14 +214,19 @@ TFileVerdict PrepareSchema(TDatabase &d, QString *problem)
         Run(q, QStringLiteral("PRAGMA journal_mode = WAL;"));
         q.close();
         d.execSQL(QStringLiteral("PRAGMA synchronous = FULL;"));
+        const auto fileVersion = [&] {
+            Run(q, QStringLiteral("PRAGMA user_version;"));
+            const qint64 version = q.integer(0, 0);
+            q.close();
+            return version;
+        };
         for (const TListMigrationStep &step : ListMigrationSteps()) {
+            if (fileVersion() > step.fromVersion)
+                continue; // no write lock needed for a step that is done
             d.startTransaction();
             try {
                 // Read inside the transaction: the other program may have done the step first.
-                Run(q, QStringLiteral("PRAGMA user_version;"));
-                const qint64 version = q.integer(0, 0);
-                q.close();
-                if (version == step.fromVersion) {
+                if (fileVersion() == step.fromVersion) {
                     for (const QString &statement : step.statements)
                         d.execSQL(statement);
                     d.execSQL(
@@ -294,6 +299,7 @@ void TListStore::close()
         m_db->close();
     m_db.reset();
     m_undo.clear();
+    m_currentListId = 0;
 }
 
 TDatabase &TListStore::db() const
@@ -356,7 +362,19 @@ TListOpenResult TListStore::openFile(const QString &programFolder, bool afterMov
     switch (verdict) {
     case TFileVerdict::Ours:
     case TFileVerdict::Empty:
-        m_dataVersion = readDataVersion();
+        try {
+            m_dataVersion = readDataVersion();
+            TQuery q(m_db.get());
+            Run(q, QStringLiteral("SELECT Value FROM State WHERE Key = :Key;"),
+                {{"Key", kCurrentListKey}});
+            m_currentListId = q.isEmpty() ? 0 : q.text(0, 0).toLongLong();
+        } catch (const EDatabaseError &e) {
+            close();
+            return {false,
+                    FormatText(_("The customer lists file \"%s\" cannot be opened: %s"),
+                               {shownPath, e.message().section(u'\n', 0, 0)}),
+                    {}};
+        }
         return {true, {}, {}};
     case TFileVerdict::Unusable:
         close();
@@ -593,18 +611,11 @@ std::optional<TListInfo> TListStore::list(qint64 listId)
 
 qint64 TListStore::currentListId()
 {
-    requireOpen();
     const QList<TListInfo> all = lists();
-    return Reading([&]() -> qint64 {
-        TQuery q(m_db.get());
-        Run(q, QStringLiteral("SELECT Value FROM State WHERE Key = :Key;"),
-            {{"Key", kCurrentListKey}});
-        const qint64 remembered = q.isEmpty() ? 0 : q.text(0, 0).toLongLong();
-        for (const TListInfo &info : all)
-            if (info.Id == remembered)
-                return remembered;
-        return all.isEmpty() ? 0 : all.first().Id;
-    });
+    for (const TListInfo &info : all)
+        if (info.Id == m_currentListId)
+            return m_currentListId;
+    return all.isEmpty() ? 0 : all.first().Id;
 }
 
 void TListStore::setCurrentList(qint64 listId)
@@ -617,6 +628,7 @@ void TListStore::setCurrentList(qint64 listId)
             {{"Key", kCurrentListKey}, {"Value", QString::number(listId)}});
         touch(listId);
     });
+    m_currentListId = listId;
 }
 
 TListAddResult TListStore::addOne(qint64 listId, const TListPart &part, int quantity)

@@ -117,8 +117,10 @@ public:
     // Every list, most recently used or changed first.
     QList<TListInfo> lists();
     std::optional<TListInfo> list(qint64 listId);
-    // The last used list, kept in the file (State table): the one made current last, by this
-    // program or another one; when it is gone, the most recent list; 0 when there is none.
+    // The last used list: the one made current here, or at opening the one made current last
+    // (kept in the file's State table, so by this program or another one); when it is gone,
+    // the most recent list; 0 when there is none. Another program's choice does not switch the
+    // list of this one while it runs.
     qint64 currentListId();
     void setCurrentList(qint64 listId);
 
@@ -178,6 +180,7 @@ private:
     std::unique_ptr<TDatabase> m_db;
     QString m_path;
     qint64 m_dataVersion = 0;
+    qint64 m_currentListId = 0;
     std::vector<TUndoStep> m_undo;
     QTimer *m_watch = nullptr;
 };

@@ -418,6 +418,16 @@ TEST_F(ListStoreTest, AnotherConnectionsChangesAreNoticed)
     QTest::qWait(100);
     EXPECT_EQ(changed.size(), 3);
 
+    // Its choice of list is remembered for the next start, but does not switch this program.
+    const qint64 second = other.createList(QStringLiteral("Other's"), QDate(2024, 3, 16));
+    store.setCurrentList(listId);
+    other.setCurrentList(second);
+    EXPECT_EQ(store.currentListId(), listId);
+    EXPECT_EQ(other.currentListId(), second);
+    TListStore third;
+    file.openStore(third);
+    EXPECT_EQ(third.currentListId(), second);
+
     // A line the other program removed cannot be edited here: a clear error.
     const qint64 gone = store.lines(listId).first().Id;
     other.removeLines({gone});
