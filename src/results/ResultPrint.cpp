@@ -74,6 +74,14 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
                               const TResultTable &table, const QFont &font,
                               const std::function<bool(int page, int pages)> &progress)
 {
+    return PrintResultTable(painter, device, title, ResultCountText(table.Rows.size()), table, font,
+                            progress);
+}
+
+TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, const QString &title,
+                              const QString &summary, const TResultTable &table, const QFont &font,
+                              const std::function<bool(int page, int pages)> &progress)
+{
     const double point = device.logicalDpiY() / 72.0; // device pixels per point
     const double pad = 2 * point;
     const double line = 0.5 * point;
@@ -125,7 +133,7 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
     };
 
     // The title block of the first page, the column titles of every page and the footer.
-    const QString countText = ResultCountText(table.Rows.size());
+    const QString &countText = summary;
     const double titleHeight
         = titleMetrics.boundingRect(QRectF(0, 0, page.width(), 1e9), kCellFlags, title).height();
     const double headBlock = titleHeight + countMetrics.height() + 6 * point;
