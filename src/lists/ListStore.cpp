@@ -4,10 +4,10 @@
 
 #include "catalog/Database.h"
 #include "catalog/Query.h"
-#include "catalog/SqliteLibrary.h"
 #include "core/TextUtil.h"
 #include "core/Translation.h"
 #include "lists/ListSchema.h"
+#include "lookup/LookupCatalog.h"
 #include "platform/Folders.h"
 
 #include <QDateTime>
