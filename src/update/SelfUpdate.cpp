@@ -57,6 +57,8 @@ TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TServerConnector &connector
                                 const TSelfUpdateHooks &hooks)
 {
     TAppContext &app = AppContext();
+    // What killed runs left in the temporary folder goes before anything new is put there.
+    RemoveStaleWorkFolders();
     if (hooks.KeepExeFlag)
         return TUpdateCheckEnd::DataUpdated;
 
@@ -197,9 +199,19 @@ bool InstallationCopy(TUpdatePanel &panel, const TSelfUpdateHooks &hooks)
     // 2: the old process has ended (the hand-over waited for it). What a killed copy left
     // beside the installed executable goes first; the installed file is replaced in one rename,
     // keeping its permissions and the right to run.
-    const QString installed = app.InstallFolder + kInstalledExeName;
     const QString running
         = hooks.executableFile.isEmpty() ? ExecutableFileName() : hooks.executableFile;
+    // The copy goes only into the installation the starter ran from, never into a work folder
+    // (the one this executable runs from included): without one there is nothing to copy over
+    // and nobody to hand the session to.
+    if (app.InstallFolder.isEmpty() || IsUpdateWorkFolder(app.InstallFolder)
+        || QFileInfo(app.InstallFolder).canonicalFilePath() == QFileInfo(running).canonicalPath()) {
+        panel.ShowUpdateError(_("Current directory is not the installation directory."));
+        if (hooks.EndProcess)
+            hooks.EndProcess();
+        return false;
+    }
+    const QString installed = app.InstallFolder + kInstalledExeName;
     if (!app.InstallFolder.isEmpty())
         RemoveStaleReplacements(app.InstallFolder);
     const QFileInfo installedInfo(installed);
