@@ -86,6 +86,9 @@ TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TServerConnector &connector
     } catch (const EKvorInetError &) {
         params.outcome = TFileParams::Failed; // any unusable outcome, a raised one too
     }
+    // The cancel button ended the request: no warning about the connection.
+    if (TUpdatePanel::CancelRequested())
+        return TUpdateCheckEnd::Failed;
     qint64 size = local->size;
     QString digest = local->digest;
     switch (params.outcome) {
@@ -113,7 +116,8 @@ TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TServerConnector &connector
     if (!DownloadFile(panel, connector, _("Downloading file."), kInstalledExeName,
                       RequestUrl(TServerRequest::ExeDownload), digest, size, downloaded,
                       Executable(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
+                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                      TReplaceSync::Now, DownloadLimits().executableBytes)) {
         DeleteWorkFolder();
         return TUpdateCheckEnd::Failed;
     }
