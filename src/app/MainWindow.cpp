@@ -173,12 +173,7 @@ void TMainWindow::FormCreate()
         return;
 
     // B.13
-    if (const QString executableFolder = ExecutableFolder();
-        app.InstallFolder != executableFolder) {
-        app.InstallFolder = executableFolder;
-        app.ProgramFolder = executableFolder;
-        app.OfflineMode = true;
-    }
+    CheckInstallationFolder(app, ExecutableFolder());
 
     // B.14: accounts need the user database; without it the program runs offline.
     if (!app.OfflineMode) {
@@ -1067,6 +1062,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
     }
     // D.8, D.9 (a tip of the panels before the change no longer applies)
     StatusBar->clearMessage();
+    StatusBar->showMessage(TakeStartupNotice());
     ClearFiltersAndSearch();
     UpdateActions();
     // The first search's rows now arrive after the window is up: lay the navigation out for

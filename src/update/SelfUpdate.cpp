@@ -65,7 +65,12 @@ TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TServerConnector &connector
     const QString running
         = hooks.executableFile.isEmpty() ? ExecutableFileName() : hooks.executableFile;
     const QFileInfo runningInfo(running);
-    if (app.InstallFolder != runningInfo.absolutePath() + QLatin1Char('/')) {
+    // The same folder, however it is reached (through a link or not).
+    const QString runningFolder = runningInfo.absolutePath() + QLatin1Char('/');
+    const QString installResolved = QFileInfo(app.InstallFolder).canonicalFilePath();
+    if (app.InstallFolder != runningFolder
+        && (installResolved.isEmpty()
+            || installResolved != QFileInfo(runningFolder).canonicalFilePath())) {
         panel.ShowUpdateError(_("Current directory is not the installation directory."));
         return TUpdateCheckEnd::Failed;
     }

@@ -252,6 +252,20 @@ TEST_F(UpdateChain, WithoutAnApplicationPathTheChainInstallsWhereTheOldProgramRa
     ExpectCompleteChain(lines, installed);
 }
 
+// The program folder reached through a symbolic link, named so in "Application.Path" and
+// started through it: the same installation, so the chain runs and installs as it does without
+// the link.
+TEST_F(UpdateChain, AnInstallationReachedThroughALinkIsUpdated)
+{
+    const QString link = root.path() + QStringLiteral("/linked program");
+    ASSERT_TRUE(QFile::link(install, link));
+    ASSERT_TRUE(WriteMachineSettings(QFile::encodeName(link + QLatin1Char('/'))));
+    const QByteArrayList lines = RunChain(link + QStringLiteral("/dravokcatalog"));
+    SCOPED_TRACE(lines.join('\n').toStdString());
+    SCOPED_TRACE(Output().toStdString());
+    ExpectCompleteChain(lines, installed);
+}
+
 // The new executable cannot copy itself into place (the program folder is read-only here): the
 // installed old executable starts in mode 3 and continues the session without updates.
 TEST_F(UpdateChain, FailedCopyStartsTheOldExecutableInModeThree)
