@@ -16,7 +16,16 @@ function(dravok_add_test NAME)
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest GTest::gmock)
   # Where the tests find the programs of the build (the tools and the executables).
   target_compile_definitions(${NAME} PRIVATE DRAVOK_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  target_compile_options(${NAME} PRIVATE -include ${PROJECT_SOURCE_DIR}/src/testsupport/QtPrinters.h)
+  # The test printers come first in every test source: through the precompiled header, or
+  # included on the command line when there is none (-include ahead of a precompiled header
+  # would keep the compiler from using it).
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    target_compile_options(${NAME} PRIVATE -include ${PROJECT_SOURCE_DIR}/src/testsupport/QtPrinters.h)
+  elseif(ARG_GUI)
+    dravok_precompile_headers(${NAME} WIDGETS TESTS)
+  else()
+    dravok_precompile_headers(${NAME} TESTS)
+  endif()
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${NAME}
     DISCOVERY_TIMEOUT 60
@@ -53,4 +62,40 @@ function(dravok_export_headers TARGET)
   else()
     target_include_directories(${TARGET} PUBLIC ${root})
   endif()
+endfunction()
+
+# dravok_precompile_headers(TARGET [WIDGETS] [TESTS] [FROM HOST])
+# The Qt headers most of our sources include, precompiled for the target: Qt Core's always, Qt
+# Gui's and Qt Widgets' with WIDGETS; with TESTS also GoogleTest, GoogleMock, Qt Test and the
+# test printers (testsupport/QtPrinters.h), which every test source gets first.
+# FROM HOST reuses HOST's precompiled header instead of making another; the compiler accepts it
+# only when both targets are compiled alike (the window libraries share dravok_widgets'; a test
+# cannot share, Qt Test defines its folder). A source still includes what it uses (`make tidy`
+# compiles each one without the precompiled header); configure with
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to build without any.
+function(dravok_precompile_headers TARGET)
+  cmake_parse_arguments(ARG "WIDGETS;TESTS" "FROM" "" ${ARGN})
+  if(ARG_FROM)
+    target_precompile_headers(${TARGET} REUSE_FROM ${ARG_FROM})
+    return()
+  endif()
+  set(headers
+    <algorithm> <functional> <memory> <optional> <string> <vector>
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
+    <QHash> <QList> <QLocale> <QObject> <QPointer> <QProcess> <QRegularExpression>
+    <QStandardPaths> <QString> <QStringList> <QTemporaryDir> <QThread> <QTimer> <QVariant>)
+  if(ARG_WIDGETS)
+    list(APPEND headers
+      <QColor> <QFont> <QGuiApplication> <QIcon> <QImage> <QKeyEvent> <QMouseEvent> <QPainter>
+      <QPixmap> <QScreen>
+      <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QHeaderView>
+      <QLabel> <QLineEdit> <QListWidget> <QMainWindow> <QMenu> <QMessageBox> <QPushButton>
+      <QScrollArea> <QScrollBar> <QStatusBar> <QStyle> <QTableView> <QToolButton>
+      <QVBoxLayout> <QWidget>)
+  endif()
+  if(ARG_TESTS)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h> <QSignalSpy> <QTest>
+      ${PROJECT_SOURCE_DIR}/src/testsupport/QtPrinters.h)
+  endif()
+  target_precompile_headers(${TARGET} PRIVATE ${headers})
 endfunction()
