@@ -16,6 +16,11 @@ function(dravok_add_test NAME)
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest GTest::gmock)
   # Where the tests find the programs of the build (the tools and the executables).
   target_compile_definitions(${NAME} PRIVATE DRAVOK_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  # Qt Test defines the test's build and source folders (for QFINDTESTDATA, which no test of
+  # ours uses): one folder for all, none for the sources, so that the tests compile alike and
+  # share a precompiled header.
+  set_target_properties(${NAME} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(${NAME} PRIVATE -UQT_TESTCASE_SOURCEDIR)
   # The test printers come first in every test source: through the precompiled header, or
   # included on the command line when there is none (-include ahead of a precompiled header
   # would keep the compiler from using it).
@@ -64,21 +69,27 @@ function(dravok_export_headers TARGET)
   endif()
 endfunction()
 
-# dravok_precompile_headers(TARGET [WIDGETS] [TESTS] [FROM HOST])
-# The Qt headers most of our sources include, precompiled for the target: Qt Core's always, Qt
-# Gui's and Qt Widgets' with WIDGETS; with TESTS also GoogleTest, GoogleMock, Qt Test and the
-# test printers (testsupport/QtPrinters.h), which every test source gets first.
-# FROM HOST reuses HOST's precompiled header instead of making another; the compiler accepts it
-# only when both targets are compiled alike (the window libraries share dravok_widgets'; a test
-# cannot share, Qt Test defines its folder). A source still includes what it uses (`make tidy`
-# compiles each one without the precompiled header); configure with
+# dravok_precompile_headers(TARGET [WIDGETS] [TESTS])
+# The Qt headers most of our sources include, precompiled: Qt Core's always, Qt Gui's and Qt
+# Widgets' with WIDGETS; with TESTS also GoogleTest, GoogleMock and the test printers
+# (testsupport/QtPrinters.h), which every test source gets first, and with both Qt Test's. The
+# first target of a kind makes the precompiled header and the later ones of that kind reuse it
+# (a header made once takes as long as compiling about three sources with it). The compiler
+# takes it only where the target is compiled alike (the same Qt macros as far as the headers
+# test them, position-independent code of one kind), which is why a test without widgets gets
+# no Qt Test header here: it tests whether Qt Gui is linked. A source still includes what it
+# uses (`make tidy` compiles each one without the precompiled header); configure with
 # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to build without any.
 function(dravok_precompile_headers TARGET)
-  cmake_parse_arguments(ARG "WIDGETS;TESTS" "FROM" "" ${ARGN})
-  if(ARG_FROM)
-    target_precompile_headers(${TARGET} REUSE_FROM ${ARG_FROM})
+  cmake_parse_arguments(ARG "WIDGETS;TESTS" "" "" ${ARGN})
+  get_target_property(type ${TARGET} TYPE)
+  set(kind "DRAVOK_PCH_${type}_${ARG_WIDGETS}_${ARG_TESTS}")
+  get_property(host GLOBAL PROPERTY ${kind})
+  if(host)
+    target_precompile_headers(${TARGET} REUSE_FROM ${host})
     return()
   endif()
+  set_property(GLOBAL PROPERTY ${kind} ${TARGET})
   set(headers
     <algorithm> <functional> <memory> <optional> <string> <vector>
     <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
@@ -94,8 +105,11 @@ function(dravok_precompile_headers TARGET)
       <QVBoxLayout> <QWidget>)
   endif()
   if(ARG_TESTS)
-    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h> <QSignalSpy> <QTest>
-      ${PROJECT_SOURCE_DIR}/src/testsupport/QtPrinters.h)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    if(ARG_WIDGETS)
+      list(APPEND headers <QSignalSpy> <QTest>)
+    endif()
+    list(APPEND headers ${PROJECT_SOURCE_DIR}/src/testsupport/QtPrinters.h)
   endif()
   target_precompile_headers(${TARGET} PRIVATE ${headers})
 endfunction()
