@@ -1,6 +1,20 @@
 # The eight searches of the result list on a benchmark catalogue, shared by bench/run-search and
 # bench/run-pairs: each a dravok-find command line, every one with rows.
-import subprocess
+import os, subprocess
+
+
+def catalogue_sizes():
+    """The catalogue sizes to measure: BENCH_SIZES (e.g. "1000000 3000000"), else 100k and 1M."""
+    return [int(n) for n in os.environ.get("BENCH_SIZES", "100000 1000000").split()]
+
+
+def catalogue_folder(data, parts):
+    """The benchmark catalogue of that many parts in BENCH_DATA: cat100k, cat1m, cat3m ..."""
+    if parts % 1000000 == 0:
+        return os.path.join(data, f"cat{parts // 1000000}m")
+    if parts % 1000 == 0:
+        return os.path.join(data, f"cat{parts // 1000}k")
+    return os.path.join(data, f"cat{parts}")
 
 
 def sql(db, text):

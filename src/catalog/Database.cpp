@@ -253,8 +253,16 @@ void ConfigureCatalogDB(TDatabase &db)
     // The temporary tables of DISTINCT and ORDER BY stay in SQLite's page cache and spill to a
     // file only beyond it: kept wholly in memory they cost about 14 MB more on the largest
     // searches of a million-part catalogue, and no time.
+    //
+    // Pages are read into SQLite's own 2 MB page cache, never mapped, whatever the library's
+    // build or the file's header would choose. Every search opens a connection of its own, and
+    // on a fresh connection both alternatives cost more than they save (the result list's eight
+    // typical searches on catalogues of one and three million parts): mmap_size at 2 GB took
+    // 1.1x on the large searches and 2.4-2.7x on the small ones, a 64 MB cache 1.2x and 1.5-2.7x,
+    // as each page touched first needs a fresh mapping or fresh memory; 1 to 8 MB were no faster.
     db.pragmas = {QStringLiteral("pragma default_temp_store=FILE"),
-                  QStringLiteral("pragma temp_store=FILE")};
+                  QStringLiteral("pragma temp_store=FILE"), QStringLiteral("pragma mmap_size=0"),
+                  QStringLiteral("pragma cache_size=-2000")};
 
     // The read guard: while the catalogue is being opened no other process may open it for
     // writing; once it is open the guard is gone.

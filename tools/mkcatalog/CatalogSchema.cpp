@@ -171,18 +171,24 @@ const QStringList &CatalogIndexStatements()
         QStringLiteral("CREATE INDEX [OEM_OEM] ON [OEM] ([OEM], [Tail])"),
         QStringLiteral("CREATE INDEX [PartRelation_Part] ON [PartRelation] ([Part], [RelPart])"),
         // Car conditions: from the part (joins, compatibility grid) or from the group and car
-        // (release periods, searches narrowed by mark and model).
-        QStringLiteral("CREATE INDEX [PartCompat_Part] ON [PartCompat] ([Part], [Group])"),
+        // (release periods, searches narrowed by mark and model). The result list reads the
+        // category of each row: it ends the part's and the car's index, so the searches of a
+        // group, with or without a car, join the car rows without reading the table.
+        QStringLiteral(
+            "CREATE INDEX [PartCompat_Part] ON [PartCompat] ([Part], [Group], [SubGroup])"),
         // Both also cover the release periods of a model or a body, whose list is read while
         // the user waits.
         QStringLiteral("CREATE INDEX [PartCompat_Car] ON [PartCompat] ([Group], [Mark], [Model], "
-                       "[Body], [Begin], [End], [Part])"),
+                       "[Body], [Begin], [End], [Part], [SubGroup])"),
         QStringLiteral("CREATE INDEX [PartCompat_Period] ON [PartCompat] ([Group], [Mark], "
                        "[Body], [Model], [Begin], [End], [Part])"),
-        // Text links: the vendor's list, the part's list and the search by one text link.
+        // Text links: the vendor's list, the part's list and the search by one text link. The
+        // part's index carries the group and the category as well, so the searches by text
+        // links (all groups, or one group with a property) read no text link rows.
         QStringLiteral(
             "CREATE INDEX [TextCompat_Vendor] ON [TextCompat] ([Vendor], [TextLink], [Model])"),
-        QStringLiteral("CREATE INDEX [TextCompat_Part] ON [TextCompat] ([Part], [Vendor])"),
+        QStringLiteral("CREATE INDEX [TextCompat_Part] ON [TextCompat] ([Part], [Vendor], [Group], "
+                       "[SubGroup])"),
         QStringLiteral("CREATE INDEX [TextCompat_Link] ON [TextCompat] ([TextLink], [Group])"),
         // Property searches join the options of a part, or start from a type and size.
         QStringLiteral("CREATE INDEX [OptionsJoint_Part] ON [OptionsJoint] ([Part])"),

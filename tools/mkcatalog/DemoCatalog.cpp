@@ -242,14 +242,11 @@ private:
     {
         int part, model, vendor, group;
     };
-    struct TBoot
-    {
-        int vendor = 0;
-        TPartCompatRow row; // its car, for the row in the joint's group
-    };
     std::vector<TCvJoint> m_cvJoints;
-    QHash<int, std::vector<int>> m_bootsByModel; // model -> parts
-    QHash<int, TBoot> m_boots; // part -> its vendor and car
+    // model -> vendor -> its boots for the model, in part order: a joint looks up its own
+    // brand's boots at once instead of going through every brand's boots of the model.
+    std::unordered_map<int, std::unordered_map<int, std::vector<int>>> m_bootsByModel;
+    QHash<int, TPartCompatRow> m_bootCars; // boot -> its car, for the row in the joint's group
 
     std::vector<TModelPictureJob> m_modelPictures;
     std::vector<TPartPictureJob> m_partPictures;
@@ -899,13 +896,13 @@ void TDemoGenerator::addPart(int partId)
     if (offer.group == 0) {
         m_cvJoints.push_back({partId, m_bodies[primary].model, vendorId, groupId});
     } else if (offer.group == 1) {
-        m_bootsByModel[m_bodies[primary].model].push_back(partId);
+        m_bootsByModel[m_bodies[primary].model][vendorId].push_back(partId);
         TPartCompatRow first;
         first.part = partId;
         first.subGroup = category;
         first.mark = mark.id;
         first.model = m_models[m_bodies[primary].model].id;
-        m_boots.insert(partId, {vendorId, first});
+        m_bootCars.insert(partId, first);
     }
 }
 
@@ -933,11 +930,16 @@ void TDemoGenerator::addOems()
     // (its last digit) until its key is free.
     QHash<qint32, int> keyOwner;
     lookup::TOemHasher hasher;
+    std::vector<std::vector<std::uint32_t>> entriesOfWord; // made at the first clash
     for (std::size_t w = 0; w < words.size(); ++w) {
         while (keyOwner.contains(keys[w]) && keyOwner.value(keys[w]) != int(w)) {
-            for (TOemEntry &entry : m_oemEntries) {
-                if (entry.word != int(w))
-                    continue;
+            if (entriesOfWord.empty()) {
+                entriesOfWord.resize(words.size());
+                for (std::size_t e = 0; e < m_oemEntries.size(); ++e)
+                    entriesOfWord[std::size_t(m_oemEntries[e].word)].push_back(std::uint32_t(e));
+            }
+            for (const std::uint32_t e : entriesOfWord[w]) {
+                TOemEntry &entry = m_oemEntries[e];
                 for (qsizetype c = entry.typed.size() - 1; c >= 0; --c) {
                     if (entry.typed[c].isDigit()) {
                         entry.typed[c] = QChar(u'0' + (entry.typed[c].unicode() - u'0' + 1) % 10);
@@ -993,21 +995,18 @@ void TDemoGenerator::addRelations()
     // joint's picture finds it there.
     QSet<QPair<int, int>> listed; // (boot, group) rows written
     for (const TCvJoint &joint : m_cvJoints) {
-        const auto it = m_bootsByModel.constFind(joint.model);
-        if (it == m_bootsByModel.constEnd() || !m_random.percent(85))
+        const auto byVendor = m_bootsByModel.find(joint.model);
+        if (byVendor == m_bootsByModel.end() || !m_random.percent(85))
             continue;
-        std::vector<int> own;
-        for (int boot : it.value())
-            if (m_boots.value(boot).vendor == joint.vendor)
-                own.push_back(boot);
-        if (own.empty())
+        const auto own = byVendor->second.find(joint.vendor);
+        if (own == byVendor->second.end())
             continue;
-        const int boot = own[m_random.below(own.size())];
+        const int boot = own->second[m_random.below(own->second.size())];
         m_builder.addPartRelation(joint.part, boot);
         if (listed.contains({boot, joint.group}))
             continue;
         listed.insert({boot, joint.group});
-        TPartCompatRow row = m_boots.value(boot).row;
+        TPartCompatRow row = m_bootCars.value(boot);
         row.group = joint.group;
         m_builder.addPartCompat(row);
         ++m_stats.partCompat;

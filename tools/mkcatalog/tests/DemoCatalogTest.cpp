@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -405,11 +406,39 @@ TEST_F(DemoCatalog, PicturesLieWhereTheProgramLooksForThem)
     EXPECT_EQ(s_stats.pictures, qint64(expected.size()));
 }
 
-TEST(DemoCatalogIndexes, SearchesUseIndexesInsteadOfScanningBigTables)
+namespace {
+
+// A catalogue large enough for the planner's statistics to choose as on a real one.
+class DemoCatalogIndexes : public ::testing::Test
 {
-    QTemporaryDir dir;
-    generateCatalog(dir.path(), Options(20000, 3, 0));
-    TTestDb db(dir.filePath(QStringLiteral("database.sqb")));
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<QTemporaryDir>();
+        generateCatalog(s_dir->path(), Options(20000, 3, 0));
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    static QString database() { return s_dir->filePath(QStringLiteral("database.sqb")); }
+
+    static QStringList plan(TTestDb &db, const QString &statement)
+    {
+        QStringList steps;
+        for (const auto &row : db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))
+            steps << row.back().toString();
+        return steps;
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
+};
+
+std::unique_ptr<QTemporaryDir> DemoCatalogIndexes::s_dir;
+
+} // namespace
+
+TEST_F(DemoCatalogIndexes, SearchesUseIndexesInsteadOfScanningBigTables)
+{
+    TTestDb db(database());
     // Statements the program runs, in the forms the search and the panels build them.
     const QStringList statements = {
         // car mode: vendor, group, mark, model
@@ -452,10 +481,8 @@ TEST(DemoCatalogIndexes, SearchesUseIndexesInsteadOfScanningBigTables)
     const QStringList bigTables = {"Part",       "PartCompat", "TextCompat",     "OemPart",
                                    "OEMRelated", "OEM",        "OptionsArmBush", "PartRelation"};
     for (const QString &statement : statements) {
-        QStringList plan;
-        for (const auto &row : db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))
-            plan << row.back().toString();
-        for (const QString &step : plan) {
+        const QStringList steps = plan(db, statement);
+        for (const QString &step : steps) {
             if (!step.startsWith(QStringLiteral("SCAN ")))
                 continue;
             const QString scanned = step.section(QLatin1Char(' '), 1, 1);
@@ -465,8 +492,51 @@ TEST(DemoCatalogIndexes, SearchesUseIndexesInsteadOfScanningBigTables)
                     = statement.contains(QStringLiteral("[%1] %2 ").arg(table, scanned))
                     || statement.contains(QStringLiteral(" %1 %2 ").arg(table, scanned));
                 EXPECT_FALSE(scanned == table || aliased) << statement.toStdString() << "\n"
-                                                          << plan.join(u'\n').toStdString();
+                                                          << steps.join(u'\n').toStdString();
             }
         }
+    }
+}
+
+// The result list's searches read the category of every car or text-link row they join; the
+// indexes carry it, so those rows are joined without reading the tables.
+TEST_F(DemoCatalogIndexes, ResultListJoinsCarAndTextRowsFromTheirIndexes)
+{
+    TTestDb db(database());
+    const QString select = QStringLiteral(
+        "SELECT DISTINCT p.Part_ID, p.Code, v.Name AS Vendor, p.EngName AS Name, ol.OEMList, "
+        "pc.SubGroup FROM [Part] p INNER JOIN Vendor v ON (p.Vendor = v.Vendor_ID) INNER JOIN "
+        "OEMRelated ol ON (p.Part_ID = ol.[Part]) ");
+    const QString order = QStringLiteral(" ORDER BY p.Code, p.Name ASC;");
+    struct TCase
+    {
+        const char *what;
+        const char *joinsAndConditions;
+    };
+    const TCase cases[] = {
+        {"vendor and group",
+         "INNER JOIN OptionsJoint oj ON (p.Part_ID = oj.[Part]) INNER JOIN PartCompat pc ON "
+         "(pc.Part = p.Part_ID) WHERE (p.Vendor = 1) AND (pc.[Group] = 1)"},
+        {"vendor, group, mark and model",
+         "INNER JOIN OptionsJoint oj ON (p.Part_ID = oj.[Part]) INNER JOIN PartCompat pc ON "
+         "(pc.Part = p.Part_ID) WHERE (p.Vendor = 1) AND (pc.[Group] = 1) AND (pc.Mark = 1) AND "
+         "(pc.Model = 9 OR (pc.Model IS NULL))"},
+        {"vendor and all groups",
+         "INNER JOIN OptionsJoint oj ON (p.Part_ID = oj.[Part]) INNER JOIN TextCompat pc ON "
+         "(pc.[Part] = p.Part_ID) WHERE (p.Vendor = 1)"},
+        {"bearing size by text links",
+         "INNER JOIN TextCompat pc ON (pc.[Part] = p.Part_ID) INNER JOIN OptionsBearing bs ON "
+         "(bs.[Part] = p.Part_ID) WHERE (p.Vendor = 1) AND (pc.[Group] = 4) AND (bs.[Type] = "
+         "\"222\") AND (bs.A >= 35 AND bs.A < 36)"},
+    };
+    for (const TCase &c : cases) {
+        const QStringList steps
+            = plan(db, select + QString::fromUtf8(c.joinsAndConditions) + order);
+        const QStringList joins = steps.filter(QRegularExpression(QStringLiteral("\\bpc\\b")));
+        ASSERT_FALSE(joins.isEmpty()) << c.what << "\n" << steps.join(u'\n').toStdString();
+        for (const QString &step : joins)
+            EXPECT_TRUE(step.contains(QStringLiteral("USING COVERING INDEX")))
+                << c.what << "\n"
+                << steps.join(u'\n').toStdString();
     }
 }
