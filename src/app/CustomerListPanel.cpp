@@ -129,8 +129,7 @@ TCustomerListPanel::TCustomerListPanel(TListStore &store, const TMainWindowSeams
     m_view->verticalHeader()->setVisible(false);
     m_view->verticalHeader()->setDefaultSectionSize(19);
     m_view->horizontalHeader()->setStretchLastSection(true);
-    m_view->setItemDelegateForColumn(TListLineModel::QuantityColumn,
-                                     new TQuantityDelegate(m_view));
+    m_view->setItemDelegateForColumn(TListLineModel::QuantityColumn, new TQuantityDelegate(m_view));
     m_view->setColumnWidth(TListLineModel::CodeColumn, 90);
     m_view->setColumnWidth(TListLineModel::VendorColumn, 80);
     m_view->setColumnWidth(TListLineModel::NameColumn, 180);
@@ -143,8 +142,8 @@ TCustomerListPanel::TCustomerListPanel(TListStore &store, const TMainWindowSeams
     auto *separator = new QAction(m_view);
     separator->setSeparator(true);
     m_view->addAction(separator);
-    for (QAction *action : {m_printAction, m_exportCommaAction, m_exportSemicolonAction,
-                            m_copyAction})
+    for (QAction *action :
+         {m_printAction, m_exportCommaAction, m_exportSemicolonAction, m_copyAction})
         m_view->addAction(action);
     m_undoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_undoAction);
@@ -179,9 +178,8 @@ TCustomerListPanel::TCustomerListPanel(TListStore &store, const TMainWindowSeams
     connect(m_exportCommaAction, &QAction::triggered, this, [this] { ExportList(u','); });
     connect(m_exportSemicolonAction, &QAction::triggered, this, [this] { ExportList(u';'); });
     connect(m_copyAction, &QAction::triggered, this, &TCustomerListPanel::CopyList);
-    connect(m_chooser, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        ShowList(m_chooser->itemData(index).toLongLong());
-    });
+    connect(m_chooser, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { ShowList(m_chooser->itemData(index).toLongLong()); });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid() && !(m_model->flags(index) & Qt::ItemIsEditable))
             emit jumpRequested(m_model->lineAt(index.row()));
@@ -253,7 +251,8 @@ void TCustomerListPanel::ShowInfo()
 {
     const TListInfo &info = m_model->listInfo();
     m_title->setText(info.Id ? ListTitleText(info) : _("No list yet: add a part to start one"));
-    m_totals->setText(ListTotalsText(info.Id ? info.LineCount : 0, info.Id ? info.TotalQuantity : 0));
+    m_totals->setText(
+        ListTotalsText(info.Id ? info.LineCount : 0, info.Id ? info.TotalQuantity : 0));
     const int at = m_chooser->findData(info.Id);
     if (at >= 0) {
         const QSignalBlocker block(m_chooser);
@@ -272,8 +271,8 @@ void TCustomerListPanel::UpdateCommands()
     m_deleteAction->setEnabled(list);
     m_removeAction->setEnabled(lines && m_view->selectionModel()->hasSelection());
     m_undoAction->setEnabled(list && m_model->canUndoRemoval());
-    for (QAction *action : {m_printAction, m_exportCommaAction, m_exportSemicolonAction,
-                            m_copyAction})
+    for (QAction *action :
+         {m_printAction, m_exportCommaAction, m_exportSemicolonAction, m_copyAction})
         action->setEnabled(lines);
 }
 
@@ -306,8 +305,7 @@ bool TCustomerListPanel::AddParts(const QList<TListPart> &parts)
     return true;
 }
 
-std::optional<QString> TCustomerListPanel::AskListName(const QString &title,
-                                                       const QString &current)
+std::optional<QString> TCustomerListPanel::AskListName(const QString &title, const QString &current)
 {
     if (m_seams.listNameOverride)
         return m_seams.listNameOverride(title, current);
@@ -352,8 +350,8 @@ void TCustomerListPanel::DeleteList()
     const TListInfo info = m_model->listInfo();
     const QString question = FormatText(
         _("Delete the list \"%s\" with its %s? This cannot be undone."),
-        {info.Name, FormatText(_n("%u line", "%u lines", info.LineCount),
-                               {QString::number(info.LineCount)})});
+        {info.Name,
+         FormatText(_n("%u line", "%u lines", info.LineCount), {QString::number(info.LineCount)})});
     if (ShowMessage(TPromptKind::Confirmation, question, TPromptButtons::YesNo)
         != TPromptResult::Yes)
         return;
@@ -475,14 +473,15 @@ bool TCustomerListPanel::ExportList(QChar separator, const QString &path)
     QString file = path;
     if (file.isEmpty()) {
         QString suggested = m_model->listInfo().Name;
-        suggested.replace(QRegularExpression(QStringLiteral(R"([/\\:*?"<>|\x00-\x1f])")), QStringLiteral("_"));
+        suggested.replace(QRegularExpression(QStringLiteral(R"([/\\:*?"<>|\x00-\x1f])")),
+                          QStringLiteral("_"));
         if (suggested.trimmed().isEmpty())
             suggested = QStringLiteral("list");
         file = m_seams.exportFileOverride
             ? m_seams.exportFileOverride()
-            : QFileDialog::getSaveFileName(this, Plain(_("Export the customer list")),
-                                           QDir::home().filePath(suggested + QStringLiteral(".csv")),
-                                           _("CSV files (*.csv)"));
+            : QFileDialog::getSaveFileName(
+                this, Plain(_("Export the customer list")),
+                QDir::home().filePath(suggested + QStringLiteral(".csv")), _("CSV files (*.csv)"));
         if (file.isEmpty())
             return false;
         if (QFileInfo(file).suffix().isEmpty())

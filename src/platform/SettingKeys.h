@@ -49,8 +49,8 @@ inline constexpr Def DetailPaneHeight {"DetailPaneToolPanel.Height", Type::Integ
                                        false};
 // The customer list's tool panel beside the detail panel: shown (default 1) and its width
 // (0: as designed).
-inline constexpr Def CustomerListVisible {"CustomerListToolPanel.Visible", Type::Integer,
-                                          Key::User, 1, false};
+inline constexpr Def CustomerListVisible {"CustomerListToolPanel.Visible", Type::Integer, Key::User,
+                                          1, false};
 inline constexpr Def CustomerListWidth {"CustomerListToolPanel.Width", Type::Integer, Key::User, 0,
                                         false};
 

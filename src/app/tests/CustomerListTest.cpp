@@ -94,12 +94,13 @@ void MakeCatalogue(const QString &folder, bool withoutDr3 = false)
 QJsonArray PythonCsv(const QString &path, QChar separator)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv,json,sys\n"
-                                 "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                                 "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))"),
-                  path, QString(separator)});
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv,json,sys\n"
+                        "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                        "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))"),
+         path, QString(separator)});
     EXPECT_TRUE(python.waitForFinished(30000));
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 }
@@ -192,7 +193,8 @@ protected:
         QStringList shown;
         const QAbstractItemModel *m = Lines()->model();
         for (int row = 0; row < m->rowCount(); ++row)
-            shown << m->index(row, TListLineModel::CodeColumn).data().toString() + QStringLiteral(" x")
+            shown << m->index(row, TListLineModel::CodeColumn).data().toString()
+                    + QStringLiteral(" x")
                     + m->index(row, TListLineModel::QuantityColumn).data().toString();
         return shown;
     }
@@ -206,7 +208,8 @@ protected:
     }
     QStringList ChooserItems() const
     {
-        const auto *chooser = Panel()->findChild<QComboBox *>(QStringLiteral("CustomerListChooser"));
+        const auto *chooser
+            = Panel()->findChild<QComboBox *>(QStringLiteral("CustomerListChooser"));
         QStringList items;
         for (int i = 0; i < chooser->count(); ++i)
             items << chooser->itemText(i);
@@ -287,7 +290,8 @@ TEST_F(CustomerList, InsertAndBothContextMenusAddSeveralRowsAndMergeTheSamePart)
     SelectRows({"DR-2"});
     DRAVOK_TRY_EQ(DetailPanelOf(*form)->CodeText(), QStringLiteral("DR-2"), 3000);
     DRAVOK_TRY_TRUE(DetailPanelOf(*form)->Loaded(), 3000);
-    auto *button = DetailPanelOf(*form)->findChild<QToolButton *>(QStringLiteral("AddToListButton"));
+    auto *button
+        = DetailPanelOf(*form)->findChild<QToolButton *>(QStringLiteral("AddToListButton"));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
@@ -342,8 +346,8 @@ TEST_F(CustomerList, QuantityAndNoteAreEditedInPlaceWithinTheBounds)
     // Set from elsewhere out of bounds: refused with the reason, the line as it was.
     for (const int bad : {0, 10000}) {
         TPromptRecorder prompts;
-        EXPECT_FALSE(view->model()->setData(
-            view->model()->index(0, TListLineModel::QuantityColumn), bad));
+        EXPECT_FALSE(
+            view->model()->setData(view->model()->index(0, TListLineModel::QuantityColumn), bad));
         EXPECT_EQ(Shown(), (QStringList {"DR-1 x9999"})) << bad;
         EXPECT_EQ(prompts.count(), 1) << bad;
     }
@@ -392,8 +396,9 @@ TEST_F(CustomerList, NewRenameSwitchAndDeleteLists)
     AddByInsert({"DR-2"});
     EXPECT_EQ(asked, (QStringList {"New list|New list", "New list|New list"}));
     EXPECT_EQ(Title(), QStringLiteral("Petrov, brake job · ") + Today());
-    EXPECT_EQ(ChooserItems(), (QStringList {QStringLiteral("Petrov, brake job · ") + Today(),
-                                            QStringLiteral("Ivanov · ") + Today()}))
+    EXPECT_EQ(ChooserItems(),
+              (QStringList {QStringLiteral("Petrov, brake job · ") + Today(),
+                            QStringLiteral("Ivanov · ") + Today()}))
         << "most recent first";
 
     // Switch.
@@ -531,8 +536,8 @@ TEST_F(CustomerList, ExportWritesCsvWithEitherSeparator)
     {
         const char *action;
         QChar separator;
-    } cases[] = {{"ExportCustomerListCommaAction", u','},
-                 {"ExportCustomerListSemicolonAction", u';'}};
+    } cases[]
+        = {{"ExportCustomerListCommaAction", u','}, {"ExportCustomerListSemicolonAction", u';'}};
     for (const auto &c : cases) {
         const QString path = out.filePath(QString::fromLatin1(c.action)); // the suffix is added
         form->seams().exportFileOverride = [&] { return path; };
@@ -543,8 +548,8 @@ TEST_F(CustomerList, ExportWritesCsvWithEitherSeparator)
         const QJsonArray rows = PythonCsv(file.fileName(), c.separator);
         ASSERT_EQ(rows.size(), 3) << c.action;
         EXPECT_EQ(rows[0].toArray(),
-                  QJsonArray::fromStringList(
-                      {"No.", "Code", "Vendor", "Name", "OEM numbers", "Quantity", "Note", "Status"}));
+                  QJsonArray::fromStringList({"No.", "Code", "Vendor", "Name", "OEM numbers",
+                                              "Quantity", "Note", "Status"}));
         EXPECT_EQ(rows[1].toArray(),
                   QJsonArray::fromStringList(
                       {"1", "DR-1", "Dravok", "Шрус наружный", "2108-2215012", "1", "", ""}));
@@ -560,8 +565,8 @@ TEST_F(CustomerList, ExportWritesCsvWithEitherSeparator)
 
     // A file that cannot be written: an error, and nothing half-written.
     TPromptRecorder prompts;
-    EXPECT_FALSE(Panel()->ExportList(u',', out.filePath(QStringLiteral(
-                                                "ExportCustomerListCommaAction.csv/below.csv"))));
+    EXPECT_FALSE(Panel()->ExportList(
+        u',', out.filePath(QStringLiteral("ExportCustomerListCommaAction.csv/below.csv"))));
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("Unable to write the file")));
 }
@@ -618,8 +623,10 @@ TEST_F(CustomerList, APartThatLeftTheCatalogueIsMarkedAndStillPrintable)
     const QAbstractItemModel *m = Lines()->model();
     EXPECT_FALSE(m->index(0, 0).data(TListLineModel::MissingRole).toBool());
     EXPECT_TRUE(m->index(1, 0).data(TListLineModel::MissingRole).toBool());
-    EXPECT_TRUE(m->index(1, 0).data(Qt::ToolTipRole).toString().contains(
-        QStringLiteral("not in the catalogue any more")));
+    EXPECT_TRUE(m->index(1, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("not in the catalogue any more")));
     EXPECT_EQ(m->index(1, TListLineModel::NameColumn).data().toString(),
               QStringLiteral("Joint three"))
         << "kept as it was shown";
@@ -671,7 +678,8 @@ TEST_F(CustomerList, ADamagedFileIsKeptAsideWithOneNoticeAndAnUnusableFolderDisa
     EXPECT_EQ(prompts.count(), 1);
     EXPECT_FALSE(Panel()->usable());
     EXPECT_FALSE(Panel()->body()->isEnabled());
-    EXPECT_FALSE(ResultGridOf(*form)->findChild<QAction *>(QStringLiteral("AddToListAction"))->isEnabled());
+    EXPECT_FALSE(
+        ResultGridOf(*form)->findChild<QAction *>(QStringLiteral("AddToListAction"))->isEnabled());
     AddByInsert({"DR-2"});
     EXPECT_TRUE(Shown().isEmpty());
 }
