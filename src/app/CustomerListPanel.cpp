@@ -107,8 +107,17 @@ TCustomerListPanel::TCustomerListPanel(TListStore &store, const TMainWindowSeams
     m_chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_chooser->setMinimumContentsLength(12);
     top->addWidget(m_chooser, 1);
-    for (QAction *action : {m_newAction, m_renameAction, m_deleteAction})
-        top->addWidget(Button(body(), action));
+    // New list at a click, Rename and Delete in its menu: the panel stays narrow in every
+    // language.
+    QToolButton *listButton = Button(body(), m_newAction);
+    listButton->setObjectName(QStringLiteral("CustomerListButton"));
+    auto *listMenu = new QMenu(listButton);
+    listMenu->addAction(m_newAction);
+    listMenu->addAction(m_renameAction);
+    listMenu->addAction(m_deleteAction);
+    listButton->setMenu(listMenu);
+    listButton->setPopupMode(QToolButton::MenuButtonPopup);
+    top->addWidget(listButton);
     root->addLayout(top);
 
     m_title = new QLabel(body());
@@ -130,9 +139,9 @@ TCustomerListPanel::TCustomerListPanel(TListStore &store, const TMainWindowSeams
     m_view->verticalHeader()->setDefaultSectionSize(19);
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setItemDelegateForColumn(TListLineModel::QuantityColumn, new TQuantityDelegate(m_view));
-    m_view->setColumnWidth(TListLineModel::CodeColumn, 90);
-    m_view->setColumnWidth(TListLineModel::VendorColumn, 80);
-    m_view->setColumnWidth(TListLineModel::NameColumn, 180);
+    m_view->setColumnWidth(TListLineModel::CodeColumn, 80);
+    m_view->setColumnWidth(TListLineModel::VendorColumn, 60);
+    m_view->setColumnWidth(TListLineModel::NameColumn, 130);
     m_view->setColumnWidth(TListLineModel::QuantityColumn, 60);
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
     // Delete on the lines only (an open editor keeps its own Delete and Ctrl+Z).

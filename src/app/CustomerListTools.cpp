@@ -217,7 +217,7 @@ void TCustomerListTools::ApplyVisibility()
     if (visible) {
         const int total = m_splitter->width() - m_splitter->handleWidth();
         const int stored = ReadSettingInt(key, Setting::CustomerListWidth);
-        const int width = stored >= m_panel->minimumWidth() ? stored : 420;
+        const int width = stored >= m_panel->minimumWidth() ? stored : 400;
         if (total > width + 200)
             m_splitter->setSizes({total - width, width});
     }
