@@ -683,3 +683,23 @@ TEST_F(CustomerList, ADamagedFileIsKeptAsideWithOneNoticeAndAnUnusableFolderDisa
     AddByInsert({"DR-2"});
     EXPECT_TRUE(Shown().isEmpty());
 }
+
+TEST_F(CustomerList, AChangeByAnotherProgramShowsInThePanel)
+{
+    AddByInsert({"DR-1"});
+    const qint64 listId = Panel()->model().listId();
+    TListStore other; // the same user's second program
+    ASSERT_TRUE(other.open(TListStore::DefaultFilePath(), program.path() + u'/').Opened);
+    TListPart part;
+    part.PartId = 5;
+    part.VendorId = Kronvel;
+    part.GroupId = Joints;
+    part.VendorName = QStringLiteral("Kronvel");
+    part.Code = QStringLiteral("KR-1");
+    other.addPart(listId, part, 3);
+    other.renameList(listId, QStringLiteral("Shared"));
+    DRAVOK_TRY_EQ(Shown(), (QStringList {"DR-1 x1", "KR-1 x3"}), 5000);
+    DRAVOK_TRY_EQ(Title(), QStringLiteral("Shared · ") + Today(), 3000);
+    EXPECT_EQ(ChooserItems(), (QStringList {QStringLiteral("Shared · ") + Today()}));
+    EXPECT_EQ(Totals(), QStringLiteral("2 lines, total quantity 4"));
+}
