@@ -539,7 +539,7 @@ TEST_F(CustomerList, ExportWritesCsvWithEitherSeparator)
     } cases[]
         = {{"ExportCustomerListCommaAction", u','}, {"ExportCustomerListSemicolonAction", u';'}};
     for (const auto &c : cases) {
-        const QString path = out.filePath(QString::fromLatin1(c.action)); // the suffix is added
+        QString path = out.filePath(QString::fromLatin1(c.action)); // the suffix is added
         form->seams().exportFileOverride = [&] { return path; };
         PanelAction(c.action)->trigger();
         QFile file(path + QStringLiteral(".csv"));
