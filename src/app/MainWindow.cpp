@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CarCascade.h"
+#include "app/CustomerListTools.h"
 #include "app/ResultTools.h"
 
 #include "accounts/Login.h"
@@ -110,6 +111,7 @@ TMainWindow::TMainWindow(QWidget *parent)
     ResultQuery.setDatabase(&CatalogDB);
     m_cascade = std::make_unique<TCarCascade>(CatalogDB, State, [this] { RequestSearch(); });
     m_tools = std::make_unique<TResultTools>(*this);
+    m_lists = std::make_unique<TCustomerListTools>(*this);
     ConfigureCatalogDB(CatalogDB);
     ConfigureUserDB(UserDB);
 }
@@ -217,6 +219,7 @@ void TMainWindow::NavigationFormCreate(TNavigationPanels *nf)
                         WorkSpace->height());
     });
     m_tools->Connect();
+    m_lists->Connect();
     FormPostCreate(TCaller::NavigationForm);
 }
 
@@ -631,7 +634,7 @@ void TMainWindow::BuildInformationArea(QVBoxLayout *layout, QWidget *parent)
     DetailPanel->hide(); // until a part is shown
     WSScrollBox->setWidget(BoundingPanel);
     wsLayout->addWidget(WSScrollBox);
-    layout->addWidget(WSPanel, 1);
+    layout->addWidget(m_lists->BuildBeside(WSPanel, parent), 1); // the customer list beside
 }
 
 // What the detail panel needs of this window: the navigation its jumps change, the search.
@@ -736,6 +739,7 @@ void TMainWindow::BuildMenus()
     QMenu *view = menuBar()->addMenu(_("&View"));
     BuildViewMenu(view);
     m_tools->BuildCommands(file, view);
+    m_lists->BuildCommands(view);
 
     QMenu *help = menuBar()->addMenu(_("&Help"));
     AboutAction = help->addAction(_("&About..."));
@@ -1003,6 +1007,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
         m_cascade->OpenLists();
         DetailPanel->OpenSpecialQuery();
     }
+    m_lists->CatalogOpened(); // after a data update a line's part may be gone
     // The first search of the new group (a tip of the panels before the change no longer
     // applies).
     StatusBar->clearMessage();

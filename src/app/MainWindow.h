@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QDialog;
@@ -30,6 +31,7 @@ class TQueryModel;
 class TNavigationPanels;
 class TCarCascade;
 class TResultTools;
+class TCustomerListTools;
 class TPartDetailPanel;
 class TIdComboBox;
 class TSearchScheduler;
@@ -61,6 +63,9 @@ struct TMainWindowSeams
     std::function<bool(QPrinter &)> printDialogOverride;
     // Called by the export command instead of the file dialog.
     std::function<QString()> exportFileOverride;
+    // Called instead of the dialog asking for a customer list's name (title, name to start
+    // from); nothing: cancelled.
+    std::function<std::optional<QString>(const QString &, const QString &)> listNameOverride;
 };
 
 // The main window: owner of the catalogue and user database connections, the result query and
@@ -109,6 +114,8 @@ public:
     const TCarCascade &carCascade() const { return *m_cascade; }
     TResultTools &resultTools() { return *m_tools; }
     const TResultTools &resultTools() const { return *m_tools; }
+    // The customer lists: their store and the panel beside the detail panel.
+    TCustomerListTools &customerLists() { return *m_lists; }
 
     // Arranges the navigation area for a layout mode: stacks the allowed tool panels that the
     // user has not hidden, and shows the navigation area when one of them is visible.
@@ -153,6 +160,7 @@ protected:
 
 private:
     friend class TResultTools; // the result list's tools work on the window's controls
+    friend class TCustomerListTools; // so do the customer lists'
 
     // TSplashHost
     TGroupChoice &GroupChoice() override { return State; }
@@ -249,6 +257,7 @@ private:
     TNavigationPanels *m_navigation = nullptr;
     std::unique_ptr<TCarCascade> m_cascade;
     std::unique_ptr<TResultTools> m_tools;
+    std::unique_ptr<TCustomerListTools> m_lists;
     TQueryModel *m_resultModel = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_feedback = nullptr;

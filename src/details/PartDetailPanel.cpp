@@ -161,6 +161,11 @@ void TPartDetailPanel::buildTitleRows(QVBoxLayout &root)
     m_feedbackButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_feedbackButton->hide();
     titleRow->addWidget(m_feedbackButton);
+    m_addToListButton = new QToolButton(this);
+    m_addToListButton->setObjectName(QStringLiteral("AddToListButton"));
+    m_addToListButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_addToListButton->hide();
+    titleRow->addWidget(m_addToListButton);
     root.addLayout(titleRow);
 
     auto *lineRow = new QHBoxLayout;
@@ -640,6 +645,15 @@ void TPartDetailPanel::fillOemList(QString text)
     }
     m_oemList->addItems(entries);
     m_oemList->setUpdatesEnabled(true);
+}
+
+void TPartDetailPanel::SetAddToListAction(QAction *action)
+{
+    m_addToListButton->setDefaultAction(action);
+    m_addToListButton->setVisible(action != nullptr);
+    setContextMenuPolicy(action ? Qt::ActionsContextMenu : Qt::DefaultContextMenu);
+    if (action)
+        addAction(action);
 }
 
 void TPartDetailPanel::SetFeedbackAction(QAction *action)

@@ -136,6 +136,9 @@ public:
     // The main window's feedback command: the title row's button follows its visibility,
     // state and action.
     void SetFeedbackAction(QAction *action);
+    // The main window's command that puts the part shown on the customer list: a button of the
+    // title row and an entry of the panel's context menu.
+    void SetAddToListAction(QAction *action);
     // The picture box's viewer opening; false when the box holds no file.
     bool OpenViewer(TImageBox *box);
 
@@ -186,6 +189,7 @@ private:
     // Controls.
     QLineEdit *m_titleEdit = nullptr;
     QToolButton *m_feedbackButton = nullptr;
+    QToolButton *m_addToListButton = nullptr;
     QFrame *m_nameLine = nullptr;
     QLabel *m_codeLabel = nullptr;
     QLineEdit *m_codeEdit = nullptr;

@@ -47,6 +47,12 @@ inline constexpr Def MainWindowMaximized {"MainForm.Maximized", Type::Integer, K
 inline constexpr Def ResultGridColumns {"DetListGrid.Columns", Type::Text, Key::User, 0, false};
 inline constexpr Def DetailPaneHeight {"DetailPaneToolPanel.Height", Type::Integer, Key::User, 0,
                                        false};
+// The customer list's tool panel beside the detail panel: shown (default 1) and its width
+// (0: as designed).
+inline constexpr Def CustomerListVisible {"CustomerListToolPanel.Visible", Type::Integer, Key::User,
+                                          1, false};
+inline constexpr Def CustomerListWidth {"CustomerListToolPanel.Width", Type::Integer, Key::User, 0,
+                                        false};
 
 // "<tool panel name>.Visible", 0 or 1, default 1: one per navigation tool panel.
 inline constexpr int PanelVisibleDefault = 1;
