@@ -48,6 +48,8 @@ public:
     QString FileText() const override { return m_file; }
     void SetProgress(int position, int) override { m_progress = position; }
     int Progress() const override { return m_progress; }
+    void SetProgressText(const QString &text) override { m_progressText = text; }
+    QString ProgressText() const override { return m_progressText; }
     void SetButtonCaption(TUpdateButton, const QString &) override { }
     QString ButtonCaption(TUpdateButton) const override { return {}; }
     void SetButtonDefault(TUpdateButton, int) override { }
@@ -64,7 +66,7 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
-    QString m_status, m_file;
+    QString m_status, m_file, m_progressText;
     int m_progress = 0;
     bool m_failed = false;
 };

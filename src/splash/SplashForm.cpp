@@ -67,6 +67,24 @@ bool s_startModeHandled = false;
 
 } // namespace
 
+// The update panel's bar with the amount of the current step written on it, as given: the
+// bar's own format would take "%v", "%m" and "%p" in a text for its places.
+class TAmountProgressBar : public QProgressBar
+{
+public:
+    using QProgressBar::QProgressBar;
+    void setAmountText(const QString &text)
+    {
+        m_amountText = text;
+        setTextVisible(!text.isEmpty());
+        update();
+    }
+    QString text() const override { return m_amountText; }
+
+private:
+    QString m_amountText;
+};
+
 bool VisualThemeActive()
 {
 #ifdef Q_OS_WIN
@@ -267,10 +285,13 @@ void TSplashForm::buildUpdatePanel()
     m_fileLabel->setObjectName(QStringLiteral("UpdateFileText"));
     m_fileLabel->setFixedSize(textWidth, m_fileCaption->height());
 
-    m_progress = new QProgressBar(p);
+    m_progress = new TAmountProgressBar(p);
     m_progress->setObjectName(QStringLiteral("UpdateProgressBar"));
     m_progress->setGeometry(9, 56, 457, 15);
+    // The amount of a download or of the picture step is written on the bar itself: the two
+    // lines above keep the step and the file, and the panel has no room for a third.
     m_progress->setTextVisible(false);
+    m_progress->setAlignment(Qt::AlignCenter);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
 
@@ -530,6 +551,12 @@ void TSplashForm::SetProgress(int position, int maximum)
 int TSplashForm::Progress() const
 {
     return m_progress->value();
+}
+
+void TSplashForm::SetProgressText(const QString &text)
+{
+    m_progressText = text;
+    m_progress->setAmountText(text);
 }
 
 THomeMadeButton *TSplashForm::button(TUpdateButton which) const

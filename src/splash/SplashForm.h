@@ -20,6 +20,7 @@ class TIdComboBox;
 class TImageBox;
 class TQuery;
 class TSplashPanel;
+class TAmountProgressBar;
 
 // How long the countdowns wait: `slices` slices of `sliceMs` per count, each slice processing
 // window messages and then sleeping. Tests put a fake clock behind `sleep`.
@@ -91,6 +92,8 @@ public:
     QString FileText() const override { return m_fileText; }
     void SetProgress(int position, int maximum = 100) override;
     int Progress() const override;
+    void SetProgressText(const QString &text) override;
+    QString ProgressText() const override { return m_progressText; }
     void SetButtonCaption(TUpdateButton button, const QString &caption) override;
     QString ButtonCaption(TUpdateButton button) const override;
     void SetButtonDefault(TUpdateButton button, int mark) override;
@@ -131,6 +134,7 @@ private:
     int m_splashChoice = kSplashNoChoice;
     QString m_statusText;
     QString m_fileText;
+    QString m_progressText;
 
     TImageBox *m_splashImage = nullptr;
     TSplashPanel *m_groupPanel = nullptr;
@@ -158,7 +162,7 @@ private:
     QLabel *m_fileCaption = nullptr;
     QLabel *m_statusLabel = nullptr;
     QLabel *m_fileLabel = nullptr;
-    QProgressBar *m_progress = nullptr;
+    TAmountProgressBar *m_progress = nullptr;
     THomeMadeButton *m_actionButton = nullptr;
     THomeMadeButton *m_cancelFakeButton = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "server/ServerRequests.h"
 #include "update/FileReplace.h"
 #include "update/FileRoutines.h"
+#include "update/TransferProgress.h"
 #include "update/UpdatePanel.h"
 #include "update/WorkFolders.h"
 
@@ -74,6 +75,77 @@ public:
 private:
     TUpdatePanel &m_panel;
     int m_shown = 0;
+};
+
+// The panel as the downloads of the picture step see it: their bar and amount line are left
+// out, since one picture is over before either could be read; the step shows on the bar and
+// the amount line how many of its pictures have arrived.
+class TPictureDownloadPanel : public TUpdatePanel
+{
+public:
+    explicit TPictureDownloadPanel(TUpdatePanel &panel)
+        : m_panel(panel)
+    {
+    }
+    ~TPictureDownloadPanel() override
+    {
+        m_panel.SetProgress(0);
+        m_panel.SetProgressText(QString());
+    }
+    TPictureDownloadPanel(const TPictureDownloadPanel &) = delete;
+    TPictureDownloadPanel &operator=(const TPictureDownloadPanel &) = delete;
+
+    // `done` of `total` pictures have arrived.
+    void ShowCount(qint64 done, qint64 total)
+    {
+        if (total <= 0)
+            return;
+        const int percent = int(std::min<qint64>(100, done * 100 / total));
+        if (percent != m_percentShown || done == total) {
+            m_percentShown = percent;
+            m_panel.SetProgress(percent);
+        }
+        if (const std::optional<QString> text = m_count.Report(done, total))
+            m_panel.SetProgressText(*text);
+    }
+
+    void ShowPanel() override { m_panel.ShowPanel(); }
+    void HidePanel() override { m_panel.HidePanel(); }
+    bool PanelVisible() const override { return m_panel.PanelVisible(); }
+    void HideLoginPanel() override { m_panel.HideLoginPanel(); }
+    void SetStatusText(const QString &text) override { m_panel.SetStatusText(text); }
+    void SetFileText(const QString &text) override { m_panel.SetFileText(text); }
+    QString StatusText() const override { return m_panel.StatusText(); }
+    QString FileText() const override { return m_panel.FileText(); }
+    void SetProgress(int, int) override { }
+    int Progress() const override { return m_panel.Progress(); }
+    void SetProgressText(const QString &) override { }
+    QString ProgressText() const override { return m_panel.ProgressText(); }
+    void SetButtonCaption(TUpdateButton button, const QString &caption) override
+    {
+        m_panel.SetButtonCaption(button, caption);
+    }
+    QString ButtonCaption(TUpdateButton button) const override
+    {
+        return m_panel.ButtonCaption(button);
+    }
+    void SetButtonDefault(TUpdateButton button, int mark) override
+    {
+        m_panel.SetButtonDefault(button, mark);
+    }
+    void EnableButton(TUpdateButton button) override { m_panel.EnableButton(button); }
+    void DisableButton(TUpdateButton button) override { m_panel.DisableButton(button); }
+    void ProcessMessages() override { m_panel.ProcessMessages(); }
+    void Countdown(TUpdateButton caption, const QString &format, unsigned n) override
+    {
+        m_panel.Countdown(caption, format, n);
+    }
+    void ShowUpdateError(const QString &text) override { m_panel.ShowUpdateError(text); }
+
+private:
+    TUpdatePanel &m_panel;
+    TPictureCountText m_count;
+    int m_percentShown = -1;
 };
 
 struct TFileStep
@@ -350,7 +422,11 @@ bool RunPictureStep(TUpdatePanel &panel, TServerConnector &connector, uint32_t &
     // panel unpainted and the cancel button deaf for the whole step.
     QElapsedTimer sinceMessages;
     sinceMessages.start();
+    TPictureDownloadPanel picturePanel(panel);
+    const qint64 pictureCount = qint64(downloads.Nodes().size());
+    qint64 arrived = 0;
     for (const TImageSyncNode &node : downloads.Nodes()) {
+        picturePanel.ShowCount(arrived, pictureCount);
         if (sinceMessages.hasExpired(kMessageSliceMs)) {
             panel.ProcessMessages();
             sinceMessages.restart();
@@ -360,14 +436,16 @@ bool RunPictureStep(TUpdatePanel &panel, TServerConnector &connector, uint32_t &
         const QString target = imagesPath + QString::fromUtf8(node.folder) + PathDelimiter
             + QFile::decodeName(node.name);
         syncAtEnd.wrote = true;
-        if (!DownloadFile(panel, connector, _("Uploading of new images."), DisplayName(node),
+        if (!DownloadFile(picturePanel, connector, _("Uploading of new images."), DisplayName(node),
                           PictureDownloadUrl(node.folder, node.name), kNoDigest, node.size, target,
                           std::nullopt, TReplaceSync::Deferred, DownloadLimits().pictureBytes)) {
             ReportUnlessCancelled(panel, _(kDownloadFailed));
             return false;
         }
         ++counter;
+        ++arrived;
     }
+    picturePanel.ShowCount(arrived, pictureCount);
     return true;
 }
 

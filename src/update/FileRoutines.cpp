@@ -7,6 +7,7 @@
 #include "core/Translation.h"
 #include "platform/SystemProbes.h"
 #include "server/ServerConnector.h"
+#include "update/TransferProgress.h"
 #include "update/UpdatePanel.h"
 
 #include <QDir>
@@ -32,18 +33,20 @@ void ShowTransferProgress(TUpdatePanel &panel, qint64 announced, qint64 transfer
     panel.SetProgress(int(std::min(transferred, announced) / scale), int(announced / scale));
 }
 
-// Puts the connector's progress on the panel for the scope of one download, and takes it off
-// again however the download ends.
+// Puts the connector's progress on the panel for the scope of one download, the bar and the
+// amount line beside it, and takes both off again however the download ends.
 class TDownloadProgress
 {
 public:
-    TDownloadProgress(TServerConnector &connector, TUpdatePanel &panel)
+    TDownloadProgress(TServerConnector &connector, TUpdatePanel &panel, qint64 expectedSize)
         : m_connector(connector)
         , m_panel(panel)
     {
         m_panel.SetProgress(0);
-        m_connector.SetProgressHandler([&panel](qint64 announced, qint64 transferred) {
-            ShowTransferProgress(panel, announced, transferred);
+        ShowAmount(0, expectedSize);
+        m_connector.SetProgressHandler([this, expectedSize](qint64 announced, qint64 transferred) {
+            ShowTransferProgress(m_panel, announced, transferred);
+            ShowAmount(transferred, expectedSize);
         });
         m_connector.EnableProgress(true);
     }
@@ -52,13 +55,22 @@ public:
         m_connector.EnableProgress(false);
         m_connector.SetProgressHandler({});
         m_panel.SetProgress(0);
+        m_panel.SetProgressText(QString());
     }
     TDownloadProgress(const TDownloadProgress &) = delete;
     TDownloadProgress &operator=(const TDownloadProgress &) = delete;
 
 private:
+    void ShowAmount(qint64 transferred, qint64 expectedSize)
+    {
+        if (const std::optional<QString> text
+            = m_amount.Report(std::min(transferred, expectedSize), expectedSize))
+            m_panel.SetProgressText(*text);
+    }
+
     TServerConnector &m_connector;
     TUpdatePanel &m_panel;
+    TTransferProgressText m_amount;
 };
 
 const char *const kDownloadFailed = "An unknown error occurred while downloading file.";
@@ -104,7 +116,7 @@ bool DownloadFile(TUpdatePanel &panel, TServerConnector &connector, const QStrin
         panel.ShowUpdateError(_("File access denied."));
         return false;
     }
-    TDownloadProgress progress(connector, panel);
+    TDownloadProgress progress(connector, panel, expectedSize);
     while (!TUpdatePanel::CancelRequested()) {
         // A body longer than announced is cut off where it passes the size: it fails like any
         // other wrong size, and the disk never holds more than that.

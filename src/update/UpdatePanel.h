@@ -34,6 +34,10 @@ public:
     // The progress bar; `maximum` 100 unless a step says otherwise.
     virtual void SetProgress(int position, int maximum = 100) = 0;
     virtual int Progress() const = 0;
+    // The amount line beside the bar: how much of a download has arrived and how fast, or how
+    // many pictures of the picture step; empty when the step has no amount to show.
+    virtual void SetProgressText(const QString &text) = 0;
+    virtual QString ProgressText() const = 0;
 
     // The two home-made buttons: caption, default mark (0 or 1), enabled state.
     virtual void SetButtonCaption(TUpdateButton button, const QString &caption) = 0;

@@ -30,7 +30,7 @@ constexpr size_t kMaxLoggedTarget = 2048;
 constexpr std::chrono::minutes kSessionLifetime {24}; // PHP's default, unused that long
 
 // The texts after "ERROR:" that the client's message catalogue carries.
-const char *const kLoginRefused = "ERROR:The username is incorrect or account is locked.";
+const char *const kLoginRefused = "ERROR:Wrong login or password, or the account is locked.";
 const char *const kWrongFormat = "ERROR:Wrong data format.";
 const char *const kNotRegistered = "ERROR:Register to receive updates.";
 

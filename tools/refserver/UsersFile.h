@@ -18,7 +18,7 @@ struct TRefUser
 {
     std::string login; // compared without regard to letter case
     std::string passwordHash; // libsodium password hash string ("$argon2id$...")
-    bool locked = false; // login refused with "The username is incorrect or account is locked."
+    bool locked = false; // login refused with "Wrong login or password, or the account is locked."
     bool unregistered = false; // login refused with "Register to receive updates."
 };
 

@@ -4,6 +4,7 @@
 #include "accounts/UserDatabase.h"
 #include "catalog/Database.h"
 #include "core/AppContext.h"
+#include "core/Translation.h"
 #include "refserver/RefServerSandbox.h"
 #include "server/ServerConnector.h"
 #include "testsupport/PromptRecorder.h"
@@ -92,10 +93,38 @@ TEST_F(LoginUnitTest, RefusalShowsTheServerTextAndOffersNoLocalProfile)
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.shown()[0].kind, TPromptKind::Warning);
     EXPECT_EQ(prompts.lastText(),
-              QStringLiteral("The username is incorrect or account is locked."));
+              QStringLiteral("Wrong login or password, or the account is locked."));
     EXPECT_EQ(hints, 1);
     EXPECT_FALSE(AppContext().OnlineSession);
     EXPECT_EQ(AppContext().CurrentUserId, 0);
+}
+
+// The server's refusal reaches the user in the interface's language, and tells a wrong password
+// and an unknown login apart in neither.
+TEST_F(LoginUnitTest, RefusalTextIsTranslatedAndTheSameForLoginAndPassword)
+{
+    struct Case
+    {
+        const char *language;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("Wrong login or password, or the account is locked.")},
+        {"ru", QStringLiteral("Неверный логин или пароль, либо учётная запись заблокирована.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        UseLanguage(QString::fromLatin1(c.language));
+        for (const QString &login : {QStringLiteral("mech"), QStringLiteral("nobody")}) {
+            prompts.clear();
+            AppContext().OnlineSession = false;
+            AppContext().SessionId.clear();
+            EXPECT_FALSE(Login(login, "wrong"));
+            ASSERT_EQ(prompts.count(), 1) << login.toStdString();
+            EXPECT_EQ(prompts.lastText(), c.shown) << login.toStdString();
+        }
+    }
+    UseLanguage(QStringLiteral("en"));
 }
 
 // Replies without a verdict: the local profile is offered, after the connection warning unless

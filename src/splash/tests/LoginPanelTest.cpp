@@ -300,7 +300,7 @@ TEST_F(LoginPanelTest, RefusalShowsTheRecoveryHintAndTheServerText)
     TypeAndLogin(*splash, QString(), QStringLiteral("secret"));
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.lastText(),
-              QStringLiteral("The username is incorrect or account is locked."));
+              QStringLiteral("Wrong login or password, or the account is locked."));
     TBalloonHint *hint = Child<TBalloonHint>(*splash, "RememberHint");
     EXPECT_TRUE(hint->isVisible());
     EXPECT_EQ(hint->anchor(), Child<QLabel>(*splash, "LoginForgotPasswordLabel"));

@@ -7,7 +7,9 @@
 #include "widgets/ImageBox.h"
 #include "widgets/PictureLoader.h"
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -121,6 +123,34 @@ TEST_F(SplashForm, LongCaptionsWidenTheButtonPairStillCentred)
     EXPECT_NEAR((widened.left() + cancel->geometry().right()) / 2.0, 238, 2);
     splash->SetButtonCaption(TUpdateButton::Action, QString(longCaption).replace("%u", "9"));
     EXPECT_EQ(action->geometry(), widened) << "no jitter while a count ticks down";
+}
+
+// The amount of a download is written on the bar, the two lines above keep the step and the
+// file; an empty text leaves the bar bare again.
+TEST_F(SplashForm, ProgressTextIsWrittenOnTheBarAndLeavesTheLinesAlone)
+{
+    auto splash = TSplashForm::Create(host);
+    auto *bar = Child<QProgressBar>(*splash, "UpdateProgressBar");
+    splash->SetStatusText(QStringLiteral("Downloading file."));
+    splash->SetFileText(QStringLiteral("database.sqb (33.00 Mb)"));
+    splash->SetProgress(40, 100);
+    EXPECT_FALSE(bar->isTextVisible());
+    const QString amounts[] = {QStringLiteral("12.30 Mb of 33.00 Mb, 2.10 Mb/s, 0:10 left"),
+                               // A text with the bar's own places is shown as it is.
+                               QStringLiteral("50% of %v %m %p")};
+    for (const QString &amount : amounts) {
+        splash->SetProgressText(amount);
+        EXPECT_TRUE(bar->isTextVisible());
+        EXPECT_EQ(bar->text(), amount);
+        EXPECT_EQ(splash->ProgressText(), amount);
+    }
+    EXPECT_EQ(Child<QLabel>(*splash, "UpdateStatusText")->text(),
+              QStringLiteral("Downloading file."));
+    EXPECT_EQ(Child<QLabel>(*splash, "UpdateFileText")->text(),
+              QStringLiteral("database.sqb (33.00 Mb)"));
+    splash->SetProgressText(QString());
+    EXPECT_FALSE(bar->isTextVisible());
+    EXPECT_EQ(splash->ProgressText(), QString());
 }
 
 TEST_F(SplashForm, UpdateErrorClearsAPendingCancelAndCountsDownFinish)

@@ -7,6 +7,7 @@
 #include "update/tests/UpdateFixture.h"
 
 #include "core/TextUtil.h"
+#include "core/Translation.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "platform/SystemProbes.h"
@@ -550,6 +551,61 @@ TEST_F(TDataUpdateTest, PictureProgressMovesForwardAndEndsEachPassAt100)
     EXPECT_EQ(passes[0], (QList<int> {14, 28, 42, 57, 71, 85, 99})); // 7 folders, from 1
     EXPECT_EQ(passes[1], (QList<int> {12, 25, 37, 50, 62, 75, 87, 99})); // 9 lines, from 0
     EXPECT_EQ(passes[2], (QList<int> {14, 28, 42, 57, 71, 85})); // 7 deletions, from 0
+}
+
+// The picture step shows on the bar and beside it how many of its pictures have arrived, the
+// downloads of single pictures none of their own; in both languages.
+TEST_F(TDataUpdateTest, PictureStepShowsHowManyPicturesHaveArrived)
+{
+    struct Case
+    {
+        const char *language;
+        QString first, last;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("pictures 0 of 30"), QStringLiteral("pictures 30 of 30")},
+        {"ru", QStringLiteral("0 изображений из 30"), QStringLiteral("30 изображений из 30")},
+    };
+    sandbox.Server().SetDelayMs(10); // at least 300 ms for the step
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        UseLanguage(QString::fromLatin1(c.language));
+        QDir(Program(QStringLiteral("images"))).removeRecursively();
+        for (int i = 0; i < 30; ++i)
+            Serve("images/5/" + std::to_string(i) + ".jpg", Pattern(2000, 'p'));
+        panel.progressTexts.clear();
+        QList<int> barDuringPictures;
+        bool inPictures = false;
+        panel.onStatus
+            = [&](const QString &status) { inPictures = status == _("Uploading of new images."); };
+        panel.onProgress = [&](int position, int maximum) {
+            if (inPictures) {
+                barDuringPictures << position;
+                EXPECT_EQ(maximum, 100);
+            }
+        };
+        const auto end = Run().end;
+        panel.onStatus = {};
+        panel.onProgress = {};
+        EXPECT_EQ(end, TDataUpdateResult::Complete);
+        ASSERT_GE(panel.progressTexts.size(), 3) << panel.progressTexts.join('|').toStdString();
+        EXPECT_EQ(panel.progressTexts.first(), c.first);
+        EXPECT_EQ(panel.progressTexts.at(panel.progressTexts.size() - 2), c.last);
+        EXPECT_EQ(panel.progressTexts.last(), QString());
+        // Paced: not one text per picture.
+        EXPECT_LT(panel.progressTexts.size(), 30);
+        // The bar goes from empty to full, never back, and is emptied at the end of the step.
+        const qsizetype full = barDuringPictures.indexOf(100);
+        ASSERT_GE(full, 2) << ::testing::PrintToString(barDuringPictures);
+        EXPECT_EQ(barDuringPictures.first(), 0);
+        for (qsizetype i = 1; i <= full; ++i)
+            EXPECT_GE(barDuringPictures[i], barDuringPictures[i - 1]);
+        ASSERT_GT(barDuringPictures.size(), full + 1);
+        for (qsizetype i = full + 1; i < barDuringPictures.size(); ++i)
+            EXPECT_EQ(barDuringPictures[i], 0);
+        EXPECT_EQ(TreeOf(Program(QStringLiteral("images/5"))).size(), 30);
+    }
+    UseLanguage(QStringLiteral("en"));
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "update/WorkFolders.h"
 #include "update/tests/UpdateFixture.h"
 
+#include "core/Translation.h"
 #include "platform/Folders.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
@@ -191,6 +193,57 @@ TEST_F(TUpdateFixture, DownloadRepeatedAfterAMismatchSucceedsWithTheWholeFile)
                              kNoDigest, fresh.size(), target));
     EXPECT_EQ(ReadAll(target), fresh);
     EXPECT_EQ(prompts.count(), 0);
+}
+
+// The amount line beside the bar during a real download, in both languages: there from the
+// start, whenever the bar moves, ending at the whole size, at most four texts a second, and gone
+// once the download is over.
+TEST_F(TUpdateFixture, DownloadShowsItsAmountBesideTheBar)
+{
+    struct Case
+    {
+        const char *language;
+        QString first, lastPrefix;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("0 bytes of 3.00 Mb"), QStringLiteral("3.00 Mb of 3.00 Mb")},
+        {"ru", QStringLiteral("0 байт из 3,00 Мб"), QStringLiteral("3,00 Мб из 3,00 Мб")},
+    };
+    const QByteArray fresh = Pattern(3 * 1024 * 1024, 'm');
+    Serve("database.sqb", fresh);
+    const QString target = Program(QStringLiteral("database.sqb"));
+    const QLocale savedLocale;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        UseLanguage(QString::fromLatin1(c.language));
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.language)));
+        panel.progressTexts.clear();
+        QFile::remove(target);
+        int movesWithoutText = 0;
+        panel.onProgress = [&](int position, int) {
+            if (position > 0 && panel.progressText.isEmpty())
+                ++movesWithoutText;
+        };
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_TRUE(
+            DownloadFile(panel, connector, _("Downloading file."), QStringLiteral("database.sqb"),
+                         RequestUrl(TServerRequest::DatabaseDownload),
+                         QString::fromStdString(ServedMd5("database.sqb")), fresh.size(), target));
+        const qint64 ms = elapsed.elapsed();
+        panel.onProgress = {};
+        EXPECT_EQ(movesWithoutText, 0);
+        ASSERT_GE(panel.progressTexts.size(), 3);
+        EXPECT_EQ(panel.progressTexts.first(), c.first);
+        EXPECT_TRUE(panel.progressTexts.at(panel.progressTexts.size() - 2).startsWith(c.lastPrefix))
+            << panel.progressTexts.at(panel.progressTexts.size() - 2).toStdString();
+        EXPECT_EQ(panel.progressTexts.last(), QString());
+        EXPECT_EQ(panel.progressText, QString());
+        // The first, the last and one for every quarter second in between, and the empty one.
+        EXPECT_LE(panel.progressTexts.size(), 3 + ms / 250);
+    }
+    UseLanguage(QStringLiteral("en"));
+    QLocale::setDefault(savedLocale);
 }
 
 TEST_F(TUpdateFixture, CancelDuringADownloadStopsItWithoutAMessage)

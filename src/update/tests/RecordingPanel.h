@@ -49,6 +49,12 @@ public:
             onProgress(position, maximum);
     }
     int Progress() const override { return progress; }
+    void SetProgressText(const QString &text) override
+    {
+        progressText = text;
+        progressTexts << text;
+    }
+    QString ProgressText() const override { return progressText; }
 
     void SetButtonCaption(TUpdateButton button, const QString &caption) override
     {
@@ -95,13 +101,13 @@ public:
     void CancelWhen(const QString &prefix) { cancelAt = prefix; }
 
     bool visible = true;
-    QString status, file, actionCaption, cancelCaption;
+    QString status, file, progressText, actionCaption, cancelCaption;
     int progress = 0;
     int progressMaximum = 100;
     int actionDefault = 0, cancelDefault = 0;
     bool actionEnabled = true, cancelEnabled = true;
     int processCalls = 0;
-    QStringList statuses, errors, countdowns, log;
+    QStringList statuses, errors, countdowns, log, progressTexts;
     QList<int> progressCalls;
     std::function<void(int, int)> onProgress;
     std::function<void(const QString &)> onStatus;

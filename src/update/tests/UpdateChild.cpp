@@ -58,6 +58,8 @@ public:
         }
     }
     int Progress() const override { return progress; }
+    void SetProgressText(const QString &text) override { progressText = text; }
+    QString ProgressText() const override { return progressText; }
     void SetButtonCaption(TUpdateButton, const QString &) override { }
     QString ButtonCaption(TUpdateButton) const override { return {}; }
     void SetButtonDefault(TUpdateButton, int) override { }
@@ -73,7 +75,7 @@ public:
 
 private:
     bool visible = true;
-    QString status, file;
+    QString status, file, progressText;
     int progress = 0;
 };
 

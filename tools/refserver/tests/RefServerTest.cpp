@@ -137,11 +137,12 @@ TEST_F(RefServerHttpTest, LoginAnswers)
     const std::string sid = NewSession();
     EXPECT_EQ(sid.size(), 26u);
     EXPECT_EQ(Login("unknown", "mech", "secret"), "INVALID");
-    EXPECT_EQ(Login(sid, "mech", "bad"), "ERROR:The username is incorrect or account is locked.");
+    EXPECT_EQ(Login(sid, "mech", "bad"),
+              "ERROR:Wrong login or password, or the account is locked.");
     EXPECT_EQ(Login(sid, "nobody", "secret"),
-              "ERROR:The username is incorrect or account is locked.");
+              "ERROR:Wrong login or password, or the account is locked.");
     EXPECT_EQ(Login(sid, "locked", "secret"),
-              "ERROR:The username is incorrect or account is locked.");
+              "ERROR:Wrong login or password, or the account is locked.");
     EXPECT_EQ(Login(sid, "guest", "secret"), "ERROR:Register to receive updates.");
     EXPECT_EQ(sandbox.Server().SessionLogin(sid), "");
     EXPECT_EQ(Login(sid, "MECH", "secret"), "LOGGEDIN");
@@ -236,9 +237,9 @@ TEST_F(RefServerHttpTest, OverlongUtf8NamesNobody)
     sandbox.AddUser("admin", "secret");
     const std::string sid = NewSession();
     EXPECT_EQ(Login(sid, "\xc1\x81\x44MIN", "secret"),
-              "ERROR:The username is incorrect or account is locked.");
+              "ERROR:Wrong login or password, or the account is locked.");
     EXPECT_EQ(Login(sid, "adm\xc0\x80in", "secret"),
-              "ERROR:The username is incorrect or account is locked.");
+              "ERROR:Wrong login or password, or the account is locked.");
     EXPECT_EQ(Login(sid, "ADMIN", "secret"), "LOGGEDIN");
 }
 
