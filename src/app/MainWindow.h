@@ -2,6 +2,7 @@
 // sequence; TMainWindowSeams are its test hooks; AddQueryField gives a query its fields.
 #pragma once
 
+#include "app/PanelStacking.h"
 #include "catalog/Database.h"
 #include "catalog/Query.h"
 #include "core/MainState.h"
@@ -249,6 +250,7 @@ private:
     TNavigationPanels *m_navigation = nullptr;
     std::unique_ptr<TCarCascade> m_cascade;
     std::unique_ptr<TResultTools> m_tools;
+    TPropertyPanelOrder m_panelOrder;
     TQueryModel *m_resultModel = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_feedback = nullptr;
