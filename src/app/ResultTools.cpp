@@ -221,6 +221,8 @@ void TResultTools::Connect()
     NothingFoundLabel->hide();
     FiltersInForcePanel = NewFiltersInForcePanel(m_window, m_window.ResultGrid->viewport());
     overlay->addWidget(FiltersInForcePanel, 0, Qt::AlignCenter);
+    overlay->insertStretch(0, 1); // the message and its filters together, in the middle
+    overlay->addStretch(1);
     connect(&m_window.ResultQuery, &TQuery::afterOpen, this, [this] {
         ShowResultCount();
         ApplyPendingPart();
