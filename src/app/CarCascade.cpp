@@ -223,7 +223,9 @@ void TCarCascade::ConnectCarLists()
     const std::pair<TIdComboBox *, void (TCarCascade::*)()> categoryLists[]
         = {{m_panels->list(TList::Category), &TCarCascade::CategoryChanged},
            {m_panels->list(TList::TextLinkCategory), &TCarCascade::FakeCategoryChanged}};
-    for (const auto &[list, changed] : categoryLists) {
+    for (const auto &entry : categoryLists) {
+        TIdComboBox *list = entry.first;
+        void (TCarCascade::*changed)() = entry.second;
         connect(list, &TIdComboBox::itemSelected, this, [this, list, changed] {
             SyncQueryToCombo(list, SubGroupQuery, QStringLiteral("SubGroup_ID"));
             if (list->currentId() != State.SubGroupID) {
