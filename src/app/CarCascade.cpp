@@ -218,13 +218,19 @@ void TCarCascade::ConnectCarLists()
             MarkChanged();
         }
     });
-    for (TIdComboBox *list :
-         {m_panels->list(TList::Category), m_panels->list(TList::TextLinkCategory)}) {
-        connect(list, &TIdComboBox::itemSelected, this, [this, list] {
+    // Each mode's category list runs its own step: the text-link one also resets the type lists
+    // and reloads the piston and brake-pad tolerances.
+    const std::pair<TIdComboBox *, void (TCarCascade::*)()> categoryLists[]
+        = {{m_panels->list(TList::Category), &TCarCascade::CategoryChanged},
+           {m_panels->list(TList::TextLinkCategory), &TCarCascade::FakeCategoryChanged}};
+    for (const auto &entry : categoryLists) {
+        TIdComboBox *list = entry.first;
+        void (TCarCascade::*changed)() = entry.second;
+        connect(list, &TIdComboBox::itemSelected, this, [this, list, changed] {
             SyncQueryToCombo(list, SubGroupQuery, QStringLiteral("SubGroup_ID"));
             if (list->currentId() != State.SubGroupID) {
                 State.SubGroupID = list->currentId();
-                CategoryChanged();
+                (this->*changed)();
             }
         });
     }

@@ -270,21 +270,24 @@ void TMainWindow::UpdateViewActions()
         bool shown;
         bool enabled;
     };
+    // A dimension panel's entry is there whenever the group can show the panel (so that a closed
+    // one can be brought back), and enabled when the chosen category shows it.
+    const auto PropertyRow = [&](QAction *action, lookup::TPropertyKind kind) {
+        return Row {action, nav.propertyPanel(kind),
+                    PropertyPanelAllowed(kind, State.TrueModelMode,
+                                         State.GroupSpecialKinds | State.PropertyKinds),
+                    PropertyPanelAllowed(kind, State.TrueModelMode, State.PropertyKinds)};
+    };
     const Row rows[] = {
         {SortPanelAction, nav.sortPanel(), true, true},
         {CarNavFakeAction, nav.carPanel(false), textLinks, true},
         {CarNavPaneAction, nav.carPanel(true), !textLinks, true},
         {FilterAction, nav.filterPanel(), true, true},
-        {FilterJointAction, nav.propertyPanel(lookup::TPropertyKind::CvJoint), textLinks,
-         State.PropertyKinds.test(1)},
-        {FilterArmBushAction, nav.propertyPanel(lookup::TPropertyKind::ArmBush), textLinks,
-         State.PropertyKinds.test(2)},
-        {FilterBearingAction, nav.propertyPanel(lookup::TPropertyKind::Bearing), textLinks,
-         State.PropertyKinds.test(3)},
-        {FilterCylinderPistonAction, nav.propertyPanel(lookup::TPropertyKind::CylinderPiston),
-         textLinks, State.PropertyKinds.test(4)},
-        {FilterBrakePadAction, nav.propertyPanel(lookup::TPropertyKind::BrakePad), textLinks,
-         State.PropertyKinds.test(4)},
+        PropertyRow(FilterJointAction, lookup::TPropertyKind::CvJoint),
+        PropertyRow(FilterArmBushAction, lookup::TPropertyKind::ArmBush),
+        PropertyRow(FilterBearingAction, lookup::TPropertyKind::Bearing),
+        PropertyRow(FilterCylinderPistonAction, lookup::TPropertyKind::CylinderPiston),
+        PropertyRow(FilterBrakePadAction, lookup::TPropertyKind::BrakePad),
     };
     for (const Row &row : rows) {
         row.action->setVisible(row.shown);
@@ -343,18 +346,10 @@ void TMainWindow::ApplyLayout(int mode, bool forced)
     last = StackToolPanel(nav.sortPanel(), last, true);
     last = StackToolPanel(ActiveCarPanel(), last, true);
     last = StackToolPanel(nav.filterPanel(), last, true);
-    last = StackToolPanel(nav.propertyPanel(lookup::TPropertyKind::CvJoint), last, kinds.test(1));
-    // The search reads the sizes of kinds 2 to 4 in text-link mode only: in car-table mode
-    // their panels would take values that change nothing.
-    const bool textLinks = !State.TrueModelMode;
-    last = StackToolPanel(nav.propertyPanel(lookup::TPropertyKind::ArmBush), last,
-                          textLinks && kinds.test(2));
-    last = StackToolPanel(nav.propertyPanel(lookup::TPropertyKind::Bearing), last,
-                          textLinks && kinds.test(3));
-    last = StackToolPanel(nav.propertyPanel(lookup::TPropertyKind::CylinderPiston), last,
-                          textLinks && kinds.test(4));
-    last = StackToolPanel(nav.propertyPanel(lookup::TPropertyKind::BrakePad), last,
-                          textLinks && kinds.test(4));
+    for (const lookup::TPropertyKind kind :
+         m_panelOrder.For(CatalogDB, State.SelectedVendorID, State.SelectedGroupID))
+        last = StackToolPanel(nav.propertyPanel(kind), last,
+                              PropertyPanelAllowed(kind, State.TrueModelMode, kinds));
     // The current part of the result list is shown.
     const bool partShown = CurrentPartId() >= 1;
     if (partShown) {

@@ -2,6 +2,7 @@
 // sequence; TMainWindowSeams are its test hooks; AddQueryField gives a query its fields.
 #pragma once
 
+#include "app/PanelStacking.h"
 #include "catalog/Database.h"
 #include "catalog/Query.h"
 #include "core/MainState.h"
@@ -258,6 +259,7 @@ private:
     std::unique_ptr<TCarCascade> m_cascade;
     std::unique_ptr<TResultTools> m_tools;
     std::unique_ptr<TCustomerListTools> m_lists;
+    TPropertyPanelOrder m_panelOrder;
     TQueryModel *m_resultModel = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_feedback = nullptr;

@@ -4,6 +4,7 @@
 #include "app/ResultTools.h"
 
 #include "app/CarCascade.h"
+#include "app/FiltersInForce.h"
 #include "app/MainWindow.h"
 
 #include "core/AppContext.h"
@@ -218,6 +219,10 @@ void TResultTools::Connect()
     auto *overlay = new QVBoxLayout(m_window.ResultGrid->viewport());
     overlay->addWidget(NothingFoundLabel, 0, Qt::AlignCenter);
     NothingFoundLabel->hide();
+    FiltersInForcePanel = NewFiltersInForcePanel(m_window, m_window.ResultGrid->viewport());
+    overlay->addWidget(FiltersInForcePanel, 0, Qt::AlignCenter);
+    overlay->insertStretch(0, 1); // the message and its filters together, in the middle
+    overlay->addStretch(1);
     connect(&m_window.ResultQuery, &TQuery::afterOpen, this, [this] {
         ShowResultCount();
         ApplyPendingPart();
@@ -225,6 +230,7 @@ void TResultTools::Connect()
     connect(&m_window.ResultQuery, &TQuery::beforeClose, this, [this] {
         ResultCountLabel->clear();
         NothingFoundLabel->hide();
+        FiltersInForcePanel->ShowFilters(false);
     });
 
     // Several rows may be selected for copying; the current row still drives the detail panel.
@@ -273,11 +279,26 @@ void TResultTools::Connect()
 
 // --- count and "nothing found"
 
+TFiltersInForcePanel *TResultTools::NewFiltersInForcePanel(TMainWindow &window, QWidget *parent)
+{
+    TNavigationPanels &panels = *window.m_navigation;
+    return new TFiltersInForcePanel(
+        [&window, &panels] {
+            const lookup::SearchCriteria c = window.CurrentSearchCriteria();
+            return FiltersInForce(c, FilterNamesOf(panels, c));
+        },
+        [&window, &panels](TFilterKind kind) {
+            ClearFilterInForce(kind, panels, window.State, [&window] { window.RequestSearch(); });
+        },
+        parent);
+}
+
 void TResultTools::ShowResultCount()
 {
     const int rows = m_window.ResultQuery.active() ? m_window.ResultQuery.recordCount() : 0;
     ResultCountLabel->setText(ResultCountText(rows));
     NothingFoundLabel->setVisible(m_window.ResultQuery.active() && rows == 0);
+    FiltersInForcePanel->ShowFilters(m_window.ResultQuery.active() && rows == 0);
 }
 
 void TResultTools::ApplyPendingPart()

@@ -13,6 +13,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPrinter;
+class TFiltersInForcePanel;
 class TMainWindow;
 
 // The result list's tools of one main window, which owns them; they work on its controls.
@@ -70,6 +71,9 @@ private:
     void UpdateHistoryActions();
     void RestorePropertyChoices(const TNavigationPoint &point);
 
+    // The filters-in-force panel below the "nothing found" message, on the window's choices.
+    static TFiltersInForcePanel *NewFiltersInForcePanel(TMainWindow &window, QWidget *parent);
+
     TMainWindow &m_window;
     QAction *ExportListAction = nullptr;
     QAction *PrintListAction = nullptr;
@@ -80,6 +84,7 @@ private:
     QAction *FocusOemAction = nullptr;
     QLabel *ResultCountLabel = nullptr; // the status bar's count of the last search
     QLabel *NothingFoundLabel = nullptr; // over the empty result list
+    TFiltersInForcePanel *FiltersInForcePanel = nullptr; // below it: what narrows the list
     TNavigationHistory m_history;
     int m_pendingPartId = -1;
     bool m_restoringPoint = false;

@@ -70,6 +70,15 @@ std::string Int(int64_t value)
     return std::to_string(value);
 }
 
+bool AnySet(const PropertyFilter &filter, int dimensions)
+{
+    for (int i = 0; i < dimensions; ++i) {
+        if (filter.IsSet(i))
+            return true;
+    }
+    return false;
+}
+
 class TBuilder
 {
 public:
@@ -94,6 +103,10 @@ private:
         return m_statement.Params.back().Name;
     }
     bool Active(int kind) const { return c.PropertyKinds.test(size_t(kind)); }
+    bool CvJointFiltered() const
+    {
+        return Active(kKindCvJoint) && (c.CvJoint.Type >= 0 || AnySet(c.CvJoint, 3));
+    }
 
     void SortJoins();
     void CarConditions();
@@ -113,15 +126,6 @@ private:
     bool m_conditionWritten = false;
 };
 
-bool AnySet(const PropertyFilter &filter, int dimensions)
-{
-    for (int i = 0; i < dimensions; ++i) {
-        if (filter.IsSet(i))
-            return true;
-    }
-    return false;
-}
-
 TStatement TBuilder::Build(std::string_view languagePrefix)
 {
     CheckSearchLimits(c);
@@ -136,7 +140,10 @@ TStatement TBuilder::Build(std::string_view languagePrefix)
         Line("INNER JOIN OemPart op ON (p.Part_ID = op.[Part])");
         Line("INNER JOIN OEM o ON (op.[OEM] = o.[OEM])");
     }
-    if (Active(kKindCvJoint))
+    // The joint options restrict the list only when a joint type or dimension asks for them:
+    // with the kind merely offered (a category of CV joints, or "All" of a vendor whose groups
+    // include one), every part of the selection is listed.
+    if (CvJointFiltered())
         Line("INNER JOIN OptionsJoint oj ON (p.Part_ID = oj.[Part])");
     if (c.TrueModelMode) {
         Line("INNER JOIN PartCompat pc ON (pc.Part = p.Part_ID)");
@@ -224,7 +231,7 @@ void TBuilder::CarConditions()
         Condition("pc.[Engine] = " + Int(c.EngineID) + " OR (pc.[Engine] IS NULL))");
     if (c.TransmissionID > 0)
         Condition("pc.Transmission = " + Int(c.TransmissionID) + " OR (pc.Transmission IS NULL))");
-    if (Active(kKindCvJoint))
+    if (CvJointFiltered())
         CvJointConditions();
 }
 
@@ -244,7 +251,7 @@ void TBuilder::TextLinkConditions()
         for (int i = 0; i < 3; ++i)
             RangeCondition("bps.", c.BrakePad, i);
     }
-    if (Active(kKindCvJoint))
+    if (CvJointFiltered())
         CvJointConditions();
 }
 

@@ -218,14 +218,24 @@ bool IsCyrillicCapital(char32_t c)
     return (c >= kCyrillicA && c <= kCyrillicYa) || c == kCyrillicYo;
 }
 
-// The raw words of a text, before folding (see SplitSearchWords).
-std::vector<std::u32string> RawWords(const std::u32string &text)
+// Where an OEM number ends: a comma, a semicolon, a line break or another control character.
+// Blanks stay inside the number ("5QF 498 455 W", as catalogues write them); the OEM list
+// separates its numbers by commas.
+bool IsOemSeparator(char32_t c)
 {
+    return c == ',' || c == ';' || (c >= 1 && c < 32);
+}
+
+// The raw words of a text, before folding (see SplitSearchWords). A code or name word ends at a
+// blank or control character, an OEM word at an OEM separator.
+std::vector<std::u32string> RawWords(const std::u32string &text, bool oem)
+{
+    const auto ends = [oem](char32_t c) { return oem ? IsOemSeparator(c) : IsSearchBlank(c); };
     std::vector<std::u32string> words;
     const size_t n = text.size();
     size_t i = 0;
     for (;;) {
-        while (i < n && IsSearchBlank(text[i]))
+        while (i < n && (IsSearchBlank(text[i]) || ends(text[i])))
             ++i;
         if (i >= n)
             break;
@@ -245,7 +255,7 @@ std::vector<std::u32string> RawWords(const std::u32string &text)
                 word.push_back(text[i++]);
             }
         } else {
-            while (i < n && !IsSearchBlank(text[i]))
+            while (i < n && !ends(text[i]))
                 word.push_back(text[i++]);
         }
         words.push_back(std::move(word));
@@ -314,7 +324,7 @@ std::string NormalizeOem(std::string_view word)
 void SplitSearchWords(std::string_view text, bool oem, std::vector<std::string> &words)
 {
     words.clear();
-    for (const std::u32string &raw : RawWords(DecodeUtf8(text))) {
+    for (const std::u32string &raw : RawWords(DecodeUtf8(text), oem)) {
         std::string word = oem ? NormalizeOemChars(raw) : FoldWordChars(raw, true);
         if (word.empty())
             continue;

@@ -43,10 +43,12 @@ std::string FoldSearchWord(std::string_view word);
 // everything else dropped. May be empty.
 std::string NormalizeOem(std::string_view word);
 
-// Fills `words` with the words of a filter text: blank-separated, or between double quotes
-// (a doubled quote inside stands for one; a missing closing quote ends the word at the end of
-// the text). Each word is replaced by its OEM form (`oem`) or by its folded form in upper case;
-// empty words and repeats are dropped, the first occurrence keeping its place.
+// Fills `words` with the words of a filter text: blank-separated (for `oem`: separated by
+// commas, semicolons and control characters such as line breaks, so that blanks stay inside an
+// OEM number), or between double quotes (a doubled quote inside stands for one; a missing
+// closing quote ends the word at the end of the text). Each word is replaced by its OEM form
+// (`oem`) or by its folded form in upper case; empty words and repeats are dropped, the first
+// occurrence keeping its place.
 void SplitSearchWords(std::string_view text, bool oem, std::vector<std::string> &words);
 
 // A real for a statement: fixed notation, at most 15 significant digits, no trailing zeros or

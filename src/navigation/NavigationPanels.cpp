@@ -157,6 +157,8 @@ void TNavigationPanels::buildFilterPanel()
     form->addRow(_("Code:"), CodeEdit);
     form->addRow(_("Name:"), NameEdit);
     form->addRow(_("OEM:"), OEMEdit);
+    // Blanks belong to an OEM number ("5QF 498 455 W"): several numbers take commas.
+    OEMEdit->setPlaceholderText(_("numbers separated by commas"));
     FilterClearButton = new QPushButton(_("Reset"), body);
     FilterClearButton->setObjectName(QStringLiteral("FilterClearButton"));
     FilterClearButton->setStatusTip(_("|Reset all filter fileds").mid(1));

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIdRole = Qt::UserRole;
@@ -131,18 +133,46 @@ void TIdComboBox::resetToAll()
     setSingleItem(_("All"));
 }
 
+namespace {
+
+// The one item the list's completer offers for `typed` (by its own rule: containing or
+// starting with the text, ignoring case), or -1 when it offers none or several.
+int SingleCompletion(const TIdComboBox *list, const QString &typed)
+{
+    const QCompleter *completer = list->completer();
+    if (!completer || typed.isEmpty())
+        return -1;
+    const bool contains = completer->filterMode() == Qt::MatchContains;
+    int found = -1;
+    for (int i = 0; i < list->count(); ++i) {
+        const QString text = list->itemText(i);
+        const bool match = contains ? text.contains(typed, Qt::CaseInsensitive)
+                                    : text.startsWith(typed, Qt::CaseInsensitive);
+        if (!match)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+} // namespace
+
 bool CommitTypedItem(TIdComboBox *list, int key)
 {
     if (key != 13 || !list)
         return false;
     const QString typed = list->currentText();
-    int index = 0;
+    int index = -1;
     for (int i = 0; i < list->count(); ++i) {
         if (list->itemText(i).compare(typed, Qt::CaseInsensitive) == 0) {
             index = i;
             break;
         }
     }
+    if (index < 0)
+        index = std::max(SingleCompletion(list, typed), 0);
     if (QCompleter *completer = list->completer(); completer && completer->popup())
         completer->popup()->hide();
     list->setCurrentIndex(list->count() > 0 ? index : -1);

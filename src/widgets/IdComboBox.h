@@ -60,5 +60,6 @@ private:
 
 // The Enter-key behaviour of every typed list: only Enter (character code 13) is handled;
 // other keys pass (false). The first item whose text equals the typed text, ignoring letter
-// case, is selected, or item 0 when none does; then the list's selection handler runs.
+// case, is selected; else the one item the drop-down completes the text to ("toy" to TOYOTA);
+// else item 0; then the list's selection handler runs.
 bool CommitTypedItem(TIdComboBox *list, int key);

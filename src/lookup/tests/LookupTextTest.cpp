@@ -75,13 +75,20 @@ QString NormalizeOem(const QString &word)
     return result;
 }
 
-QStringList RawWords(const QString &text)
+// OEM numbers end at commas, semicolons and control characters; blanks stay inside them.
+bool EndsOemWord(QChar c)
 {
+    return c == u',' || c == u';' || (c.unicode() >= 1 && c.unicode() < 32);
+}
+
+QStringList RawWords(const QString &text, bool oem)
+{
+    const auto ends = [oem](QChar c) { return oem ? EndsOemWord(c) : IsSearchBlank(c); };
     QStringList words;
     const qsizetype n = text.size();
     qsizetype i = 0;
     for (;;) {
-        while (i < n && IsSearchBlank(text.at(i)))
+        while (i < n && (IsSearchBlank(text.at(i)) || ends(text.at(i))))
             ++i;
         if (i >= n)
             break;
@@ -101,7 +108,7 @@ QStringList RawWords(const QString &text)
                 word.append(text.at(i++));
             }
         } else {
-            while (i < n && !IsSearchBlank(text.at(i)))
+            while (i < n && !ends(text.at(i)))
                 word.append(text.at(i++));
         }
         words.append(word);
@@ -112,7 +119,7 @@ QStringList RawWords(const QString &text)
 QStringList SplitSearchWords(const QString &text, bool oem)
 {
     QStringList words;
-    for (const QString &raw : RawWords(text)) {
+    for (const QString &raw : RawWords(text, oem)) {
         const QString word = oem ? NormalizeOem(raw) : FoldSearchText(raw).toUpper();
         if (!word.isEmpty() && !words.contains(word, Qt::CaseInsensitive))
             words.append(word);
@@ -232,6 +239,8 @@ TEST(LookupText, WordsAsTheQStringRules)
         "ſs",
         "ᲀᲁᲂᲃᲄᲅᲆ",
         "8200 349 375",
+        "5QF 498 455 W, 1K0 407 271;8200 349 375\n21080-2215012\t2108",
+        "\"a,b\" c, d ,, ;",
         "\"a\"\"b\" c \"d",
         "oO0 оО0 зЗ3",
         "Ab ab AB aB",

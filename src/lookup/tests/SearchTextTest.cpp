@@ -65,9 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase {"-", false, {"-"}}, WordCase {"#12 #12", false, {"#12"}},
         WordCase {"é ü ß", false, {}}, // other letters are not searchable
         WordCase {"\"\" \"  \"", false, {}}, WordCase {"", false, {}},
-        WordCase {"oc-123/45", true, {"0C12345"}}, WordCase {"oc 123", true, {"0C", "123"}},
-        WordCase {"\"oc 123\"", true, {"0C123"}}, WordCase {"- /", true, {}},
-        WordCase {"ос12 OC12", true, {"0C12"}}, // Cyrillic look-alikes equal their Latin twins
+        WordCase {"oc-123/45", true, {"0C12345"}},
+        // OEM numbers: blanks stay inside a number, commas, semicolons and line breaks divide
+        WordCase {"oc 123", true, {"0C123"}}, WordCase {"5QF 498 455 W", true, {"5QF498455W"}},
+        WordCase {" 5QF 498 455 W, 1K0 407 271;8200 349 375 ",
+                  true,
+                  {"5QF498455W", "1K0407271", "8200349375"}},
+        WordCase {
+            "2108-2215012\r\n21080 2215012\t2108", true, {"21082215012", "210802215012", "2108"}},
+        WordCase {"\"oc 123\"", true, {"0C123"}}, WordCase {"\"a,b\", c", true, {"AB", "C"}},
+        WordCase {", ;,", true, {}}, WordCase {"ab 1, AB1", true, {"AB1"}},
+        WordCase {"- /", true, {}},
+        WordCase {"ос12, OC12", true, {"0C12"}}, // Cyrillic look-alikes equal their Latin twins
         WordCase {"ёж", true, {"EЖ"}}));
 
 TEST(SearchText, FoldsCodesAndNames)

@@ -105,7 +105,8 @@ TDatabase *FindCommand::db = nullptr;
 
 TEST_F(FindCommand, DefaultsFollowTheGroupPanel)
 {
-    // Alpha's CV joint group: car tables, kind 1 (only parts with joint options), by code.
+    // Alpha's CV joint group: car tables, kind 1 (the joint panel; no type chosen, so every
+    // part of the group, also one without joint options), by code.
     SearchCriteria c;
     c.VendorID = Alpha;
     c.GroupID = GroupJoints;
@@ -115,7 +116,7 @@ TEST_F(FindCommand, DefaultsFollowTheGroupPanel)
     const TRun run = Find(Catalog({"--vendor", "1", "--group", "10"}));
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, ExpectedTsv(c));
-    EXPECT_EQ(run.out.count(u'\n'), 5) << "header and four rows";
+    EXPECT_EQ(run.out.count(u'\n'), 6) << "header and five rows";
     EXPECT_TRUE(run.err.isEmpty());
 
     // A category without a kind drops the joint options; the database file works as PATH too.
@@ -131,7 +132,10 @@ TEST_F(FindCommand, DefaultsFollowTheGroupPanel)
     all.SortOrder = 1;
     for (int k : {1, 2, 3, 4})
         all.PropertyKinds.set(size_t(k));
-    EXPECT_EQ(Find(Catalog({"--vendor", "1"})).out, ExpectedTsv(all));
+    const TRun allGroups = Find(Catalog({"--vendor", "1", "--group", "0"}));
+    EXPECT_EQ(allGroups.out, ExpectedTsv(all));
+    EXPECT_EQ(allGroups.out.count(u'\n'), 9) << "header and every text-linked part of Alpha";
+    EXPECT_EQ(Find(Catalog({"--vendor", "1"})).out, allGroups.out);
     all.PropertyKinds.reset();
     EXPECT_EQ(Find(Catalog({"--vendor", "1", "--kinds", ""})).out, ExpectedTsv(all));
 }

@@ -180,6 +180,27 @@ INSTANTIATE_TEST_SUITE_P(
                      {VolgaJoint, CatJoints},
                      {NoMarkJoint, CatJoints},
                      {BetaJoint, CatJoints}}},
+        ResultCase {"group All with the joint kind offered: every part of the vendor's groups",
+                    [] {
+                        SearchCriteria c = CarJoints();
+                        c.GroupID = 0;
+                        c.PropertyKinds.set(kKindCvJoint);
+                        return c;
+                    },
+                    {{OuterJoint, CatJoints},
+                     {InnerJoint, 0},
+                     {InnerJoint, CatBushes},
+                     {VolgaJoint, CatJoints},
+                     {NoMarkJoint, CatJoints}}},
+        ResultCase {"a joint type chosen: only the parts whose joint options have it",
+                    [] {
+                        SearchCriteria c = CarJoints();
+                        c.GroupID = 0;
+                        c.PropertyKinds.set(kKindCvJoint);
+                        c.CvJoint.Type = 1;
+                        return c;
+                    },
+                    {{OuterJoint, CatJoints}, {InnerJoint, 0}, {InnerJoint, CatBushes}}},
         ResultCase {"mark: a row without a mark never matches",
                     [] {
                         SearchCriteria c = CarJoints();
@@ -333,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Properties, Results,
     ::testing::Values(
-        ResultCase {"CV joint kind alone: parts with joint options only",
+        ResultCase {"CV joint kind alone: every part, also one without joint options",
                     [] {
                         SearchCriteria c = CarJoints();
                         c.PropertyKinds.set(kKindCvJoint);
@@ -342,7 +363,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{OuterJoint, CatJoints},
                      {InnerJoint, 0},
                      {InnerJoint, CatBushes},
-                     {VolgaJoint, CatJoints}}},
+                     {VolgaJoint, CatJoints},
+                     {NoMarkJoint, CatJoints}}},
         ResultCase {"CV joint teeth within whole tolerances",
                     [] {
                         SearchCriteria c = CarJoints();

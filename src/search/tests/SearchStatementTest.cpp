@@ -312,12 +312,19 @@ INSTANTIATE_TEST_SUITE_P(
                         "AND (oj.[Type] = 1)", "AND (oj.A BETWEEN (22) AND (24))",
                         "AND (oj.B BETWEEN (22.399) AND (22.701))",
                         "AND (oj.C BETWEEN (28) AND (32))", kByName}},
-        StatementCase {"CV joint kind alone joins the options without conditions",
+        StatementCase {"CV joint kind alone restricts nothing: no join, no condition",
                        [](SearchCriteria &c) {
                            c.TrueModelMode = true;
                            c.PropertyKinds.set(kKindCvJoint);
                        },
-                       {kJointJoin, kCarJoin, kByName}},
+                       {kCarJoin, kByName}},
+        StatementCase {"CV joint type alone joins the options",
+                       [](SearchCriteria &c) {
+                           c.TrueModelMode = true;
+                           c.PropertyKinds.set(kKindCvJoint);
+                           c.CvJoint = Filter(3, {});
+                       },
+                       {kJointJoin, kCarJoin, "WHERE (oj.[Type] = 3)", kByName}},
         StatementCase {"CV joint values apply without a type; 0 and less are not set",
                        [](SearchCriteria &c) {
                            c.PropertyKinds.set(kKindCvJoint);
@@ -481,7 +488,7 @@ TEST(SearchStatement, ReusesTheWordListItIsGiven)
 {
     SearchCriteria c;
     c.CodeText = "a";
-    c.OemText = "b c";
+    c.OemText = "b, c";
     TOemHasher hasher;
     QStringList words {QStringLiteral("stale")};
     BuildSearchStatementQt(c, QStringLiteral("Eng"), hasher, words);

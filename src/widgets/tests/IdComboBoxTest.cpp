@@ -31,10 +31,12 @@ struct CommitCase
     int index;
 };
 
-TEST_F(TypedList, EnterSelectsTheTypedItemIgnoringCaseElseTheFirst)
+TEST_F(TypedList, EnterSelectsTheTypedOrTheOnlyCompletedItemElseTheFirst)
 {
+    // "toy" and "ota" complete to TOYOTA alone; "a" to All, AUDI and TOYOTA; "lada" to none.
     const std::vector<CommitCase> table
-        = {{"toyota", 2}, {"TOYOTA", 2}, {"Audi", 1}, {"ваз", 3}, {"toy", 0}, {"", 0}, {"lada", 0}};
+        = {{"toyota", 2}, {"TOYOTA", 2}, {"Audi", 1}, {"ваз", 3}, {"toy", 2},
+           {"ota", 2},    {"ВА", 3},     {"a", 0},    {"", 0},    {"lada", 0}};
     for (const CommitCase &c : table) {
         SCOPED_TRACE(c.typed);
         list.setCurrentIndex(1);
@@ -72,6 +74,18 @@ TEST_F(TypedList, EnterKeyInTheEditBoxCommitsOnce)
     EXPECT_EQ(handler.count(), 1);
     EXPECT_EQ(activated.count(), 0); // no second report through QComboBox's own Enter
     EXPECT_EQ(list.count(), 4); // and nothing inserted
+}
+
+TEST_F(TypedList, EnterTakesTheItemTheDropDownCompletedTo)
+{
+    QSignalSpy handler(&list, &TIdComboBox::itemSelected);
+    list.lineEdit()->setFocus();
+    list.lineEdit()->selectAll();
+    QTest::keyClicks(list.lineEdit(), QStringLiteral("toy"));
+    QTest::keyClick(list.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(list.currentId(), 7);
+    EXPECT_EQ(list.currentText(), QStringLiteral("TOYOTA"));
+    EXPECT_EQ(handler.count(), 1);
 }
 
 TEST(IdComboBox, ListWithoutFirstItemCommitsToItsFirstEntry)
