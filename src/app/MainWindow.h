@@ -30,6 +30,7 @@ class TQueryModel;
 class TNavigationPanels;
 class TCarCascade;
 class TResultTools;
+class TStatusBarInfo;
 class TPartDetailPanel;
 class TIdComboBox;
 class TSearchScheduler;
@@ -249,6 +250,7 @@ private:
     TNavigationPanels *m_navigation = nullptr;
     std::unique_ptr<TCarCascade> m_cascade;
     std::unique_ptr<TResultTools> m_tools;
+    std::unique_ptr<TStatusBarInfo> m_statusInfo;
     TQueryModel *m_resultModel = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_feedback = nullptr;

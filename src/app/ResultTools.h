@@ -14,6 +14,7 @@ class QLabel;
 class QMenu;
 class QPrinter;
 class TMainWindow;
+class TResultColumns;
 
 // The result list's tools of one main window, which owns them; they work on its controls.
 class TResultTools : public QObject
@@ -66,6 +67,7 @@ public:
 
 private:
     void ShowResultCount();
+    void FollowOemListsOfSelection(QAction *copyOem);
     void ApplyPendingPart();
     void UpdateHistoryActions();
     void RestorePropertyChoices(const TNavigationPoint &point);
@@ -78,6 +80,7 @@ private:
     QAction *ForwardAction = nullptr;
     QAction *FocusCodeAction = nullptr;
     QAction *FocusOemAction = nullptr;
+    TResultColumns *m_columns = nullptr; // the result list's widths, by content or by hand
     QLabel *ResultCountLabel = nullptr; // the status bar's count of the last search
     QLabel *NothingFoundLabel = nullptr; // over the empty result list
     TNavigationHistory m_history;

@@ -48,6 +48,9 @@ inline constexpr Def ResultGridColumns {"DetListGrid.Columns", Type::Text, Key::
 inline constexpr Def DetailPaneHeight {"DetailPaneToolPanel.Height", Type::Integer, Key::User, 0,
                                        false};
 
+// The ID of the sort choice the user made last (default 1: by code).
+inline constexpr Def SortOrder {"SortComboBox.SortOrder", Type::Integer, Key::User, 1, false};
+
 // "<tool panel name>.Visible", 0 or 1, default 1: one per navigation tool panel.
 inline constexpr int PanelVisibleDefault = 1;
 inline QString PanelVisibleName(const QString &panelName)

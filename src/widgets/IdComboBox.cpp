@@ -7,8 +7,13 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace {
@@ -57,12 +62,44 @@ private:
     TIdComboBox *m_list;
 };
 
+// Draws every item on one line: a catalogue text with line breaks is one item, not two rows.
+class TSingleLineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = SingleLineText(option->text);
+    }
+};
+
 } // namespace
+
+QString SingleLineText(const QString &text)
+{
+    // The item views hand texts over with their line feeds as Unicode line separators.
+    const auto isBreak = [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+    };
+    if (std::none_of(text.begin(), text.end(), isBreak))
+        return text;
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar &c : line)
+        if (isBreak(c))
+            c = u' ';
+    return line;
+}
 
 TIdComboBox::TIdComboBox(QWidget *parent)
     : QComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
+    setItemDelegate(new TSingleLineDelegate(this));
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] { emit itemSelected(); });
 }
 
@@ -83,9 +120,48 @@ void TIdComboBox::setTypeable(bool typeable)
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionColumn(modelColumn());
     setCompleter(completer);
+    completer->popup()->setItemDelegate(new TSingleLineDelegate(completer->popup()));
     // QComboBox moves its selection to the completed row itself, but reports no choice.
     connect(completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             &TIdComboBox::completerActivated);
+}
+
+int TIdComboBox::popupWidth() const
+{
+    const QFontMetrics metrics(view()->font());
+    int text = 0;
+    for (int i = 0; i < count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(SingleLineText(itemText(i))));
+    // The item's margins, the frame and a scroll bar when the items do not all fit.
+    const int chrome = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 16
+        + 2 * view()->frameWidth()
+        + (count() > maxVisibleItems() ? view()->verticalScrollBar()->sizeHint().width() : 0);
+    int width = std::max(this->width(), text + chrome);
+    if (const QScreen *shown = screen())
+        width = std::min(width, shown->availableGeometry().width());
+    return width;
+}
+
+void TIdComboBox::showPopup()
+{
+    // As wide as the longest item, within the screen; never narrower than the box.
+    view()->setMinimumWidth(popupWidth());
+    QComboBox::showPopup();
+}
+
+void TIdComboBox::paintEvent(QPaintEvent *event)
+{
+    if (isEditable()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    // The chosen item on one line, as in the drop-down.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = SingleLineText(option.currentText);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void TIdComboBox::completerActivated(const QModelIndex &index)

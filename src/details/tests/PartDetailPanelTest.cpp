@@ -179,6 +179,26 @@ TEST_F(DetailFrameTest, LoadsOnlyTheLastRequestAfterTheDelay)
     EXPECT_EQ(hold.load(), 0);
 }
 
+TEST(DetailTitle, OnlyNamesAllInCapitalsAreLowered)
+{
+    const struct
+    {
+        const char *name;
+        const char *title;
+    } cases[] = {
+        {"CV JOINT OUTER", "Cv joint outer"},
+        {"ШРУС НАРУЖНЫЙ 2108", "Шрус наружный 2108"},
+        // Mixed case is the catalogue's spelling: brands and abbreviations stay.
+        {"Outer CV joint Hyundai Tucson", "Outer CV joint Hyundai Tucson"},
+        {"пыльник ШРУСа УАЗ Patriot", "Пыльник ШРУСа УАЗ Patriot"},
+        {"Ñandú BOOT", "Ñandú BOOT"},
+        {"2108-2215012", "2108-2215012"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PartTitleText(QString::fromUtf8(c.name)), QString::fromUtf8(c.title)) << c.name;
+}
+
 TEST_F(DetailFrameTest, NoPartCancelsThePendingLoad)
 {
     const int part = AddPart(QStringLiteral("DR-1"), QStringLiteral("Part"));
