@@ -76,6 +76,41 @@ protected:
     }
 };
 
+// Widens the completer's drop-down of a typed list as the list's own drop-down, within the
+// screen: the completer gives it only the box's width.
+class TPopupWidener : public QObject
+{
+public:
+    TPopupWidener(TIdComboBox *list, QWidget *popup)
+        : QObject(popup)
+        , m_list(list)
+    {
+        popup->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *popup = static_cast<QWidget *>(watched);
+            QRect place = popup->geometry();
+            place.setWidth(std::max(place.width(), m_list->popupWidth()));
+            if (const QScreen *screen = m_list->screen()) {
+                const QRect free = screen->availableGeometry();
+                if (place.right() > free.right())
+                    place.moveRight(free.right());
+                if (place.left() < free.left())
+                    place.moveLeft(free.left());
+            }
+            popup->setGeometry(place);
+        }
+        return false;
+    }
+
+private:
+    TIdComboBox *m_list;
+};
+
 } // namespace
 
 QString SingleLineText(const QString &text)
@@ -121,6 +156,7 @@ void TIdComboBox::setTypeable(bool typeable)
     completer->setCompletionColumn(modelColumn());
     setCompleter(completer);
     completer->popup()->setItemDelegate(new TSingleLineDelegate(completer->popup()));
+    new TPopupWidener(this, completer->popup());
     // QComboBox moves its selection to the completed row itself, but reports no choice.
     connect(completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             &TIdComboBox::completerActivated);

@@ -4,6 +4,7 @@
 #include "app/ResultTools.h"
 #include "app/MainWindow.h"
 #include "app/ResultColumns.h"
+#include "app/StatusBarInfo.h"
 #include "app/tests/MainWindowParts.h"
 #include "catalog/Query.h"
 #include "core/AppContext.h"
@@ -907,4 +908,52 @@ TEST(ResultColumnWidths, KeptWidthsNeverCutATranslatedTitle)
     grid.setColumnWidth(0, 140);
     EXPECT_TRUE(columns.sizedByHand());
     EXPECT_EQ(columns.KeptWidths().value(0), 140);
+}
+
+TEST(StatusBarTexts, UserCatalogueDateAndSize)
+{
+    AppContext().Reset();
+    const struct
+    {
+        const char *login;
+        bool offlineMode, session;
+        const char *text;
+    } users[] = {
+        {"", true, false, "offline"},
+        {"", false, false, "offline"},
+        {"mechanic", false, true, "User: mechanic"},
+        {"mechanic", false, false, "User: mechanic (offline)"}, // a local profile, no session
+        {"mechanic", true, true, "User: mechanic (offline)"},
+    };
+    for (const auto &u : users) {
+        AppContext().CurrentLogin = QString::fromLatin1(u.login);
+        AppContext().OfflineMode = u.offlineMode;
+        AppContext().OnlineSession = u.session;
+        EXPECT_EQ(UserStatusText(), QString::fromLatin1(u.text)) << u.text;
+    }
+    AppContext().Reset();
+
+    QTemporaryDir folder;
+    EXPECT_FALSE(CatalogueFileTime(folder.path()).isValid()) << "no catalogue there";
+    EXPECT_TRUE(CatalogueStatusText(QDateTime()).isEmpty());
+    EXPECT_EQ(CatalogueAboutText(QDateTime(), -1), QStringLiteral("Catalogue: n/a, parts: n/a"));
+    MakeCatalogue(folder.path());
+    const QDateTime stamp(QDate(2026, 3, 9), QTime(10, 0));
+    QFile file(folder.filePath(QStringLiteral("database.sqb")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(CatalogueFileTime(folder.path()), stamp);
+    TDatabase db;
+    db.database = folder.filePath(QStringLiteral("database.sqb"));
+    db.readOnly = true;
+    db.open();
+    EXPECT_EQ(CataloguePartCount(db), 5);
+    const QString date = QLocale().toString(stamp.date(), QLocale::ShortFormat);
+    EXPECT_EQ(CatalogueStatusText(stamp), QStringLiteral("Catalogue: ") + date);
+    EXPECT_EQ(CatalogueAboutText(stamp, 1000),
+              QStringLiteral("Catalogue: ") + date + QStringLiteral(", parts: ")
+                  + QLocale().toString(1000));
+    db.close();
+    EXPECT_EQ(CataloguePartCount(db), -1);
 }

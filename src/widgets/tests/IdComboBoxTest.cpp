@@ -3,6 +3,7 @@
 #include "widgets/IdComboBox.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
@@ -142,4 +143,20 @@ TEST(IdComboBoxItems, ItemsWithLineBreaksShowOnOneLineInAPopupAsWideAsTheLongest
     list.showPopup();
     EXPECT_GE(list.view()->width(), text);
     list.hidePopup();
+
+    // A typed list's suggestions drop down as wide, on one line as well.
+    TIdComboBox typed;
+    typed.setTypeable(true);
+    typed.resize(120, typed.sizeHint().height());
+    typed.addIdItem(QStringLiteral("All"), 0);
+    typed.addIdItem(longest, 7);
+    typed.show();
+    typed.completer()->setCompletionPrefix(QStringLiteral("Kia"));
+    typed.completer()->complete();
+    QAbstractItemView *suggestions = typed.completer()->popup();
+    ASSERT_TRUE(suggestions->isVisible());
+    EXPECT_GE(suggestions->width(), text);
+    EXPECT_EQ(SingleLineText(suggestions->model()->index(0, 0).data().toString()),
+              SingleLineText(longest));
+    suggestions->hide();
 }
