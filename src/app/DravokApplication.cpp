@@ -17,6 +17,13 @@ TDravokApplication::TDravokApplication(int &argc, char **argv)
     InstallApplicationIcon();
 }
 
+QString ProgramTitle()
+{
+    // Not the application's display name: the window system would append that to the title of
+    // every other window ("About ... — Dravok Catalog").
+    return _("Dravok Catalog");
+}
+
 void InstallApplicationIcon()
 {
     // The window list, the task bar and the About window show it.
@@ -62,8 +69,8 @@ int RunGuarded(const std::function<int()> &body)
 
 void TDravokApplication::ShowUncaughtError(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, ProgramTitle(), message, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -86,7 +93,7 @@ void InstallMessageBoxPrompt()
             icon = QMessageBox::Question;
             break;
         }
-        QMessageBox box(icon, QApplication::applicationDisplayName(), text,
+        QMessageBox box(icon, ProgramTitle(), text,
                         buttons == TPromptButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                          : QMessageBox::Ok,
                         QApplication::activeWindow());

@@ -25,6 +25,9 @@ QString CurrentErrorText();
 // instead of aborting the process.
 int RunGuarded(const std::function<int()> &body);
 
+// The program's title, "Dravok Catalog" translated: the main window's and the message boxes'.
+QString ProgramTitle();
+
 // Gives the application its icon (from the program's resources).
 void InstallApplicationIcon();
 

@@ -5,6 +5,8 @@
 #include "app/CarCascade.h"
 #include "app/CustomerListTools.h"
 #include "app/ResultTools.h"
+#include "app/SortChoiceMemory.h"
+#include "app/StatusBarInfo.h"
 
 #include "accounts/Login.h"
 #include "accounts/PasswordKeeper.h"
@@ -220,6 +222,8 @@ void TMainWindow::NavigationFormCreate(TNavigationPanels *nf)
     });
     m_tools->Connect();
     m_lists->Connect();
+    m_statusInfo = std::make_unique<TStatusBarInfo>(StatusBar); // right of the result count
+    RememberSortChoices(*m_navigation->list(TList::Sort));
     FormPostCreate(TCaller::NavigationForm);
 }
 
@@ -240,7 +244,7 @@ void TMainWindow::BuildViewMenu(QMenu *view)
     FilterBearingAction = add("FilterBearingAction", _("&Bearing Properties"));
     FilterCylinderPistonAction
         = add("FilterCylinderPistonAction", _("C&ylinder Piston Properties"));
-    FilterBrakePadAction = add("FilterBrakePadAction", _("Break Pad Properties"));
+    FilterBrakePadAction = add("FilterBrakePadAction", _("Break &Pad Properties"));
     view->addSeparator();
     VisResetAction = view->addAction(_("&Reset"));
     VisResetAction->setObjectName(QStringLiteral("VisResetAction"));
@@ -725,6 +729,7 @@ void TMainWindow::BuildMenus()
     file->addSeparator();
     ExitAction = file->addAction(_("&Exit"));
     ExitAction->setObjectName(QStringLiteral("ExitAction"));
+    ExitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     SetHint(ExitAction, _("|Close the application"));
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
 
@@ -920,6 +925,7 @@ void TMainWindow::FillSortChoices()
         list->addIdItem(_("Model"), 2);
     }
     list->setCurrentIndex(0);
+    SelectRememberedSortChoice(*list);
 }
 
 void TMainWindow::FormPostCreate(TCaller caller)
@@ -1007,6 +1013,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
     // applies).
     StatusBar->clearMessage();
     StatusBar->showMessage(TakeStartupNotice());
+    m_statusInfo->Refresh(app.ProgramFolder);
     ClearFiltersAndSearch();
     UpdateActions();
     // The first search's rows now arrive after the window is up: lay the navigation out for

@@ -33,6 +33,7 @@ class TNavigationPanels;
 class TCarCascade;
 class TResultTools;
 class TCustomerListTools;
+class TStatusBarInfo;
 class TPartDetailPanel;
 class TIdComboBox;
 class TSearchScheduler;
@@ -260,6 +261,7 @@ private:
     std::unique_ptr<TResultTools> m_tools;
     std::unique_ptr<TCustomerListTools> m_lists;
     TPropertyPanelOrder m_panelOrder;
+    std::unique_ptr<TStatusBarInfo> m_statusInfo;
     TQueryModel *m_resultModel = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_feedback = nullptr;

@@ -6,6 +6,7 @@
 #include "app/CarCascade.h"
 #include "app/FiltersInForce.h"
 #include "app/MainWindow.h"
+#include "app/ResultColumns.h"
 
 #include "core/AppContext.h"
 #include "core/Prompt.h"
@@ -142,13 +143,15 @@ void TResultTools::BuildCommands(QMenu *file, QMenu *view)
     const QList<QAction *> entries = file->actions();
     const qsizetype exitAt = entries.indexOf(m_window.ExitAction);
     QAction *before = exitAt > 0 ? entries.at(exitAt - 1) : m_window.ExitAction;
-    FindOemAction = NewAction(&m_window, "FindOemAction", _("Find OEM in all brands..."),
+    FindOemAction = NewAction(&m_window, "FindOemAction", _("Find &OEM in all brands..."),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
                               _("|Find an OEM number in every brand and group").mid(1));
-    ExportListAction = NewAction(&m_window, "ExportListAction", _("Export list..."), {},
+    ExportListAction = NewAction(&m_window, "ExportListAction", _("E&xport list..."),
+                                 QKeySequence(Qt::CTRL | Qt::Key_E),
                                  _("|Save the result list as a CSV file").mid(1));
-    PrintListAction = NewAction(&m_window, "PrintListAction", _("Print list..."), {},
-                                _("|Print the result list").mid(1));
+    PrintListAction
+        = NewAction(&m_window, "PrintListAction", _("&Print list..."),
+                    QKeySequence(QKeySequence::Print), _("|Print the result list").mid(1));
     file->insertSeparator(before);
     file->insertAction(before, FindOemAction);
     file->insertSeparator(before);
@@ -160,9 +163,9 @@ void TResultTools::BuildCommands(QMenu *file, QMenu *view)
 
     // View: Back and Forward after the reset.
     BackAction
-        = NewAction(&m_window, "BackAction", _("&Back"), QKeySequence(Qt::ALT | Qt::Key_Left),
+        = NewAction(&m_window, "BackAction", _("Bac&k"), QKeySequence(Qt::ALT | Qt::Key_Left),
                     _("|Return to the list as it was before the last jump").mid(1));
-    ForwardAction = NewAction(&m_window, "ForwardAction", _("&Forward"),
+    ForwardAction = NewAction(&m_window, "ForwardAction", _("F&orward"),
                               QKeySequence(Qt::ALT | Qt::Key_Right),
                               _("|Go forward again to the list left by Back").mid(1));
     view->addSeparator();
@@ -208,6 +211,9 @@ void TResultTools::Connect()
     ResultCountLabel = new QLabel(m_window.StatusBar);
     ResultCountLabel->setObjectName(QStringLiteral("ResultCountLabel"));
     ResultCountLabel->setMinimumWidth(120);
+    // Never narrower than its text, and clear of the window's edge.
+    ResultCountLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    ResultCountLabel->setContentsMargins(0, 0, 6, 0);
     ResultCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_window.StatusBar->addPermanentWidget(ResultCountLabel);
     NothingFoundLabel = new QLabel(NothingFoundText(), m_window.ResultGrid->viewport());
@@ -227,6 +233,8 @@ void TResultTools::Connect()
         ShowResultCount();
         ApplyPendingPart();
     });
+    m_columns = new TResultColumns(m_window.ResultGrid);
+    connect(&m_window.ResultQuery, &TQuery::afterOpen, m_columns, &TResultColumns::Fit);
     connect(&m_window.ResultQuery, &TQuery::beforeClose, this, [this] {
         ResultCountLabel->clear();
         NothingFoundLabel->hide();
@@ -248,6 +256,7 @@ void TResultTools::Connect()
     connect(copyCode, &QAction::triggered, this, &TResultTools::CopySelectedCodes);
     connect(copyOem, &QAction::triggered, this, &TResultTools::CopySelectedOemLists);
     connect(copyRow, &QAction::triggered, this, &TResultTools::CopySelectedRows);
+    FollowOemListsOfSelection(copyOem);
     InstallTruncatedCellTips(m_window.ResultGrid);
     InstallDetailCopyMenus(m_window.DetailPanel,
                            [this](const QString &oem) { FindOemActionExecute(oem); });
@@ -370,9 +379,32 @@ void TResultTools::CopySelectedOemLists()
 {
     QStringList lists;
     for (const QStringList &row : ResultTable(true).Rows)
-        lists.append(row.value(3));
-    if (!lists.isEmpty())
+        if (!row.value(3).isEmpty())
+            lists.append(row.value(3));
+    if (!lists.isEmpty()) // rows without numbers leave the clipboard as it was
         SetClipboardText(LinesText(lists));
+}
+
+void TResultTools::FollowOemListsOfSelection(QAction *copyOem)
+{
+    // Enabled only while a selected row (or the current one) has OEM numbers to copy.
+    const auto update = [this, copyOem] {
+        const TQuery &query = m_window.ResultQuery;
+        const int field = query.active() ? query.fieldIndex(QStringLiteral("OEMList")) : -1;
+        const QTableView *grid = m_window.ResultGrid;
+        QModelIndexList rows = grid->selectionModel()->selectedRows();
+        if (rows.isEmpty() && grid->currentIndex().isValid())
+            rows.append(grid->currentIndex());
+        copyOem->setEnabled(field >= 0 && std::any_of(rows.begin(), rows.end(), [&](auto &index) {
+                                return !query.text(index.row(), field).trimmed().isEmpty();
+                            }));
+    };
+    QTableView *grid = m_window.ResultGrid;
+    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, update);
+    connect(&m_window.ResultQuery, &TQuery::afterOpen, this, update);
+    connect(&m_window.ResultQuery, &TQuery::afterClose, this, update);
+    update();
 }
 
 void TResultTools::CopySelectedRows()
@@ -390,7 +422,7 @@ bool TResultTools::ExportList(const QString &path)
     if (file.isEmpty()) {
         file = m_window.m_seams.exportFileOverride
             ? m_window.m_seams.exportFileOverride()
-            : QFileDialog::getSaveFileName(&m_window, DialogTitle(_("Export list...")),
+            : QFileDialog::getSaveFileName(&m_window, DialogTitle(_("E&xport list...")),
                                            QDir::home().filePath(QStringLiteral("parts.csv")),
                                            _("CSV files (*.csv)"));
         if (file.isEmpty())
@@ -491,7 +523,7 @@ bool TResultTools::PrintList(QPrinter &printer)
     });
 
     QProgressDialog progress(_("Printing the list..."), _("Cancel"), 0, 0, &m_window);
-    progress.setWindowTitle(DialogTitle(_("Print list...")));
+    progress.setWindowTitle(DialogTitle(_("&Print list...")));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     QPainter painter;
@@ -536,7 +568,7 @@ void TResultTools::PrintListActionExecute()
         ? m_window.m_seams.printDialogOverride(printer)
         : [&] {
               QPrintDialog dialog(&printer, &m_window);
-              dialog.setWindowTitle(DialogTitle(_("Print list...")));
+              dialog.setWindowTitle(DialogTitle(_("&Print list...")));
               return dialog.exec() == QDialog::Accepted;
           }();
     if (go && !PrintList(printer)) {
@@ -739,10 +771,14 @@ void TResultTools::SaveWindowLayout()
     WriteSettingInt(key, Setting::MainWindowWidth, normal.width());
     WriteSettingInt(key, Setting::MainWindowHeight, normal.height());
     WriteSettingInt(key, Setting::MainWindowMaximized, m_window.isMaximized() ? 1 : 0);
+    // Widths the columns found themselves are found again; only the user's are kept.
     QStringList widths;
-    for (int c = 0; c < TMainWindow::kFixedGridColumns; ++c)
-        widths.append(QString::number(m_window.ResultGrid->columnWidth(c)));
-    WriteSettingText(key, Setting::ResultGridColumns, widths.join(u','));
+    for (const int width : m_columns ? m_columns->KeptWidths() : QList<int>())
+        widths.append(QString::number(width));
+    if (widths.isEmpty())
+        DeleteSettingValue(key, Setting::ResultGridColumns);
+    else
+        WriteSettingText(key, Setting::ResultGridColumns, widths.join(u','));
     WriteSettingInt(key, Setting::DetailPaneHeight, m_window.DetailSplitter->sizes().value(0));
 }
 
@@ -751,12 +787,15 @@ void TResultTools::RestoreWindowLayout()
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     const QStringList widths
         = ReadSettingText(key, Setting::ResultGridColumns).split(u',', Qt::SkipEmptyParts);
+    QList<int> kept;
     for (int c = 0; c < TMainWindow::kFixedGridColumns; ++c) {
         bool ok = false;
         const int width = widths.value(c).toInt(&ok);
-        m_window.ResultGrid->setColumnWidth(
-            c, ok && width >= 20 && width <= 4000 ? width : m_window.DefaultColumnWidth(c));
+        if (ok && width >= 20 && width <= 4000)
+            kept.append(width);
     }
+    if (m_columns)
+        m_columns->Restore(kept.size() == TMainWindow::kFixedGridColumns ? kept : QList<int>());
     const int height = ReadSettingInt(key, Setting::DetailPaneHeight);
     const int total = m_window.DetailSplitter->height() - m_window.DetailSplitter->handleWidth();
     const int list = height >= 150 ? height : kDefaultListHeight;

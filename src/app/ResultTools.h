@@ -15,6 +15,7 @@ class QMenu;
 class QPrinter;
 class TFiltersInForcePanel;
 class TMainWindow;
+class TResultColumns;
 
 // The result list's tools of one main window, which owns them; they work on its controls.
 class TResultTools : public QObject
@@ -67,6 +68,7 @@ public:
 
 private:
     void ShowResultCount();
+    void FollowOemListsOfSelection(QAction *copyOem);
     void ApplyPendingPart();
     void UpdateHistoryActions();
     void RestorePropertyChoices(const TNavigationPoint &point);
@@ -82,6 +84,7 @@ private:
     QAction *ForwardAction = nullptr;
     QAction *FocusCodeAction = nullptr;
     QAction *FocusOemAction = nullptr;
+    TResultColumns *m_columns = nullptr; // the result list's widths, by content or by hand
     QLabel *ResultCountLabel = nullptr; // the status bar's count of the last search
     QLabel *NothingFoundLabel = nullptr; // over the empty result list
     TFiltersInForcePanel *FiltersInForcePanel = nullptr; // below it: what narrows the list

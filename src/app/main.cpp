@@ -3,6 +3,8 @@
 #include "app/DravokApplication.h"
 #include "app/MainWindow.h"
 #include "app/ResultTools.h"
+#include "app/StatusBarInfo.h"
+#include "core/AppContext.h"
 #include "core/Translation.h"
 #include "dialogs/AboutWindow.h"
 #include "dialogs/FeedbackDialog.h"
@@ -17,7 +19,7 @@ int RunProgram(TDravokApplication &app)
 {
     InitTranslation();
     InstallMessageBoxPrompt();
-    QApplication::setApplicationDisplayName(_("Dravok Catalog"));
+    // No application display name: every window's title stays as the window gives it.
 
     // The windows in their order of creation; the navigation form's creation runs the whole
     // start-up sequence before the others exist.
@@ -40,6 +42,8 @@ int RunProgram(TDravokApplication &app)
     if (mainForm.terminating() || !mainForm.mainWindowToBeShown())
         return 1;
     TAboutWindow aboutForm(mainForm.windowTitle(), mainForm.catalog().libraryVersion(), &mainForm);
+    aboutForm.SetCatalogueText(CatalogueAboutText(CatalogueFileTime(AppContext().ProgramFolder),
+                                                  CataloguePartCount(mainForm.catalog())));
     mainForm.SetAboutForm(&aboutForm);
     TFeedbackDialog feedbackForm(mainForm.FeedbackSource(), &mainForm);
     mainForm.SetFeedbackForm(&feedbackForm);

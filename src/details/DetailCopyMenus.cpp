@@ -80,12 +80,13 @@ void InstallDetailCopyMenus(TPartDetailPanel *panel,
         const QStringList selected = oems ? SelectedTexts(oems) : QStringList();
         SetClipboardText(LinesText(selected.isEmpty() ? panel->OemEntries() : selected));
     };
+    QList<QAction *> oemActions;
     for (QAbstractItemView *view : std::initializer_list<QAbstractItemView *> {oems, links, grid}) {
         if (!view)
             continue;
         view->setContextMenuPolicy(Qt::ActionsContextMenu);
         AddAction(view, "CopyCodeAction", _("Copy code"), copyCode);
-        AddAction(view, "CopyOemAction", _("Copy OEM numbers"), copyOems);
+        oemActions.append(AddAction(view, "CopyOemAction", _("Copy OEM numbers"), copyOems));
         std::function<void()> copyRow;
         if (view == grid)
             copyRow = [grid] { SetClipboardText(GridRowsText(grid)); };
@@ -97,6 +98,18 @@ void InstallDetailCopyMenus(TPartDetailPanel *panel,
         row->setShortcut(QKeySequence::Copy);
         row->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         InstallTruncatedCellTips(view);
+    }
+    // A part without OEM numbers has none to copy.
+    if (oems) {
+        const auto follow = [oems, oemActions] {
+            for (QAction *action : oemActions)
+                action->setEnabled(oems->count() > 0);
+        };
+        QAbstractItemModel *model = oems->model();
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, oems, follow);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, oems, follow);
+        QObject::connect(model, &QAbstractItemModel::modelReset, oems, follow);
+        follow();
     }
     if (oems && findInAllBrands) {
         AddAction(oems, "FindOemAction", _("Find OEM in all brands..."), [oems, findInAllBrands] {

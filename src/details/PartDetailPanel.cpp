@@ -12,6 +12,7 @@
 #include "details/DetailPictures.h"
 #include "details/PictureViewer.h"
 #include "search/PanelQueries.h"
+#include "widgets/ColumnWidths.h"
 #include "widgets/ImageBox.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QMouseEvent>
 #include <QStackedLayout>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -47,15 +49,6 @@ const QColor kBusyColour(221, 221, 221);
 const char *const kCarColumnCaptions[]
     = {QT_TRANSLATE_NOOP("", "Mark"), QT_TRANSLATE_NOOP("", "Model"), QT_TRANSLATE_NOOP("", "Body"),
        QT_TRANSLATE_NOOP("", "Engine"), QT_TRANSLATE_NOOP("", "Transmission")};
-
-QString TitleCase(const QString &name)
-{
-    const QLocale locale;
-    QString title = locale.toLower(name);
-    if (!title.isEmpty())
-        title.replace(0, 1, locale.toUpper(title.left(1)));
-    return title;
-}
 
 void SetBackground(QWidget *widget, const QColor &colour)
 {
@@ -74,6 +67,20 @@ QFont TimesFont(int pixels, bool bold)
 }
 
 } // namespace
+
+QString PartTitleText(const QString &name)
+{
+    // Only a name without a single small letter is lowered: brand names and abbreviations in a
+    // name written in mixed case ("Outer CV joint Hyundai") are the catalogue's own spelling.
+    const QLocale locale;
+    const bool allCapitals
+        = std::any_of(name.begin(), name.end(), [](QChar c) { return c.isUpper(); })
+        && std::none_of(name.begin(), name.end(), [](QChar c) { return c.isLower(); });
+    QString title = allCapitals ? locale.toLower(name) : name;
+    if (!title.isEmpty())
+        title.replace(0, 1, locale.toUpper(title.left(1)));
+    return title;
+}
 
 // One picture box with its spacer: a framed panel with a caption strip over the picture.
 struct TPartDetailPanel::TPictureBox
@@ -337,8 +344,6 @@ void TPartDetailPanel::buildCompatGrid(QWidget *holder)
         captions << _(caption);
     m_compatModel->setColumns(TPartDetailQueries::CarNameFields(), captions);
     m_compatGrid->setModel(m_compatModel);
-    for (int c = 0; c < 4; ++c)
-        m_compatGrid->setColumnWidth(c, 80);
     m_compatGrid->viewport()->installEventFilter(this);
     m_compatGrid->horizontalHeader()->viewport()->installEventFilter(this);
     m_compatGrid->installEventFilter(this);
@@ -440,6 +445,14 @@ void TPartDetailPanel::enterLoadedState()
         m_host.SetBusyLook(false);
     if (m_host.PartLoaded)
         m_host.PartLoaded();
+    fitCompatColumns();
+}
+
+void TPartDetailPanel::fitCompatColumns()
+{
+    // The car names of this part share the grid's width: an empty column keeps only its title.
+    if (m_trueModelMode && m_compatGrid->isVisible())
+        FitColumnsToContent(m_compatGrid);
 }
 
 void TPartDetailPanel::loadPart()
@@ -509,7 +522,7 @@ void TPartDetailPanel::loadPartSteps()
     // A damaged catalogue's texts can be megabytes long: the labels lay out their beginning,
     // the tool tips show more.
     const QString name = m_queries->Part().fieldText(QStringLiteral("Name"));
-    const QString title = TitleCase(ShownText(name));
+    const QString title = PartTitleText(ShownText(name));
     m_titleEdit->setText(title);
     m_titleEdit->setToolTip(name.size() > kShownTextLength ? ShownText(name, kTipTextLength)
                                                            : QString());
@@ -894,6 +907,8 @@ bool TPartDetailPanel::OpenViewer(TImageBox *box)
 
 bool TPartDetailPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_compatGrid->viewport() && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { fitCompatColumns(); });
     if (watched == m_compatGrid->viewport()
         || watched == m_compatGrid->horizontalHeader()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress)

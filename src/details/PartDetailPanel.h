@@ -30,6 +30,10 @@ class QAction;
 class QToolButton;
 class QVBoxLayout;
 
+// The detail panel's title for a part's name: a name written all in capitals with only its first
+// letter capital, any other name as written with its first letter capital.
+QString PartTitleText(const QString &name);
+
 // What the detail panel reads of the main window and the jumps it asks the main window for.
 // Every function may be left empty; the panel then skips that step.
 struct TDetailHost
@@ -165,6 +169,7 @@ private:
     void placePictureBox(TPictureBox &box, const QString &path, bool withFallback);
     void fillOemList(QString text);
     void squarePictureBoxes();
+    void fitCompatColumns();
     template<typename F> void holdAndReset(F &&then);
 
     TDatabase &m_db;

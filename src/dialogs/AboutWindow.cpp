@@ -54,11 +54,13 @@ TAboutWindow::TAboutWindow(const QString &title, const QString &sqliteVersion, Q
     const QString build = ProgramBuildNumberQt();
     label("BuildLabel", 56, 104,
           _("Build:") + QLatin1Char(' ') + (build.isEmpty() ? _("n/a") : build));
-    label("NoticeLabel", 56, 120, _("© Dravok. All rights reserved."));
+    m_catalogue = label("CatalogueLabel", 56, 120, QString());
+    m_catalogue->setFixedWidth(413 - 56 - 8);
+    label("NoticeLabel", 56, 136, _("© Dravok. All rights reserved."));
 
     auto *license = new QLabel(this);
     license->setObjectName(QStringLiteral("License"));
-    license->setGeometry(56, 140, 340, 118);
+    license->setGeometry(56, 156, 340, 118);
     license->setWordWrap(true);
     license->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     license->setText(
@@ -110,4 +112,9 @@ TAboutWindow::TAboutWindow(const QString &title, const QString &sqliteVersion, Q
     setFixedSize(413, okTop + 25 + 8);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TAboutWindow::SetCatalogueText(const QString &text)
+{
+    m_catalogue->setText(text);
 }

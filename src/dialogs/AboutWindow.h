@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 // The About window: the program's name, its build number, the maker's notice and the versions of
 // the libraries it is built on. Filled once at creation; the Help menu shows it modally.
 class TAboutWindow : public QDialog
@@ -14,4 +16,9 @@ public:
     // Its lines are labels named NameLabel, BuildLabel and, one per library in this order,
     // QtLabel, SQLiteLabel, CurlLabel, OpenSSLLabel and SodiumLabel.
     TAboutWindow(const QString &title, const QString &sqliteVersion, QWidget *parent = nullptr);
+    // The line under the build (CatalogueLabel): which catalogue the program reads.
+    void SetCatalogueText(const QString &text);
+
+private:
+    QLabel *m_catalogue = nullptr;
 };

@@ -210,7 +210,7 @@ void TNavigationPanels::buildPropertyPanels()
         buildPropertyPanel(p, def);
     }
     nameDimensionControls();
-    CVJointTypeComboBox->setCurrentIndex(-1); // no type until the user picks one
+    CVJointTypeComboBox->setCurrentIndex(0); // "Select...": no type until the user picks one
     CVJointTypeComboBoxChange();
     ResetTypeLists();
 }
@@ -457,7 +457,7 @@ void TNavigationPanels::ResetTypeLists()
 void TNavigationPanels::ResetForNewGroup()
 {
     TQuiet quiet(m_quiet);
-    panelOf(TPropertyKind::CvJoint).types->setCurrentIndex(-1);
+    panelOf(TPropertyKind::CvJoint).types->setCurrentIndex(0); // "Select...", as the others
     CVJointTypeComboBoxChange();
     for (TPropertyPanel &p : m_props)
         for (TNumberEdit *edit : p.edits)

@@ -54,6 +54,9 @@ inline constexpr Def CustomerListVisible {"CustomerListToolPanel.Visible", Type:
 inline constexpr Def CustomerListWidth {"CustomerListToolPanel.Width", Type::Integer, Key::User, 0,
                                         false};
 
+// The ID of the sort choice the user made last (default 1: by code).
+inline constexpr Def SortOrder {"SortComboBox.SortOrder", Type::Integer, Key::User, 1, false};
+
 // "<tool panel name>.Visible", 0 or 1, default 1: one per navigation tool panel.
 inline constexpr int PanelVisibleDefault = 1;
 inline QString PanelVisibleName(const QString &panelName)

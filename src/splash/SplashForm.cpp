@@ -338,7 +338,9 @@ void TSplashForm::SetSplashChoice(int choice)
 
 QString TSplashForm::SelectedVendorText() const
 {
-    return m_vendorCombo->currentIndex() >= 0 ? m_vendorCombo->currentText() : QString();
+    // The item's own name: what may have been typed over the box since names nothing.
+    const int index = m_vendorCombo->currentIndex();
+    return index >= 0 ? m_vendorCombo->itemText(index) : QString();
 }
 
 void TSplashForm::DisableGroupPanel()

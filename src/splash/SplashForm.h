@@ -58,7 +58,7 @@ public:
     // --- the choice -------------------------------------------------------------------------
     int SplashChoice() const { return m_splashChoice; }
     void SetSplashChoice(int choice);
-    // The text of the selected vendor item.
+    // The name of the selected vendor item (not the text typed over the box).
     QString SelectedVendorText() const;
     // Disables the vendor and group lists and both buttons and repaints (the choice is made).
     void DisableGroupPanel();

@@ -7,8 +7,13 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <algorithm>
@@ -59,12 +64,79 @@ private:
     TIdComboBox *m_list;
 };
 
+// Draws every item on one line: a catalogue text with line breaks is one item, not two rows.
+class TSingleLineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = SingleLineText(option->text);
+    }
+};
+
+// Widens the completer's drop-down of a typed list as the list's own drop-down, within the
+// screen: the completer gives it only the box's width.
+class TPopupWidener : public QObject
+{
+public:
+    TPopupWidener(TIdComboBox *list, QWidget *popup)
+        : QObject(popup)
+        , m_list(list)
+    {
+        popup->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *popup = static_cast<QWidget *>(watched);
+            QRect place = popup->geometry();
+            place.setWidth(std::max(place.width(), m_list->popupWidth()));
+            if (const QScreen *screen = m_list->screen()) {
+                const QRect free = screen->availableGeometry();
+                if (place.right() > free.right())
+                    place.moveRight(free.right());
+                if (place.left() < free.left())
+                    place.moveLeft(free.left());
+            }
+            popup->setGeometry(place);
+        }
+        return false;
+    }
+
+private:
+    TIdComboBox *m_list;
+};
+
 } // namespace
+
+QString SingleLineText(const QString &text)
+{
+    // The item views hand texts over with their line feeds as Unicode line separators.
+    const auto isBreak = [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+    };
+    if (std::none_of(text.begin(), text.end(), isBreak))
+        return text;
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar &c : line)
+        if (isBreak(c))
+            c = u' ';
+    return line;
+}
 
 TIdComboBox::TIdComboBox(QWidget *parent)
     : QComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
+    setItemDelegate(new TSingleLineDelegate(this));
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] { emit itemSelected(); });
 }
 
@@ -85,9 +157,49 @@ void TIdComboBox::setTypeable(bool typeable)
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionColumn(modelColumn());
     setCompleter(completer);
+    completer->popup()->setItemDelegate(new TSingleLineDelegate(completer->popup()));
+    new TPopupWidener(this, completer->popup());
     // QComboBox moves its selection to the completed row itself, but reports no choice.
     connect(completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             &TIdComboBox::completerActivated);
+}
+
+int TIdComboBox::popupWidth() const
+{
+    const QFontMetrics metrics(view()->font());
+    int text = 0;
+    for (int i = 0; i < count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(SingleLineText(itemText(i))));
+    // The item's margins, the frame and a scroll bar when the items do not all fit.
+    const int chrome = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 16
+        + 2 * view()->frameWidth()
+        + (count() > maxVisibleItems() ? view()->verticalScrollBar()->sizeHint().width() : 0);
+    int width = std::max(this->width(), text + chrome);
+    if (const QScreen *shown = screen())
+        width = std::min(width, shown->availableGeometry().width());
+    return width;
+}
+
+void TIdComboBox::showPopup()
+{
+    // As wide as the longest item, within the screen; never narrower than the box.
+    view()->setMinimumWidth(popupWidth());
+    QComboBox::showPopup();
+}
+
+void TIdComboBox::paintEvent(QPaintEvent *event)
+{
+    if (isEditable()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    // The chosen item on one line, as in the drop-down.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = SingleLineText(option.currentText);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void TIdComboBox::completerActivated(const QModelIndex &index)

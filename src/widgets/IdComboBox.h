@@ -47,9 +47,17 @@ public:
     void setCommitOnEnter(bool commit) { m_commitOnEnter = commit; }
     bool commitsOnEnter() const { return m_commitOnEnter; }
 
+    // The drop-down's width: the longest item's on one line, at least the box's, at most the
+    // screen's.
+    int popupWidth() const;
+    void showPopup() override;
+
 signals:
     void itemSelected();
     void enterPressed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void completerActivated(const QModelIndex &index);
@@ -57,6 +65,9 @@ private:
     int m_syncedIndex = -1;
     bool m_commitOnEnter = true;
 };
+
+// A list item's text as one line: its line breaks become spaces.
+QString SingleLineText(const QString &text);
 
 // The Enter-key behaviour of every typed list: only Enter (character code 13) is handled;
 // other keys pass (false). The first item whose text equals the typed text, ignoring letter

@@ -3,6 +3,8 @@
 // the wheel, tool tips.
 #include "app/ResultTools.h"
 #include "app/MainWindow.h"
+#include "app/ResultColumns.h"
+#include "app/StatusBarInfo.h"
 #include "app/tests/MainWindowParts.h"
 #include "catalog/Query.h"
 #include "core/AppContext.h"
@@ -27,18 +29,24 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -600,6 +608,7 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
     form->setGeometry(60, 50, 900, 640);
     ResultGridOf(*form)->setColumnWidth(0, 150);
     ResultGridOf(*form)->setColumnWidth(2, 222);
+    const int vendorWidth = ResultGridOf(*form)->columnWidth(1);
     QTest::qWait(50);
     const int total
         = form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->sizes().value(0)
@@ -613,7 +622,7 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
     EXPECT_FALSE(form->isMaximized());
     EXPECT_EQ(form->geometry(), geometry);
     EXPECT_EQ(ResultGridOf(*form)->columnWidth(0), 150);
-    EXPECT_EQ(ResultGridOf(*form)->columnWidth(1), 100);
+    EXPECT_EQ(ResultGridOf(*form)->columnWidth(1), vendorWidth);
     EXPECT_EQ(ResultGridOf(*form)->columnWidth(2), 222);
     EXPECT_EQ(form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->sizes().value(0),
               200);
@@ -626,7 +635,10 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
         EXPECT_EQ(ReadSettingText(key, Setting::Name(*def), QStringLiteral("gone")),
                   QStringLiteral("gone"))
             << def->name;
-    EXPECT_EQ(ResultGridOf(*form)->columnWidth(0), 110);
+    // The columns fit their content again: the code column is as wide as its title or codes.
+    EXPECT_NE(ResultGridOf(*form)->columnWidth(0), 150);
+    EXPECT_GE(ResultGridOf(*form)->columnWidth(0),
+              ResultGridOf(*form)->horizontalHeader()->sectionSizeHint(0));
     EXPECT_TRUE(form->isMaximized());
 }
 
@@ -759,4 +771,189 @@ TEST_F(ResultTools, EnterOnTheSplashListThatShowsTheTypedItemIsOk)
     form->ShiftGroupActionExecute();
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(form->state().SelectedVendorID, Kronvel);
+}
+
+TEST_F(ResultTools, QuitPrintExportKeysAndAnAccessKeyOnEveryFileAndViewEntry)
+{
+    EXPECT_EQ(Action("ExitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(Action("PrintListAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_EQ(Action("ExportListAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    int entries = 0;
+    for (QAction *top : form->menuBar()->actions()) {
+        const QString menu = top->text();
+        if (menu != QStringLiteral("&File") && menu != QStringLiteral("&View"))
+            continue;
+        for (const QAction *entry : top->menu()->actions()) {
+            if (entry->isSeparator())
+                continue;
+            ++entries;
+            const qsizetype mark = entry->text().indexOf(u'&');
+            EXPECT_TRUE(mark >= 0 && mark + 1 < entry->text().size())
+                << menu.toStdString() << " " << entry->text().toStdString();
+        }
+    }
+    EXPECT_GE(entries, 17);
+}
+
+TEST_F(ResultTools, SortChoiceSurvivesARestartWhereTheListOffersIt)
+{
+    TIdComboBox *sort = Control(*nf, "SortComboBox");
+    ASSERT_EQ(sort->currentId(), 1) << "by code at the first start";
+    Search([&] {
+        sort->setCurrentIndex(sort->findId(0));
+        emit sort->activated(sort->currentIndex()); // the user's choice of "Name"
+    });
+    form->close();
+    Start();
+    EXPECT_EQ(Control(*nf, "SortComboBox")->currentId(), 0);
+    EXPECT_EQ(form->CurrentSearchCriteria().SortOrder, 0);
+
+    // "Category" is offered with car tables only: text links start by code.
+    Search([&] {
+        TIdComboBox *list = Control(*nf, "SortComboBox");
+        list->setCurrentIndex(list->findId(6));
+        emit list->activated(list->currentIndex());
+    });
+    form->close();
+    Start(Dravok, Filters);
+    EXPECT_EQ(Control(*nf, "SortComboBox")->currentId(), 1);
+}
+
+TEST_F(ResultTools, StatusBarShowsCountUserAndCatalogueDateUncut)
+{
+    form->resize(1100, 700);
+    form->show();
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
+    QStatusBar *bar = StatusBarOf(*form);
+    auto *user = bar->findChild<QLabel *>(QStringLiteral("UserStatusLabel"));
+    auto *date = bar->findChild<QLabel *>(QStringLiteral("CatalogueStatusLabel"));
+    auto *count = bar->findChild<QLabel *>(QStringLiteral("ResultCountLabel"));
+    ASSERT_TRUE(user && date && count);
+    EXPECT_EQ(user->text(), QStringLiteral("offline"));
+    const QDate day
+        = QFileInfo(program.filePath(QStringLiteral("database.sqb"))).lastModified().date();
+    EXPECT_EQ(date->text(),
+              QStringLiteral("Catalogue: ") + QLocale().toString(day, QLocale::ShortFormat));
+    // A long hint takes the room that is left, never the labels'.
+    bar->showMessage(QString(400, u'x'));
+    QTest::qWait(50);
+    for (const QLabel *label : {count, user, date}) {
+        EXPECT_TRUE(label->isVisible()) << label->objectName().toStdString();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+        EXPECT_LE(label->mapTo(bar, QPoint(label->width(), 0)).x(), bar->width())
+            << label->objectName().toStdString();
+    }
+}
+
+TEST_F(ResultTools, CopyOemNumbersIsOffForAPartWithoutNumbers)
+{
+    form->close();
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {program.filePath(QStringLiteral("database.sqb")),
+                  QStringLiteral("UPDATE OEMRelated SET OEMList = '' WHERE Part = 2;")});
+    ASSERT_TRUE(sqlite.waitForFinished(10000));
+    ASSERT_EQ(sqlite.exitCode(), 0);
+    Start();
+    form->show();
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
+    QTableView *grid = ResultGridOf(*form);
+    auto *copy = grid->findChild<QAction *>(QStringLiteral("CopyOemAction"));
+    ASSERT_EQ(Codes(), (QStringList {"DR-1", "DR-2", "DR-3"}));
+    EXPECT_TRUE(copy->isEnabled());
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    EXPECT_FALSE(copy->isEnabled());
+    DRAVOK_TRY_EQ(DetailPanelOf(*form)->CodeText(), QStringLiteral("DR-2"), 3000);
+    auto *oems = DetailPanelOf(*form)->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    EXPECT_FALSE(oems->findChild<QAction *>(QStringLiteral("CopyOemAction"))->isEnabled());
+    // The clipboard keeps what it had.
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    // With a numbered row among the selected ones there is something to copy.
+    grid->selectionModel()->select(grid->model()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(copy->isEnabled());
+    grid->setCurrentIndex(grid->model()->index(2, 0));
+    DRAVOK_TRY_EQ(DetailPanelOf(*form)->CodeText(), QStringLiteral("DR-3"), 3000);
+    EXPECT_TRUE(oems->findChild<QAction *>(QStringLiteral("CopyOemAction"))->isEnabled());
+}
+
+TEST(ResultColumnWidths, KeptWidthsNeverCutATranslatedTitle)
+{
+    QStandardItemModel model(1, 4);
+    model.setHorizontalHeaderLabels({"Артикул", "Производитель", "Наименование", "OEM"});
+    QTableView grid;
+    grid.setModel(&model);
+    grid.horizontalHeader()->setStretchLastSection(true);
+    grid.resize(900, 300);
+    grid.show();
+    TResultColumns columns(&grid);
+    columns.Restore({110, 100, 300}); // kept in an English run
+    EXPECT_TRUE(columns.sizedByHand());
+    EXPECT_GE(grid.columnWidth(1), grid.horizontalHeader()->sectionSizeHint(1));
+    EXPECT_EQ(grid.columnWidth(2), 300);
+
+    // Without kept widths the names take what they need, before the OEM numbers.
+    const QString name = QStringLiteral("Outer CV joint Hyundai Tucson 2.0 CRDi 4WD with ABS ring");
+    model.setItem(0, 2, new QStandardItem(name));
+    model.setItem(0, 3,
+                  new QStandardItem(QString(40, u'1') + QStringLiteral(", ") + QString(40, u'2')));
+    columns.Restore({});
+    EXPECT_FALSE(columns.sizedByHand());
+    EXPECT_GE(grid.columnWidth(2), QFontMetrics(grid.font()).horizontalAdvance(name));
+    EXPECT_GE(grid.columnWidth(3), grid.viewport()->width() / 4 - 1);
+    EXPECT_TRUE(columns.KeptWidths().isEmpty());
+    // A width the user drags is the user's from then on.
+    grid.setColumnWidth(0, 140);
+    EXPECT_TRUE(columns.sizedByHand());
+    EXPECT_EQ(columns.KeptWidths().value(0), 140);
+}
+
+TEST(StatusBarTexts, UserCatalogueDateAndSize)
+{
+    AppContext().Reset();
+    const struct
+    {
+        const char *login;
+        bool offlineMode, session;
+        const char *text;
+    } users[] = {
+        {"", true, false, "offline"},
+        {"", false, false, "offline"},
+        {"mechanic", false, true, "User: mechanic"},
+        {"mechanic", false, false, "User: mechanic (offline)"}, // a local profile, no session
+        {"mechanic", true, true, "User: mechanic (offline)"},
+    };
+    for (const auto &u : users) {
+        AppContext().CurrentLogin = QString::fromLatin1(u.login);
+        AppContext().OfflineMode = u.offlineMode;
+        AppContext().OnlineSession = u.session;
+        EXPECT_EQ(UserStatusText(), QString::fromLatin1(u.text)) << u.text;
+    }
+    AppContext().Reset();
+
+    QTemporaryDir folder;
+    EXPECT_FALSE(CatalogueFileTime(folder.path()).isValid()) << "no catalogue there";
+    EXPECT_TRUE(CatalogueStatusText(QDateTime()).isEmpty());
+    EXPECT_EQ(CatalogueAboutText(QDateTime(), -1), QStringLiteral("Catalogue: n/a, parts: n/a"));
+    MakeCatalogue(folder.path());
+    const QDateTime stamp(QDate(2026, 3, 9), QTime(10, 0));
+    QFile file(folder.filePath(QStringLiteral("database.sqb")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(CatalogueFileTime(folder.path()), stamp);
+    TDatabase db;
+    db.database = folder.filePath(QStringLiteral("database.sqb"));
+    db.readOnly = true;
+    db.open();
+    EXPECT_EQ(CataloguePartCount(db), 5);
+    const QString date = QLocale().toString(stamp.date(), QLocale::ShortFormat);
+    EXPECT_EQ(CatalogueStatusText(stamp), QStringLiteral("Catalogue: ") + date);
+    EXPECT_EQ(CatalogueAboutText(stamp, 1000),
+              QStringLiteral("Catalogue: ") + date + QStringLiteral(", parts: ")
+                  + QLocale().toString(1000));
+    db.close();
+    EXPECT_EQ(CataloguePartCount(db), -1);
 }

@@ -179,6 +179,26 @@ TEST_F(DetailFrameTest, LoadsOnlyTheLastRequestAfterTheDelay)
     EXPECT_EQ(hold.load(), 0);
 }
 
+TEST(DetailTitle, OnlyNamesAllInCapitalsAreLowered)
+{
+    const struct
+    {
+        const char *name;
+        const char *title;
+    } cases[] = {
+        {"CV JOINT OUTER", "Cv joint outer"},
+        {"ШРУС НАРУЖНЫЙ 2108", "Шрус наружный 2108"},
+        // Mixed case is the catalogue's spelling: brands and abbreviations stay.
+        {"Outer CV joint Hyundai Tucson", "Outer CV joint Hyundai Tucson"},
+        {"пыльник ШРУСа УАЗ Patriot", "Пыльник ШРУСа УАЗ Patriot"},
+        {"Ñandú BOOT", "Ñandú BOOT"},
+        {"2108-2215012", "2108-2215012"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PartTitleText(QString::fromUtf8(c.name)), QString::fromUtf8(c.title)) << c.name;
+}
+
 TEST_F(DetailFrameTest, NoPartCancelsThePendingLoad)
 {
     const int part = AddPart(QStringLiteral("DR-1"), QStringLiteral("Part"));
@@ -397,6 +417,38 @@ TEST_F(DetailFrameTest, CarGridShowsLookedUpNamesAndJumps)
                        QPoint(10, grid->viewport()->height() - 3));
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(hold.load(), 0);
+}
+
+TEST_F(DetailFrameTest, CarGridColumnsShareTheWidthByTheirNames)
+{
+    const int part = AddPart(QStringLiteral("DR-1"), QStringLiteral("Part"));
+    const int vw = builder->addMark(QStringLiteral("VOLKSWAGEN COMMERCIAL VEHICLES"), 0);
+    const int model = builder->addModel(vw, QStringLiteral("2113-2115 Samara 2 hatchback"));
+    const int engine = builder->addEngine(vw, QStringLiteral("1.6 TDI CAYC 2009-2015"));
+    builder->addPartCompat({part, group, {}, vw, model, {}, engine});
+    Open(true);
+    frame->resize(1300, 700); // room for every name
+    ShowAndWait(part, -1, -1);
+    auto *grid = frame->findChild<QTableView *>(QStringLiteral("CompatDBGrid"));
+    ASSERT_TRUE(grid && grid->isVisible());
+    QTest::qWait(20);
+    const QFontMetrics metrics(grid->font());
+    EXPECT_GE(grid->columnWidth(0), metrics.horizontalAdvance("VOLKSWAGEN COMMERCIAL VEHICLES"));
+    EXPECT_GE(grid->columnWidth(1), metrics.horizontalAdvance("2113-2115 Samara 2 hatchback"));
+    EXPECT_GE(grid->columnWidth(3), metrics.horizontalAdvance("1.6 TDI CAYC 2009-2015"));
+    // The empty columns keep their titles readable.
+    for (const int c : {2, 4})
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << c;
+
+    // Narrower than the names: every title stays readable, the names share the rest.
+    frame->resize(700, 700);
+    QTest::qWait(50);
+    int total = 0;
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << c;
+        total += grid->columnWidth(c);
+    }
+    EXPECT_LE(total, grid->viewport()->width() + 1);
 }
 
 TEST_F(DetailFrameTest, TextLinksOfTheVendorAndTheirJumps)

@@ -56,3 +56,17 @@ TEST(AboutForm, ShowsTitleBuildAndLibraryVersions)
     EXPECT_GT(ok->geometry().top(), previousBottom) << "the OK button lies below the lines";
     EXPECT_LE(ok->geometry().bottom(), form.height());
 }
+
+TEST(AboutForm, CatalogueLineStandsBetweenTheBuildAndTheNotice)
+{
+    TAboutWindow form(QStringLiteral("Dravok Catalog"), QStringLiteral("3.40.1"));
+    form.SetCatalogueText(QStringLiteral("Catalogue: 21.12.2026, parts: 1 000"));
+    const auto *build = form.findChild<QLabel *>(QStringLiteral("BuildLabel"));
+    const auto *catalogue = form.findChild<QLabel *>(QStringLiteral("CatalogueLabel"));
+    const auto *notice = form.findChild<QLabel *>(QStringLiteral("NoticeLabel"));
+    ASSERT_TRUE(build && catalogue && notice);
+    EXPECT_EQ(catalogue->text(), QStringLiteral("Catalogue: 21.12.2026, parts: 1 000"));
+    EXPECT_GE(catalogue->y(), build->geometry().bottom());
+    EXPECT_GE(notice->y(), catalogue->y() + catalogue->sizeHint().height());
+    EXPECT_GE(catalogue->width(), catalogue->sizeHint().width());
+}

@@ -116,8 +116,13 @@ TEST_F(PropertyPanels, FieldsTakeOnlyWhatTheSearchTakes)
 
 TEST_F(PropertyPanels, StartsWithoutTypesAndDisabledFields)
 {
-    EXPECT_EQ(Control(nf, "CVJointTypeComboBox")->currentIndex(), -1);
+    // Every type list starts at its "Select..." item, the CV joint's too.
+    EXPECT_EQ(Control(nf, "CVJointTypeComboBox")->currentIndex(), 0);
+    EXPECT_EQ(Control(nf, "CVJointTypeComboBox")->currentText(), QStringLiteral("Select..."));
     EXPECT_EQ(Control(nf, "CVJointTypeComboBox")->count(), 6);
+    nf.ResetForNewGroup();
+    EXPECT_EQ(Control(nf, "CVJointTypeComboBox")->currentText(), QStringLiteral("Select..."));
+    EXPECT_EQ(nf.CvJointFilter().Type, -1);
     EXPECT_EQ(Control(nf, "ArmBushTypeComboBox")->count(), 9);
     EXPECT_EQ(Control(nf, "ArmBushTypeComboBox")->itemText(8), QStringLiteral("Type 7"));
     EXPECT_EQ(Control(nf, "ArmBushTypeComboBox")->itemId(8), 252);

@@ -7,6 +7,7 @@
 #include "testsupport/PromptRecorder.h"
 #include "widgets/IdComboBox.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -127,6 +128,12 @@ TEST_F(SplashFixture, PickingAVendorKeepsTheGroupAndTakesItsCompatibilityType)
     EXPECT_EQ(splash->findChild<TQuery *>(QStringLiteral("VendorQuery"))
                   ->fieldText(QStringLiteral("Name")),
               QStringLiteral("Dravok"));
+    EXPECT_EQ(splash->SelectedVendorText(), QStringLiteral("Dravok"));
+    // Text typed over the box and left there names no vendor: the chosen item's name counts.
+    ASSERT_TRUE(vendors->isEditable());
+    vendors->lineEdit()->setText(QStringLiteral("Zzz"));
+    EXPECT_EQ(vendors->currentText(), QStringLiteral("Zzz"));
+    EXPECT_EQ(vendors->currentId(), 9);
     EXPECT_EQ(splash->SelectedVendorText(), QStringLiteral("Dravok"));
 
     // Back to "Select...": the group list holds only "Select..." and OK is disabled.

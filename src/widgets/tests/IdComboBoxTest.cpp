@@ -2,7 +2,10 @@
 // and resetToAll.
 #include "widgets/IdComboBox.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -120,3 +123,54 @@ TEST(IdComboBox, ResetToAllLeavesOneSelectedItem)
 }
 
 } // namespace
+
+TEST(IdComboBoxItems, ItemsWithLineBreaksShowOnOneLineInAPopupAsWideAsTheLongest)
+{
+    EXPECT_EQ(SingleLineText(QStringLiteral("Hyundai / Kia Gamma\n(G4FA, G4FC)")),
+              QStringLiteral("Hyundai / Kia Gamma (G4FA, G4FC)"));
+    EXPECT_EQ(SingleLineText(QStringLiteral("a\r\nb\rc")), QStringLiteral("a b c"));
+    EXPECT_EQ(SingleLineText(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(SingleLineText(QStringLiteral("a") + QChar(QChar::LineSeparator) + u'b'),
+              QStringLiteral("a b"));
+
+    TIdComboBox list;
+    list.resize(120, list.sizeHint().height());
+    const QString longest
+        = QStringLiteral("Hyundai / Kia with engines 1.4-1.6 Gamma\n(G4FA, G4FC)");
+    list.addIdItem(QStringLiteral("All"), 0);
+    list.addIdItem(longest, 7);
+    list.show();
+    // One row per item: the item's height is that of one line, not two.
+    const QModelIndex item = list.model()->index(1, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list.view());
+    option.font = list.view()->font();
+    const int rowHeight = list.view()->itemDelegate()->sizeHint(option, item).height();
+    EXPECT_EQ(rowHeight,
+              list.view()->itemDelegate()->sizeHint(option, list.model()->index(0, 0)).height());
+    // The drop-down is as wide as the longest item on one line, and never wider than the screen.
+    const int text = QFontMetrics(list.view()->font()).horizontalAdvance(SingleLineText(longest));
+    EXPECT_GE(list.popupWidth(), text);
+    EXPECT_LE(list.popupWidth(), list.screen()->availableGeometry().width());
+    list.addIdItem(QString(3000, u'W'), 8);
+    EXPECT_EQ(list.popupWidth(), list.screen()->availableGeometry().width());
+    list.showPopup();
+    EXPECT_GE(list.view()->width(), text);
+    list.hidePopup();
+
+    // A typed list's suggestions drop down as wide, on one line as well.
+    TIdComboBox typed;
+    typed.setTypeable(true);
+    typed.resize(120, typed.sizeHint().height());
+    typed.addIdItem(QStringLiteral("All"), 0);
+    typed.addIdItem(longest, 7);
+    typed.show();
+    typed.completer()->setCompletionPrefix(QStringLiteral("Kia"));
+    typed.completer()->complete();
+    QAbstractItemView *suggestions = typed.completer()->popup();
+    ASSERT_TRUE(suggestions->isVisible());
+    EXPECT_GE(suggestions->width(), text);
+    EXPECT_EQ(SingleLineText(suggestions->model()->index(0, 0).data().toString()),
+              SingleLineText(longest));
+    suggestions->hide();
+}
