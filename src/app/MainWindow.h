@@ -30,6 +30,7 @@ class TQueryModel;
 class TNavigationPanels;
 class TCarCascade;
 class TResultTools;
+class TAnywhereBox;
 class TPartDetailPanel;
 class TIdComboBox;
 class TSearchScheduler;
@@ -244,6 +245,7 @@ private:
     TPartDetailPanel *DetailPanel = nullptr;
     QTableView *ResultGrid = nullptr;
     QStatusBar *StatusBar = nullptr;
+    TAnywhereBox *AnywhereBox = nullptr; // the search across every vendor and group
 
     // The navigation form whose tool panels are stacked here, and the cascade of its lists.
     TNavigationPanels *m_navigation = nullptr;
