@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -264,6 +265,12 @@ TAnywhereBox::TAnywhereBox(TAnywhereHooks hooks, QWidget *parent)
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &TAnywhereBox::FocusField);
 
+    if (m_hooks.StatusBar) {
+        m_progress = new QLabel(m_hooks.StatusBar);
+        m_progress->setObjectName(QStringLiteral("AnywhereProgress"));
+        m_progress->hide();
+        m_hooks.StatusBar->addPermanentWidget(m_progress);
+    }
     m_queryWorker = std::make_unique<TAnywhereQueryWorker>(this);
 }
 
@@ -330,14 +337,16 @@ void TAnywhereBox::BuildEnded(const partindex::TIndexStatus &status)
         m_queryWorker->SetIndex(FileName(m_indexFile), FileName(m_catalogFile));
         if (m_hooks.IndexChanged)
             m_hooks.IndexChanged(FileName(m_indexFile));
-        // What was typed while the index was being built is looked up now.
-        Search(m_field->text());
+        // What was typed while the index was being built is looked up now (not the text of a
+        // jump that changed the group, which reopened the catalogue).
+        if (std::exchange(m_searchWhenReady, false))
+            Search(m_field->text());
+        else
+            m_count->clear();
     } else {
         m_stateText = StateText(m_state);
         m_indexFile.clear();
         ShowIndexState();
-        if (m_hooks.StatusBar)
-            m_hooks.StatusBar->showMessage(m_stateText, 10000);
     }
 }
 
@@ -349,17 +358,11 @@ void TAnywhereBox::ShowIndexState()
 
 void TAnywhereBox::SetStatusText(const QString &text)
 {
-    QStatusBar *bar = m_hooks.StatusBar;
-    if (!bar)
+    // A label of its own, so that the bar's messages (tips, a failed search) stay as they are.
+    if (!m_progress)
         return;
-    if (!text.isEmpty()) {
-        bar->showMessage(text);
-        m_statusShown = text;
-    } else if (!m_statusShown.isEmpty()) {
-        if (bar->currentMessage() == m_statusShown)
-            bar->clearMessage();
-        m_statusShown.clear();
-    }
+    m_progress->setText(text);
+    m_progress->setVisible(!text.isEmpty());
 }
 
 void TAnywhereBox::FocusField()
@@ -372,12 +375,14 @@ void TAnywhereBox::Search(const QString &text)
 {
     ++m_sequence;
     if (text.trimmed().isEmpty()) {
+        m_searchWhenReady = false;
         CloseList();
         if (m_state == partindex::TIndexState::Ready)
             m_count->clear();
         return;
     }
     if (m_state != partindex::TIndexState::Ready) {
+        m_searchWhenReady = true;
         ShowIndexState(); // looked up once the index is ready
         return;
     }
@@ -463,6 +468,7 @@ bool TAnywhereBox::JumpToCurrentRow()
     row.Code = item->text(CodeColumn);
     row.Name = item->text(NameColumn);
     CloseList();
+    m_count->clear(); // the count was of the list left behind
     if (m_hooks.Jump)
         m_hooks.Jump(row);
     return true;

@@ -28,7 +28,7 @@ struct TAnywhereHooks
     std::function<void(const TOemLookupRow &row)> Jump;
     // The index of the open catalogue is ready in this file (empty: there is none now).
     std::function<void(const std::string &indexFile)> IndexChanged;
-    QStatusBar *StatusBar = nullptr; // where the build's progress shows
+    QStatusBar *StatusBar = nullptr; // where the build's progress shows, beside its messages
     QWidget *ResultList = nullptr; // hidden while the box's list takes its place
 };
 
@@ -83,6 +83,7 @@ private:
     TAnywhereHooks m_hooks;
     QLineEdit *m_field = nullptr;
     QLabel *m_count = nullptr;
+    QLabel *m_progress = nullptr; // in the status bar while the index is built
     QTreeWidget *m_list = nullptr;
     std::unique_ptr<TAnywhereIndexWorker> m_indexWorker;
     std::unique_ptr<TAnywhereQueryWorker> m_queryWorker;
@@ -91,7 +92,7 @@ private:
     QString m_indexFile;
     QString m_catalogFile;
     QString m_stateText; // what the count label says while there is no usable index
-    QString m_statusShown; // our last status bar message
+    bool m_searchWhenReady = false; // a text was typed while there was no index
     quint64 m_sequence = 0; // of the newest text sent to the look-up worker
     int m_lookupsShown = 0;
 };

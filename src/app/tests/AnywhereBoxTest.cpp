@@ -12,6 +12,7 @@
 #include "search/SearchScheduler.h"
 #include "splash/SplashForm.h"
 #include "testsupport/PromptRecorder.h"
+#include "testsupport/TempSettings.h"
 #include "testsupport/Waits.h"
 #include "widgets/IdComboBox.h"
 
@@ -79,20 +80,14 @@ class AnywhereBox : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(program.isValid() && cache.isValid());
+        ASSERT_TRUE(program.isValid());
         MakeCatalogue(program.path());
-        oldCache = qgetenv("XDG_CACHE_HOME");
-        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     }
     void TearDown() override
     {
         form.reset();
         nf.reset();
         AppContext().Reset();
-        if (oldCache.isEmpty())
-            qunsetenv("XDG_CACHE_HOME");
-        else
-            qputenv("XDG_CACHE_HOME", oldCache);
     }
 
     void Start(int vendor, int group)
@@ -171,7 +166,7 @@ protected:
     {
         QProcess find;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), settings.cacheHome());
         find.setProcessEnvironment(env);
         const QString lang = AppContext().LanguageColumnPrefix().isEmpty() ? QStringLiteral("ru")
                                                                            : QStringLiteral("en");
@@ -201,9 +196,8 @@ protected:
         return codes;
     }
 
+    TTempSettings settings; // the cache folder with them
     QTemporaryDir program;
-    QTemporaryDir cache;
-    QByteArray oldCache;
     std::unique_ptr<TMainWindow> form;
     std::unique_ptr<TNavigationPanels> nf;
 };
@@ -213,6 +207,8 @@ TEST_F(AnywhereBox, ListsTheRowsOfDravokFindInItsOrder)
     Start(Dravok, Joints);
     WaitForIndex();
     EXPECT_TRUE(QFile::exists(Box()->indexFile()));
+    EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("AnywhereProgress"))->isHidden())
+        << "the build's progress is gone from the status bar";
     EXPECT_EQ(Field()->placeholderText(),
               QStringLiteral("Find anywhere: code, OEM number or name (Ctrl+K)"));
     struct Case
@@ -300,13 +296,18 @@ TEST_F(AnywhereBox, EnterJumpsThroughAChangeOfGroupEscClosesBackReturns)
     EXPECT_EQ(form->state().SelectedGroupID, Filters);
     WaitForSearch(searches + 1);
     EXPECT_EQ(CurrentCode(), QStringLiteral("FL-12"));
-    // The index of the same catalogue is used again after the change of group.
+    // The index of the same catalogue is used again after the change of group; the jump's text
+    // is not looked up again over the part it selected.
     WaitForIndex();
+    QTest::qWait(100);
+    EXPECT_TRUE(List()->isHidden());
+    EXPECT_TRUE(ResultGridOf(*form)->isVisible());
+    EXPECT_EQ(CurrentCode(), QStringLiteral("FL-12"));
 }
 
 TEST_F(AnywhereBox, ACacheFolderThatCannotBeWrittenMeansNoIndexAndTheSearchStillWorks)
 {
-    QFile blocker(cache.path() + QStringLiteral("/file"));
+    QFile blocker(settings.root() + QStringLiteral("/file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("XDG_CACHE_HOME", (blocker.fileName() + QStringLiteral("/cache")).toUtf8());
