@@ -158,8 +158,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "boxbench: no index (state %d)\n", int(box->indexState()));
         return 1;
     }
-    std::printf("index ready after %.1f s; longest tick gap meanwhile %.1f ms\n",
-                Ms(buildEnd - buildStart) / 1000, LongestGap(ticks, buildStart, buildEnd));
+    // The first search's rows arrive in the first seconds as well; after them, only the build
+    // runs.
+    const qint64 settled = buildStart + 3'000'000'000LL;
+    std::printf("index ready after %.1f s; longest tick gap meanwhile %.1f ms, after the first "
+                "3 s %.1f ms\n",
+                Ms(buildEnd - buildStart) / 1000, LongestGap(ticks, buildStart, buildEnd),
+                buildEnd > settled ? LongestGap(ticks, settled, buildEnd) : 0.0);
 
     // Each text typed a character at a time: keystroke to the list painted with its rows.
     const qint64 typingStart = g_clock.nsecsElapsed();
