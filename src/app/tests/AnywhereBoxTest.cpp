@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,7 +33,7 @@ enum : int { Dravok = 1, Kronvel = 2, Joints = 11, Filters = 12 };
 
 // Two vendors, joints and filters under Dravok, joints under Kronvel; the OEM number
 // 2108-2215012 under both vendors; Russian and English names.
-void MakeCatalogue(const QString &folder)
+void MakeCatalogue(const QString &folder, const QString &extraCode = QString())
 {
     TCatalogBuilder b(folder + QStringLiteral("/database.sqb"));
     b.addVendor(QStringLiteral("Dravok"), Dravok);
@@ -65,6 +66,9 @@ void MakeCatalogue(const QString &folder)
          QStringLiteral("Air filter"), QStringLiteral("3333-4"));
     part(Kronvel, Joints, QStringLiteral("KR-1"), QStringLiteral("Шрус Kronvel"),
          QStringLiteral("Kronvel joint"), QStringLiteral("2108 2215012"));
+    if (!extraCode.isEmpty())
+        part(Kronvel, Joints, extraCode, QStringLiteral("Шрус новый"), QStringLiteral("New joint"),
+             QStringLiteral("5555-5"));
     for (const char *oem : {"2108-2215012", "1111-1", "3333-3", "3333-4"})
         b.addOEM(QString::fromLatin1(oem));
     b.addOemPart(1, QStringLiteral("2108-2215012"));
@@ -303,6 +307,36 @@ TEST_F(AnywhereBox, EnterJumpsThroughAChangeOfGroupEscClosesBackReturns)
     EXPECT_TRUE(List()->isHidden());
     EXPECT_TRUE(ResultGridOf(*form)->isVisible());
     EXPECT_EQ(CurrentCode(), QStringLiteral("FL-12"));
+}
+
+TEST_F(AnywhereBox, ACatalogueReplacedUnderTheProgramGetsItsIndexRebuiltAtTheNextStart)
+{
+    Start(Dravok, Joints);
+    WaitForIndex();
+    Type(QStringLiteral("KR-77"));
+    EXPECT_TRUE(Rows().isEmpty());
+    // A data update renames a new catalogue over the old one, then the start-up sequence runs
+    // again (as after a change of group).
+    QTemporaryDir next;
+    ASSERT_TRUE(next.isValid());
+    MakeCatalogue(next.path(), QStringLiteral("KR-77"));
+    const QString file = program.path() + QStringLiteral("/database.sqb");
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(next.path() + QStringLiteral("/database.sqb")).constData(),
+                    QFile::encodeName(file).constData()),
+        0);
+    const int searches = form->searchesRun();
+    form->seams().onSplashShown = [](TSplashForm &splash) {
+        splash.ChooseVendor(Kronvel);
+        splash.ChooseGroup(Joints);
+        splash.Accept();
+    };
+    form->ShiftGroupActionExecute();
+    WaitForSearch(searches + 1);
+    WaitForIndex();
+    Type(QStringLiteral("KR-77"));
+    EXPECT_EQ(Rows(), QStringList {QStringLiteral("KR-77|Kronvel|CV joints")});
+    EXPECT_EQ(Rows(), FindRows(QStringLiteral("KR-77")));
 }
 
 TEST_F(AnywhereBox, ACacheFolderThatCannotBeWrittenMeansNoIndexAndTheSearchStillWorks)
