@@ -2,6 +2,7 @@
 // window, the search requests and closing; also AddQueryField.
 #include "app/MainWindow.h"
 
+#include "app/AnywhereBox.h"
 #include "app/CarCascade.h"
 #include "app/CustomerListTools.h"
 #include "app/ResultTools.h"
@@ -589,7 +590,18 @@ void TMainWindow::BuildResultList(QVBoxLayout *layout, QWidget *parent)
     for (int column = 0; column < kFixedGridColumns; ++column)
         ResultGrid->setColumnWidth(column, DefaultColumnWidth(column));
     ResultGrid->verticalHeader()->setDefaultSectionSize(19);
-    layout->addWidget(ResultGrid);
+    // The search across every vendor and group, above the list whose place its rows take.
+    TAnywhereHooks anywhere;
+    anywhere.Jump = [this](const TOemLookupRow &row) { m_tools->JumpToLookupRow(row); };
+    anywhere.IndexChanged = [this](const std::string &indexFile) {
+        if (m_search)
+            m_search->SearchIndex().SetIndexFile(indexFile);
+    };
+    anywhere.StatusBar = StatusBar;
+    anywhere.ResultList = ResultGrid;
+    AnywhereBox = new TAnywhereBox(std::move(anywhere), parent);
+    layout->addWidget(AnywhereBox);
+    layout->addWidget(ResultGrid, 1);
     // The grid's current row is the query's current row; opening selects the first one.
     connect(ResultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -932,6 +944,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
 {
     TAppContext &app = AppContext();
     m_showMainWindow = false;
+    AnywhereBox->CatalogueClosing(); // a data update may replace the catalogue
 
     // The splash window prepares its login panel or, offline, opens the catalogue and fills
     // the vendor and group lists; it loads its picture itself.
@@ -1020,6 +1033,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
     // them at once, so the lists can be used while the result list is still grey.
     ApplyLayout(1, true);
     m_showMainWindow = true;
+    AnywhereBox->CatalogueOpened(CatalogDB.absolutePath(), CatalogDB.libraryFile);
 }
 
 bool TMainWindow::WaitForSplashChoice()
@@ -1149,6 +1163,7 @@ void TMainWindow::FormPreClose()
     m_cascade->CloseLists();
     if (m_search)
         m_search->CancelSearch(); // a search still running reads a catalogue about to close
+    AnywhereBox->CatalogueClosing(); // and so does an index build
     CatalogDB.close();
     m_preClosed = true;
     m_closingTrace << QStringLiteral("FormPreClose");

@@ -34,6 +34,7 @@ class TCarCascade;
 class TResultTools;
 class TCustomerListTools;
 class TStatusBarInfo;
+class TAnywhereBox;
 class TPartDetailPanel;
 class TIdComboBox;
 class TSearchScheduler;
@@ -254,6 +255,7 @@ private:
     TPartDetailPanel *DetailPanel = nullptr;
     QTableView *ResultGrid = nullptr;
     QStatusBar *StatusBar = nullptr;
+    TAnywhereBox *AnywhereBox = nullptr; // the search across every vendor and group
 
     // The navigation form whose tool panels are stacked here, and the cascade of its lists.
     TNavigationPanels *m_navigation = nullptr;

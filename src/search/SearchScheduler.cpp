@@ -33,6 +33,7 @@ TSearchScheduler::~TSearchScheduler()
         if (m_running) {
             m_interrupted = true;
             m_running->interrupt();
+            m_index.Interrupt();
         }
     }
     m_wake.notify_all();
@@ -56,6 +57,7 @@ void TSearchScheduler::Signal()
         if (m_running) {
             m_interrupted = true;
             m_running->interrupt();
+            m_index.Interrupt();
         }
     }
     m_wake.notify_one();
@@ -68,6 +70,7 @@ void TSearchScheduler::CancelSearch()
     if (m_running) {
         m_interrupted = true;
         m_running->interrupt();
+        m_index.Interrupt();
     }
 }
 
@@ -102,8 +105,10 @@ void TSearchScheduler::PrepareSearch()
     try {
         const QString prefix = m_host.LanguageColumnPrefix ? m_host.LanguageColumnPrefix()
                                                            : AppContext().LanguageColumnPrefix();
+        m_prepared.Criteria = m_host.Criteria();
+        m_prepared.LanguagePrefix = prefix;
         m_prepared.Statement
-            = BuildSearchStatementQt(m_host.Criteria(), prefix, *m_hasher, m_words);
+            = BuildSearchStatementQt(m_prepared.Criteria, prefix, *m_hasher, m_words);
         const TDatabase *db = detList.database();
         if (!db || !db->isOpen())
             throw EDatabaseError(QStringLiteral("Database is not open.\n\n")
@@ -168,6 +173,12 @@ bool TSearchScheduler::RunPreparedSearch()
         m_running = &db;
     }
     try {
+        // The code and name filters from the search index where it answers them exactly.
+        bool usedIndex = false;
+        m_prepared.Statement = m_index.Statement(m_prepared.Criteria, m_prepared.LanguagePrefix,
+                                                 m_prepared.CatalogPath, m_prepared.Opening,
+                                                 m_prepared.Statement, &usedIndex);
+        m_lastUsedIndex = usedIndex;
         m_prepared.Rows = FetchSearchRows(db, m_prepared.Statement);
     } catch (...) {
         m_prepared.Error = std::current_exception();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "catalog/Database.h"
+#include "search/IndexedSearchRun.h"
 #include "search/SearchRun.h"
 
 #include <QStringList>
@@ -76,6 +77,11 @@ public:
         return m_running != nullptr;
     }
 
+    // The search index the worker's code and name filters use where it answers them exactly.
+    TWorkerSearchIndex &SearchIndex() { return m_index; }
+    // Whether the last statement the worker ran had its filters answered by the index.
+    bool LastSearchUsedIndex() const { return m_lastUsedIndex.load(); }
+
     lookup::TOemHasher &OemHasher() { return *m_hasher; }
     QStringList &WordList() { return m_words; }
     std::chrono::milliseconds QuietPeriod() const { return m_quietPeriod; }
@@ -107,6 +113,8 @@ private:
     struct TPreparedSearch
     {
         TSearchStatement Statement;
+        lookup::SearchCriteria Criteria; // what the statement answers, for the index
+        QString LanguagePrefix;
         QString CatalogPath;
         QString LibraryFile;
         quint64 Opening = 0; // of the result query's connection, when the statement was built
@@ -120,6 +128,8 @@ private:
     const std::chrono::milliseconds m_quietPeriod;
     std::unique_ptr<lookup::TOemHasher> m_hasher;
     QStringList m_words;
+    TWorkerSearchIndex m_index;
+    std::atomic<bool> m_lastUsedIndex {false};
 
     // The wake event: a pending flag under a mutex, consumed by the worker.
     mutable std::mutex m_mutex;

@@ -19,16 +19,20 @@ TTempSettings::TTempSettings()
     : m_hadHome(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
     , m_hadDirs(qEnvironmentVariableIsSet("XDG_CONFIG_DIRS"))
     , m_hadData(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    , m_hadCache(qEnvironmentVariableIsSet("XDG_CACHE_HOME"))
 {
     m_oldHome = qgetenv("XDG_CONFIG_HOME");
     m_oldDirs = qgetenv("XDG_CONFIG_DIRS");
     m_oldData = qgetenv("XDG_DATA_HOME");
+    m_oldCache = qgetenv("XDG_CACHE_HOME");
     QDir(m_dir.path()).mkpath(QStringLiteral("user"));
     QDir(m_dir.path()).mkpath(QStringLiteral("machine"));
     QDir(m_dir.path()).mkpath(QStringLiteral("data"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(userConfigHome()));
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(machineConfigDir()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
+    // The search indexes of the catalogues a test opens (created when first written).
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome()));
 }
 
 TTempSettings::~TTempSettings()
@@ -36,6 +40,7 @@ TTempSettings::~TTempSettings()
     Restore("XDG_CONFIG_HOME", m_hadHome, m_oldHome);
     Restore("XDG_CONFIG_DIRS", m_hadDirs, m_oldDirs);
     Restore("XDG_DATA_HOME", m_hadData, m_oldData);
+    Restore("XDG_CACHE_HOME", m_hadCache, m_oldCache);
 }
 
 QString TTempSettings::machineFile() const

@@ -5,9 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Points XDG_CONFIG_HOME, XDG_CONFIG_DIRS and XDG_DATA_HOME at fresh temporary folders while it
-// lives, so settings and data folders of a test never touch the real ones. The machine key is
-// absent until writeMachineSetting (or machineFile) creates it.
+// Points XDG_CONFIG_HOME, XDG_CONFIG_DIRS, XDG_DATA_HOME and XDG_CACHE_HOME at fresh temporary
+// folders while it lives, so settings and data folders of a test never touch the real ones. The
+// machine key is absent until writeMachineSetting (or machineFile) creates it.
 class TTempSettings
 {
 public:
@@ -19,6 +19,7 @@ public:
     QString root() const { return m_dir.path(); }
     QString userConfigHome() const { return m_dir.path() + QStringLiteral("/user"); }
     QString machineConfigDir() const { return m_dir.path() + QStringLiteral("/machine"); }
+    QString cacheHome() const { return m_dir.path() + QStringLiteral("/cache"); }
     QString machineFile() const;
     QString userFile() const;
 
@@ -29,6 +30,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldHome, m_oldDirs, m_oldData;
-    bool m_hadHome, m_hadDirs, m_hadData;
+    QByteArray m_oldHome, m_oldDirs, m_oldData, m_oldCache;
+    bool m_hadHome, m_hadDirs, m_hadData, m_hadCache;
 };

@@ -44,13 +44,13 @@
 
 namespace {
 
-// Latin words a Russian text may hold: the maker's name, OEM, file formats and the libraries'
-// names.
+// Latin words a Russian text may hold: the maker's name, OEM, file formats, the libraries'
+// names and the keys as the keyboard writes them.
 const QStringList kNames
     = {QStringLiteral("Dravok"),    QStringLiteral("OEM"),     QStringLiteral("Qt"),
        QStringLiteral("SQLite"),    QStringLiteral("libcurl"), QStringLiteral("OpenSSL"),
        QStringLiteral("libsodium"), QStringLiteral("sqlite"),  QStringLiteral("CSV"),
-       QStringLiteral("PDF")};
+       QStringLiteral("PDF"),       QStringLiteral("Ctrl")};
 
 // The English words of a shown text. Quoted parts are names (files, categories) and codes such
 // as DR01-0115 are no words.
