@@ -5,9 +5,9 @@
 // served one. Usage: downloadbench CURL WORKDIR [PAIRS] [MIB]
 // Prints the median times of both sides, the median ratio and ours' progress reports.
 #include "bench/BenchPairs.h"
+#include "refserver/RefServerSandbox.h"
 #include "server/FormFields.h"
 #include "server/ServerConnector.h"
-#include "refserver/RefServerSandbox.h"
 #include "server/ServerReplies.h"
 #include "server/ServerRequests.h"
 
@@ -123,8 +123,9 @@ int main(int argc, char **argv)
                               &progressCalls);
         };
         const auto runCurl = [&] {
-            return RunProcess(curl, {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
-                                     curlFile, QString::fromLatin1(url)});
+            return RunProcess(curl,
+                              {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
+                               curlFile, QString::fromLatin1(url)});
         };
         double a, b;
         if (pair % 2 == 0) {

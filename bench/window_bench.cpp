@@ -117,14 +117,12 @@ int main(int argc, char **argv)
     TPaintSpy spy(&form);
     app.installEventFilter(&spy);
     qint64 ok = 0;
-    form.onSplashShown = [&](TSplashForm &splash) {
-        splash.VendorComboBox()->selectIdOrFirst(vendor);
-        splash.VendorComboBoxSelect();
-        splash.GroupComboBox()->selectIdOrFirst(group);
-        splash.GroupComboBoxSelect();
+    form.seams().onSplashShown = [&](TSplashForm &splash) {
+        splash.ChooseVendor(vendor);
+        splash.ChooseGroup(group);
         ticker.start();
         ok = g_clock.nsecsElapsed();
-        splash.OKButtonClick();
+        splash.Accept();
     };
     form.NavigationFormCreate(&navigation);
     if (!form.mainWindowToBeShown()) {
@@ -135,10 +133,10 @@ int main(int argc, char **argv)
     form.show();
 
     // The start-up search: its rows, then the detail panel's delayed load of the first part.
-    RunUntil([&] { return form.searchesRun() >= 1 && form.State.SearchHold.load() == 0; });
+    RunUntil([&] { return form.searchesRun() >= 1 && form.state().SearchHold.load() == 0; });
     const qint64 firstRows = g_clock.nsecsElapsed();
-    const int rows = form.ResultQuery.recordCount();
-    const size_t bytes = form.ResultQuery.rows().memoryBytes();
+    const int rows = form.resultQuery().recordCount();
+    const size_t bytes = form.resultQuery().rows().memoryBytes();
     RunUntil([&] { return g_clock.nsecsElapsed() - firstRows > 600'000'000; });
     const qint64 startupEnd = g_clock.nsecsElapsed();
 
@@ -160,15 +158,20 @@ int main(int argc, char **argv)
     };
     std::vector<std::pair<std::string, double>> choices;
     const qint64 navigationStart = g_clock.nsecsElapsed();
-    if (form.State.TrueModelMode) {
+    if (form.state().TrueModelMode) {
         const int bodyBasedMark = 1; // VAZ in the generated catalogues
         const int markByModel = 4; // RENAULT
         const TChoice steps[] = {
-            {"mark (bodies of the whole mark)", navigation.MarkComboBox, bodyBasedMark},
-            {"body of that mark (release periods)", navigation.BodyComboBox, -1},
-            {"release period", navigation.DateComboBox, -1},
-            {"mark (bodies by model)", navigation.MarkComboBox, markByModel},
-            {"model (bodies and release periods)", navigation.ModelComboBox, -1},
+            {"mark (bodies of the whole mark)",
+             navigation.findControl<TIdComboBox>(QStringLiteral("MarkComboBox")), bodyBasedMark},
+            {"body of that mark (release periods)",
+             navigation.findControl<TIdComboBox>(QStringLiteral("BodyComboBox")), -1},
+            {"release period", navigation.findControl<TIdComboBox>(QStringLiteral("DateComboBox")),
+             -1},
+            {"mark (bodies by model)",
+             navigation.findControl<TIdComboBox>(QStringLiteral("MarkComboBox")), markByModel},
+            {"model (bodies and release periods)",
+             navigation.findControl<TIdComboBox>(QStringLiteral("ModelComboBox")), -1},
         };
         for (const TChoice &step : steps) {
             QElapsedTimer held; // some lists run their handler as the item changes
@@ -178,10 +181,9 @@ int main(int argc, char **argv)
             else if (step.list->count() > 1)
                 step.list->setCurrentIndex(1);
             step.list->runSelectionHandler();
-            choices.emplace_back(step.what + QStringLiteral(" (%1 items)")
-                                                 .arg(step.list->count())
-                                                 .toStdString(),
-                                 Ms(held.nsecsElapsed()));
+            choices.emplace_back(
+                step.what + QStringLiteral(" (%1 items)").arg(step.list->count()).toStdString(),
+                Ms(held.nsecsElapsed()));
             const int before = form.searchesRun();
             RunUntil([&] { return form.searchesRun() > before; });
             RunUntil([&] { return false; }, 400);

@@ -1,16 +1,16 @@
 // LoginUser and LogoutUser: server login with the kept password, local profile, logout.
 #include "accounts/Login.h"
 
+#include "accounts/PasswordKeeper.h"
+#include "accounts/UserDatabase.h"
 #include "core/AppContext.h"
 #include "core/Exceptions.h"
+#include "core/Prompt.h"
+#include "core/Translation.h"
 #include "server/FormFields.h"
 #include "server/ServerConnector.h"
-#include "accounts/PasswordKeeper.h"
-#include "core/Prompt.h"
 #include "server/ServerReplies.h"
 #include "server/ServerRequests.h"
-#include "core/Translation.h"
-#include "accounts/UserDatabase.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // TPasswordKeeper: buffer sizing, password and digest, and the one keeper of the process.
 #include "accounts/PasswordKeeper.h"
 
-#include "platform/SecureMemory.h"
 #include "core/Md5.h"
+#include "platform/SecureMemory.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
 // EnsureSession(mode): hands the process's connector and keeper to the session check.
 #include "accounts/Session.h"
 
-#include "server/ServerConnector.h"
 #include "accounts/PasswordKeeper.h"
+#include "server/ServerConnector.h"
 #include "server/ServerRequests.h"
 
 bool EnsureSession(uint8_t mode)

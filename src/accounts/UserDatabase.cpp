@@ -1,14 +1,14 @@
 // CreateUserDatabase, OpenUserDatabase, PrepareUserDatabase, RememberUser, user look-ups.
 #include "accounts/UserDatabase.h"
 
-#include "core/AppContext.h"
-#include "catalog/Database.h"
-#include "server/ServerConnector.h"
 #include "accounts/PasswordKeeper.h"
-#include "core/Prompt.h"
+#include "catalog/Database.h"
 #include "catalog/Query.h"
+#include "core/AppContext.h"
+#include "core/Prompt.h"
 #include "core/TextUtil.h"
 #include "core/Translation.h"
+#include "server/ServerConnector.h"
 
 #include <QDir>
 #include <QFile>

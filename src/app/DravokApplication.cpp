@@ -8,8 +8,8 @@
 
 #include <QIcon>
 #include <QMessageBox>
-#include <new>
 #include <QPixmap>
+#include <new>
 
 TDravokApplication::TDravokApplication(int &argc, char **argv)
     : QApplication(argc, argv)

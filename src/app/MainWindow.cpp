@@ -2,33 +2,37 @@
 // window, the search requests and closing; also AddQueryField.
 #include "app/MainWindow.h"
 
-#include "core/AppContext.h"
-#include "details/PartDetailPanel.h"
-#include "widgets/ComboQuery.h"
-#include "search/SearchScheduler.h"
-#include "platform/Folders.h"
-#include "widgets/IdComboBox.h"
-#include "server/ServerConnector.h"
-#include "splash/LoginPanel.h"
+#include "app/CarCascade.h"
+#include "app/ResultTools.h"
+
 #include "accounts/Login.h"
-#include "core/Language.h"
-#include "core/Prompt.h"
-#include "navigation/NavigationPanels.h"
 #include "accounts/PasswordKeeper.h"
+#include "accounts/Session.h"
+#include "accounts/UserDatabase.h"
+#include "app/DravokApplication.h"
+#include "app/StartupSettings.h"
 #include "catalog/QueryModel.h"
+#include "core/AppContext.h"
+#include "core/Prompt.h"
+#include "core/TextUtil.h"
+#include "core/Translation.h"
+#include "details/PartDetailPanel.h"
+#include "lookup/LookupVersion.h"
+#include "navigation/NavigationPanels.h"
+#include "platform/Folders.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
-#include "app/StartupSettings.h"
-#include "app/DravokApplication.h"
-#include "core/TextUtil.h"
-#include "widgets/ToolPanel.h"
-#include "core/Translation.h"
-#include "accounts/UserDatabase.h"
-#include "accounts/Session.h"
+#include "search/SearchChoices.h"
+#include "search/SearchScheduler.h"
+#include "server/ServerConnector.h"
+#include "splash/LoginPanel.h"
+#include "update/FileRoutines.h"
 #include "update/SelfUpdate.h"
 #include "update/SessionHandOver.h"
-#include "update/FileRoutines.h"
 #include "update/WorkFolders.h"
+#include "widgets/ComboQuery.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ToolPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,6 +64,9 @@ int AddQueryField(const QString &name, TQuery &query, bool calculated, int size,
             FormatText(QStringLiteral("Field '%s' is of an unknown type"), {name}));
     return query.addField(name, calculated, size, kind);
 }
+
+using TList = TNavigationPanels::TList;
+using TFilterField = TNavigationPanels::TFilterField;
 
 namespace {
 
@@ -100,16 +107,9 @@ TMainWindow::TMainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    for (TQuery *q : {&SubGroupQuery,
-                      &MarkQuery,
-                      &ModelQuery,
-                      &TransQuery,
-                      &FakeModelQuery,
-                      &DateQuery,
-                      &BodyQuery,
-                      &EngineQuery,
-                      &ResultQuery})
-        q->setDatabase(&CatalogDB);
+    ResultQuery.setDatabase(&CatalogDB);
+    m_cascade = std::make_unique<TCarCascade>(CatalogDB, State, [this] { RequestSearch(); });
+    m_tools = std::make_unique<TResultTools>(*this);
     ConfigureCatalogDB(CatalogDB);
     ConfigureUserDB(UserDB);
 }
@@ -123,14 +123,15 @@ void TMainWindow::FormCreate()
 {
     TAppContext &app = AppContext();
 
-    // B.1 Language.
-    const TLanguageChoice language = ChooseLanguage(GetCurrentLanguage());
+    // The interface language: English unless the translation layer chose English or Russian.
+    const lookup::TLanguageChoice language
+        = lookup::ChooseLanguage(GetCurrentLanguage().toStdString());
     if (language.switchToEnglish)
         UseLanguage(QStringLiteral("en"));
-    app.LanguageCode = language.code;
+    app.LanguageCode = QString::fromStdString(language.code);
     app.LanguageIndex = language.index;
 
-    // B.2–B.5
+    // The window, then the main window state a new run starts from.
     BuildWindow();
     State.ChangingGroup = false;
     State.SearchHold = 2;
@@ -143,7 +144,7 @@ void TMainWindow::FormCreate()
     State.KeepExeFlag = false;
     State.TrueModelMode = false;
 
-    // B.6, B.7 Settings.
+    // The per-user settings and the folders, server and update switches they give.
     app.UserSettingsKey = OpenUserSettingsKey();
     const TStartupSettings settings = ReadStartupSettings(
         ExecutableFolder(), UserAppDataFolder(), app.UserSettingsKey.get(), TodayAsYyyymmdd());
@@ -156,23 +157,23 @@ void TMainWindow::FormCreate()
     if (settings.NoUpdatesThisRun)
         app.StartMode = TStartMode::NoUpdates;
 
-    // B.8
+    // The search scheduler and the keeper of saved passwords.
     CreateSearchScheduler();
     CreatePasswordKeeper();
 
-    // B.9, B.10
+    // The program folder is the installation folder; only the Russian interface works online.
     app.ProgramFolder = app.InstallFolder;
     if (app.LanguageIndex != 1)
         app.OfflineMode = true;
 
-    // B.11 A process started by an update takes over the session of the one that started it.
+    // A process started by an update takes over the session of the one that started it.
     ReadHandOver(QCoreApplication::arguments().mid(1));
 
-    // B.12: a process that only finishes an update needs nothing more.
+    // A process that only finishes an update needs nothing more.
     if (app.StartMode == TStartMode::InstallCopy)
         return;
 
-    // B.13
+    // Run from another folder than the installed one: that folder, offline.
     if (const QString executableFolder = ExecutableFolder();
         app.InstallFolder != executableFolder) {
         app.InstallFolder = executableFolder;
@@ -180,7 +181,7 @@ void TMainWindow::FormCreate()
         app.OfflineMode = true;
     }
 
-    // B.14: accounts need the user database; without it the program runs offline.
+    // Accounts need the user database; without it the program runs offline.
     if (!app.OfflineMode) {
         if (app.UserDataFolder.isEmpty() || !QDir().mkpath(app.UserDataFolder))
             app.OfflineMode = true;
@@ -188,24 +189,23 @@ void TMainWindow::FormCreate()
             OpenUserDatabase(UserDB);
     }
 
-    // B.16
+    // The list statements, and the commands' states.
     InstallStatementTexts();
     UpdateActions();
 }
 
 void TMainWindow::NavigationFormCreate(TNavigationPanels *nf)
 {
-    NF = nf;
-    NF->PreparePropertyPanels(CatalogDB); // C.2
+    m_navigation = nf;
+    m_navigation->PreparePropertyPanels(CatalogDB);
     auto *layout = qobject_cast<QVBoxLayout *>(NavScrollBox->widget()->layout());
     int at = 0;
-    for (TToolPanel *panel : NF->toolPanels()) {
+    for (TToolPanel *panel : m_navigation->toolPanels()) {
         panel->hide();
         layout->insertWidget(at++, panel);
     }
-    ConnectNavigationQueries();
-    ConnectCascade();
-    for (TToolPanel *panel : NF->toolPanels()) {
+    m_cascade->Connect(*m_navigation);
+    for (TToolPanel *panel : m_navigation->toolPanels()) {
         // Close button: the panel stays hidden until the View menu shows it again.
         connect(panel, &TToolPanel::closeClicked, this, [this, panel] {
             QCoreApplication::processEvents();
@@ -218,73 +218,11 @@ void TMainWindow::NavigationFormCreate(TNavigationPanels *nf)
                         NavPanel->width());
     });
     connect(DetailSplitter, &QSplitter::splitterMoved, this, [this] {
-        WriteSettingInt(AppContext().UserSettingsKey.get(),
-                        Setting::DetailSplitterHeight, WorkSpace->height());
+        WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::DetailSplitterHeight,
+                        WorkSpace->height());
     });
-    ConnectTools();
+    m_tools->Connect();
     FormPostCreate(TCaller::NavigationForm);
-}
-
-void TMainWindow::ConnectNavigationQueries()
-{
-    // The lists the start-up sequence fills by opening their queries.
-    auto categoryList
-        = [this] { return State.TrueModelMode ? NF->SubGroupComboBox : NF->FakeSubGroupComboBox; };
-    connect(&SubGroupQuery, &TQuery::afterOpen, this, [this, categoryList] {
-        if (State.Closing)
-            return;
-        TIdComboBox *list = categoryList();
-        FillComboFromQuery(SubGroupQuery, list, QStringLiteral("SubGroup_ID"), TFirstItem::All,
-                           QStringLiteral("Name"));
-        State.SubGroupID = list->currentId();
-        list->setEnabled(true);
-        if (State.TrueModelMode)
-            CategoryChanged();
-        else
-            FakeCategoryChanged();
-    });
-    connect(&SubGroupQuery, &TQuery::beforeClose, this, [this, categoryList] {
-        TIdComboBox *list = categoryList();
-        list->setEnabled(false);
-        list->resetToAll();
-        if (State.TrueModelMode)
-            CategoryChanged();
-        else
-            FakeCategoryChanged();
-        State.SubGroupID = 0;
-    });
-    connect(&MarkQuery, &TQuery::afterOpen, this, [this] {
-        if (State.Closing || NF->MarkComboBox->isEnabled())
-            return;
-        FillComboFromQuery(MarkQuery, NF->MarkComboBox, QStringLiteral("Mark_ID"), TFirstItem::All,
-                           QStringLiteral("Name"));
-        State.MarkID = NF->MarkComboBox->currentId();
-        NF->MarkComboBox->setEnabled(true);
-        MarkChanged();
-    });
-    connect(&MarkQuery, &TQuery::beforeClose, this, [this] {
-        NF->MarkComboBox->setEnabled(false);
-        NF->MarkComboBox->resetToAll();
-        State.MarkID = 0;
-        MarkChanged();
-    });
-    connect(&FakeModelQuery, &TQuery::afterOpen, this, [this] {
-        if (State.Closing)
-            return;
-        TIdComboBox *list = NF->FakeModelComboBox;
-        list->clear();
-        for (int row = 0; row < FakeModelQuery.recordCount(); ++row)
-            list->addIdItem(
-                FakeModelQuery.text(row, FakeModelQuery.fieldIndex(QStringLiteral("TextLink"))),
-                int(FakeModelQuery.integer(row,
-                                           FakeModelQuery.fieldIndex(QStringLiteral("Model")))));
-        list->setCurrentIndex(-1);
-        list->setEnabled(true);
-    });
-    connect(&FakeModelQuery, &TQuery::beforeClose, this, [this] {
-        NF->FakeModelComboBox->setEnabled(false);
-        NF->FakeModelComboBox->clear();
-    });
 }
 
 void TMainWindow::BuildViewMenu(QMenu *view)
@@ -316,16 +254,16 @@ void TMainWindow::BuildViewMenu(QMenu *view)
 
 QWidget *TMainWindow::ActiveCarPanel() const
 {
-    if (!NF)
+    if (!m_navigation)
         return nullptr;
-    return State.TrueModelMode ? static_cast<QWidget *>(NF->CarNavPaneToolPanel)
-                               : static_cast<QWidget *>(NF->CarNavFakeToolPanel);
+    return m_navigation->carPanel(State.TrueModelMode);
 }
 
 void TMainWindow::UpdateViewActions()
 {
-    if (!NF)
+    if (!m_navigation)
         return;
+    const TNavigationPanels &nav = *m_navigation;
     const bool textLinks = !State.TrueModelMode;
     struct Row
     {
@@ -335,16 +273,20 @@ void TMainWindow::UpdateViewActions()
         bool enabled;
     };
     const Row rows[] = {
-        {SortPanelAction, NF->SortToolPanel, true, true},
-        {CarNavFakeAction, NF->CarNavFakeToolPanel, textLinks, true},
-        {CarNavPaneAction, NF->CarNavPaneToolPanel, !textLinks, true},
-        {FilterAction, NF->FilterNavPaneToolPanel, true, true},
-        {FilterJointAction, NF->OptJointNavToolPanel, textLinks, State.PropertyKinds.test(1)},
-        {FilterArmBushAction, NF->OptArmBushNavToolPanel, textLinks, State.PropertyKinds.test(2)},
-        {FilterBearingAction, NF->OptBearingNavToolPanel, textLinks, State.PropertyKinds.test(3)},
-        {FilterCylinderPistonAction, NF->OptCylinderPistonNavToolPanel, textLinks,
+        {SortPanelAction, nav.sortPanel(), true, true},
+        {CarNavFakeAction, nav.carPanel(false), textLinks, true},
+        {CarNavPaneAction, nav.carPanel(true), !textLinks, true},
+        {FilterAction, nav.filterPanel(), true, true},
+        {FilterJointAction, nav.propertyPanel(lookup::TPropertyKind::CvJoint), textLinks,
+         State.PropertyKinds.test(1)},
+        {FilterArmBushAction, nav.propertyPanel(lookup::TPropertyKind::ArmBush), textLinks,
+         State.PropertyKinds.test(2)},
+        {FilterBearingAction, nav.propertyPanel(lookup::TPropertyKind::Bearing), textLinks,
+         State.PropertyKinds.test(3)},
+        {FilterCylinderPistonAction, nav.propertyPanel(lookup::TPropertyKind::CylinderPiston),
+         textLinks, State.PropertyKinds.test(4)},
+        {FilterBrakePadAction, nav.propertyPanel(lookup::TPropertyKind::BrakePad), textLinks,
          State.PropertyKinds.test(4)},
-        {FilterBrakePadAction, NF->OptBrakePadNavToolPanel, textLinks, State.PropertyKinds.test(4)},
     };
     for (const Row &row : rows) {
         row.action->setVisible(row.shown);
@@ -363,8 +305,8 @@ QWidget *TMainWindow::StackToolPanel(QWidget *panel, QWidget *previous, bool all
     auto *layout = qobject_cast<QVBoxLayout *>(NavScrollBox->widget()->layout());
     layout->removeWidget(panel);
     layout->insertWidget(previous ? layout->indexOf(previous) + 1 : 0, panel);
-    const bool visible = allowed
-        && ReadPanelVisible(AppContext().UserSettingsKey.get(), panel->objectName());
+    const bool visible
+        = allowed && ReadPanelVisible(AppContext().UserSettingsKey.get(), panel->objectName());
     panel->setVisible(visible);
     return visible ? panel : previous;
 }
@@ -388,31 +330,34 @@ void TMainWindow::ApplyLayout(int mode, bool forced)
     } repaint {MainSplitter};
 
     DetailPanel->hide();
-    const int width = std::max(NavPanel->minimumWidth(),
-                               ReadSettingInt(AppContext().UserSettingsKey.get(),
-                                              Setting::NavPanelWidth));
-    if (!NF || mode != 1) {
+    const int width
+        = std::max(NavPanel->minimumWidth(),
+                   ReadSettingInt(AppContext().UserSettingsKey.get(), Setting::NavPanelWidth));
+    if (!m_navigation || mode != 1) {
         NavPanel->hide();
         return;
     }
     // The car panel of the other mode is not stacked.
-    (State.TrueModelMode ? static_cast<QWidget *>(NF->CarNavFakeToolPanel)
-                         : static_cast<QWidget *>(NF->CarNavPaneToolPanel))
-        ->hide();
-    const TKindSet &kinds = State.PropertyKinds;
+    m_navigation->carPanel(!State.TrueModelMode)->hide();
+    const lookup::TKindSet &kinds = State.PropertyKinds;
     QWidget *last = nullptr;
-    last = StackToolPanel(NF->SortToolPanel, last, true);
+    const TNavigationPanels &nav = *m_navigation;
+    last = StackToolPanel(nav.sortPanel(), last, true);
     last = StackToolPanel(ActiveCarPanel(), last, true);
-    last = StackToolPanel(NF->FilterNavPaneToolPanel, last, true);
-    last = StackToolPanel(NF->OptJointNavToolPanel, last, kinds.test(1));
+    last = StackToolPanel(nav.filterPanel(), last, true);
+    last = StackToolPanel(nav.propertyPanel(lookup::TPropertyKind::CvJoint), last, kinds.test(1));
     // The search reads the sizes of kinds 2 to 4 in text-link mode only: in car-table mode
     // their panels would take values that change nothing.
     const bool textLinks = !State.TrueModelMode;
-    last = StackToolPanel(NF->OptArmBushNavToolPanel, last, textLinks && kinds.test(2));
-    last = StackToolPanel(NF->OptBearingNavToolPanel, last, textLinks && kinds.test(3));
-    last = StackToolPanel(NF->OptCylinderPistonNavToolPanel, last, textLinks && kinds.test(4));
-    last = StackToolPanel(NF->OptBrakePadNavToolPanel, last, textLinks && kinds.test(4));
-    // Step 6: the current part of the result list is shown.
+    last = StackToolPanel(nav.propertyPanel(lookup::TPropertyKind::ArmBush), last,
+                          textLinks && kinds.test(2));
+    last = StackToolPanel(nav.propertyPanel(lookup::TPropertyKind::Bearing), last,
+                          textLinks && kinds.test(3));
+    last = StackToolPanel(nav.propertyPanel(lookup::TPropertyKind::CylinderPiston), last,
+                          textLinks && kinds.test(4));
+    last = StackToolPanel(nav.propertyPanel(lookup::TPropertyKind::BrakePad), last,
+                          textLinks && kinds.test(4));
+    // The current part of the result list is shown.
     const bool partShown = CurrentPartId() >= 1;
     if (partShown) {
         DetailPanel->show();
@@ -485,45 +430,24 @@ void TMainWindow::ResetViewLayout()
         DeletePanelVisible(key, QString::fromLatin1(panel));
     DeleteSettingValue(key, Setting::NavPanelWidth);
     DeleteSettingValue(key, Setting::DetailSplitterHeight);
-    ResetWindowLayout();
+    m_tools->ResetWindowLayout();
     ApplyLayout(State.LayoutMode, true);
-}
-
-void TMainWindow::ResetNavigationLists()
-{
-    if (!NF)
-        return;
-    for (TIdComboBox *list :
-         {NF->MarkComboBox, NF->ModelComboBox, NF->BodyComboBox, NF->DateComboBox,
-          NF->EngineComboBox, NF->TransComboBox, NF->SubGroupComboBox, NF->FakeSubGroupComboBox})
-        list->resetToAll();
 }
 
 void TMainWindow::ClearFiltersAndSearch()
 {
-    if (NF) {
-        TSearchHoldRaise hold(State.SearchHold, 1);
-        for (QLineEdit *edit : {NF->CodeEdit, NF->NameEdit, NF->OEMEdit})
-            edit->clear();
-        NF->ClearPropertyValues();
-    }
-    RequestSearch();
+    m_cascade->ClearFiltersAndSearch();
+}
+
+void TMainWindow::ResetNavigation()
+{
+    m_cascade->ResetNavigation();
 }
 
 void TMainWindow::InstallStatementTexts()
 {
     const QString prefix = AppContext().LanguageColumnPrefix();
-    SubGroupQuery.setSQL(
-        QStringLiteral("SELECT SubGroup_ID, ") + prefix
-        + QStringLiteral("Name AS Name, Special FROM SubGroup ORDER BY Name ASC;"));
-    MarkQuery.setSQL(QStringLiteral(
-        "SELECT Mark_ID, Name, BodyBased FROM Mark WHERE Producer = 0 ORDER BY Name ASC;"));
-    ModelQuery.setSQL(
-        QStringLiteral("SELECT Model_ID, Name FROM Model WHERE Mark=:Mark ORDER BY Name ASC;"));
-    TransQuery.setSQL(QStringLiteral(
-        "SELECT Transmission_ID, Name FROM Transmission WHERE Mark=:Mark ORDER BY Name ASC;"));
-    FakeModelQuery.setSQL(QStringLiteral("SELECT DISTINCT TextLink, Model FROM TextCompat WHERE "
-                                         "Vendor = :Vendor ORDER BY TextLink ASC;"));
+    m_cascade->InstallStatements(prefix);
     // The tolerance statements belong to the property panels, which read them through the
     // search library when a type is chosen.
     // The detail panel's queries (part, OEM list, related part, categories with sizes, the
@@ -538,10 +462,10 @@ int TMainWindow::DefaultColumnWidth(int column) const
     if (!ResultGrid || !m_resultModel)
         return designed;
     const QFontMetrics titles(ResultGrid->horizontalHeader()->font());
-    return std::max(designed,
-                    titles.horizontalAdvance(
-                        m_resultModel->headerData(column, Qt::Horizontal).toString())
-                        + 16);
+    return std::max(
+        designed,
+        titles.horizontalAdvance(m_resultModel->headerData(column, Qt::Horizontal).toString())
+            + 16);
 }
 
 void TMainWindow::BuildWindow()
@@ -560,7 +484,21 @@ void TMainWindow::BuildWindow()
     MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
     MainSplitter->setHandleWidth(8);
     MainSplitter->setChildrenCollapsible(false);
+    BuildNavigationArea();
+    BuildWorkspace();
+    MainSplitter->setStretchFactor(0, 0);
+    MainSplitter->setStretchFactor(1, 1);
+    setCentralWidget(MainSplitter);
 
+    // The bounding panel as wide as the workspace panel and at least 500 high.
+    BoundingPanel->resize(WSPanel->width(), std::max(WSPanel->height(), 500));
+    // A resize of the workspace (the window, a splitter) refits the part shown.
+    WSPanel->installEventFilter(new TResizeWatcher(WSPanel, [this] { FitDetailPanel(); }));
+}
+
+// The navigation area on the left, where the tool panels are stacked.
+void TMainWindow::BuildNavigationArea()
+{
     NavPanel = new QWidget(MainSplitter);
     NavPanel->setObjectName(QStringLiteral("NavPanel"));
     NavPanel->setMinimumWidth(250);
@@ -590,10 +528,13 @@ void TMainWindow::BuildWindow()
     };
     navContent->installEventFilter(
         new TResizeWatcher(navContent, fitNavigationWidth, {QEvent::LayoutRequest}));
-    connect(NavScrollBox->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            fitNavigationWidth);
+    connect(NavScrollBox->verticalScrollBar(), &QScrollBar::rangeChanged, this, fitNavigationWidth);
     NavPanel->hide(); // hidden until the first layout
+}
 
+// The workspace on the right: the result list above the information area.
+void TMainWindow::BuildWorkspace()
+{
     WorkSpace = new QWidget(MainSplitter);
     WorkSpace->setObjectName(QStringLiteral("WorkSpace"));
     WorkSpace->setMinimumWidth(185);
@@ -617,8 +558,22 @@ void TMainWindow::BuildWindow()
     };
     TToolPanel *listPanel = workspacePanel("DetailPaneToolPanel", _("Details list"));
     DetailPaneToolPanel = listPanel;
-    auto *listLayout = static_cast<QVBoxLayout *>(listPanel->body()->layout());
-    ResultGrid = new QTableView(listPanel->body());
+    BuildResultList(static_cast<QVBoxLayout *>(listPanel->body()->layout()), listPanel->body());
+
+    TToolPanel *viewPanel = workspacePanel("ViewSpace", _("Information"));
+    ViewSpace = viewPanel;
+    BuildInformationArea(static_cast<QVBoxLayout *>(viewPanel->body()->layout()),
+                         viewPanel->body());
+
+    DetailSplitter->setStretchFactor(0, 0);
+    DetailSplitter->setStretchFactor(1, 1);
+    DetailSplitter->setSizes({300, 400});
+}
+
+// The result grid on the result query, its current row the query's.
+void TMainWindow::BuildResultList(QVBoxLayout *layout, QWidget *parent)
+{
+    ResultGrid = new QTableView(parent);
     ResultGrid->setObjectName(QStringLiteral("ResultGrid"));
     ResultGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ResultGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -627,9 +582,9 @@ void TMainWindow::BuildWindow()
     ResultGrid->horizontalHeader()->setStretchLastSection(true);
     m_resultModel = new TQueryModel(&ResultQuery, this);
     m_resultModel->setColumns({QStringLiteral("Code"), QStringLiteral("Vendor"),
-                                QStringLiteral("Name"), QStringLiteral("OEMList")},
-                               // The field names, in the user's language.
-                               {_("Code"), _("Vendor"), _("Name"), _("Compatible OEM")});
+                               QStringLiteral("Name"), QStringLiteral("OEMList")},
+                              // The field names, in the user's language.
+                              {_("Code"), _("Vendor"), _("Name"), _("Compatible OEM")});
     ResultGrid->setModel(m_resultModel);
     QFont titleFont = ResultGrid->horizontalHeader()->font();
     titleFont.setBold(true);
@@ -637,7 +592,7 @@ void TMainWindow::BuildWindow()
     for (int column = 0; column < kFixedGridColumns; ++column)
         ResultGrid->setColumnWidth(column, DefaultColumnWidth(column));
     ResultGrid->verticalHeader()->setDefaultSectionSize(19);
-    listLayout->addWidget(ResultGrid);
+    layout->addWidget(ResultGrid);
     // The grid's current row is the query's current row; opening selects the first one.
     connect(ResultGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -658,11 +613,12 @@ void TMainWindow::BuildWindow()
             });
     });
     connect(&ResultQuery, &TQuery::afterScroll, this, &TMainWindow::ResultQueryAfterScroll);
+}
 
-    TToolPanel *viewPanel = workspacePanel("ViewSpace", _("Information"));
-    ViewSpace = viewPanel;
-    auto *viewLayout = static_cast<QVBoxLayout *>(viewPanel->body()->layout());
-    WSPanel = new QWidget(viewPanel->body());
+// The information area: the detail panel in a scroll box.
+void TMainWindow::BuildInformationArea(QVBoxLayout *layout, QWidget *parent)
+{
+    WSPanel = new QWidget(parent);
     WSPanel->setObjectName(QStringLiteral("WSPanel"));
     auto *wsLayout = new QVBoxLayout(WSPanel);
     wsLayout->setContentsMargins(0, 0, 0, 0);
@@ -673,6 +629,19 @@ void TMainWindow::BuildWindow()
     BoundingPanel->setObjectName(QStringLiteral("BoundingPanel"));
     auto *boundingLayout = new QVBoxLayout(BoundingPanel);
     boundingLayout->setContentsMargins(0, 0, 0, 0);
+    DetailPanel = new TPartDetailPanel(CatalogDB, DetailHost(), {}, BoundingPanel);
+    DetailPanel->setObjectName(QStringLiteral("DetailPanel"));
+    DetailPanel->SetFeedbackAction(DetErrorAction);
+    boundingLayout->addWidget(DetailPanel);
+    DetailPanel->hide(); // until a part is shown
+    WSScrollBox->setWidget(BoundingPanel);
+    wsLayout->addWidget(WSScrollBox);
+    layout->addWidget(WSPanel, 1);
+}
+
+// What the detail panel needs of this window: the navigation its jumps change, the search.
+TDetailHost TMainWindow::DetailHost()
+{
     TDetailHost detailHost;
     detailHost.SelectedVendorName = [this] { return State.SelectedVendorName; };
     detailHost.SearchHold = &State.SearchHold;
@@ -682,13 +651,14 @@ void TMainWindow::BuildWindow()
         return ResultQuery.fieldText(QStringLiteral("OEMList"));
     };
     detailHost.ResetNavigation = [this] {
-        RememberJump(); // every jump of the panel resets the navigation first
+        m_tools->RememberJump(); // every jump of the panel resets the navigation first
         ResetNavigation();
     };
     detailHost.SetCodeFilter = [this](const QString &text) { JumpToRelatedCode(text); };
-    detailHost.SetOemFilter = [this](const QString &text) { NF->OEMEdit->setText(text); };
+    detailHost.SetOemFilter
+        = [this](const QString &text) { m_navigation->SetFilterText(TFilterField::Oem, text); };
     detailHost.SelectTextLink = [this](const QString &text) {
-        TIdComboBox *list = NF->FakeModelComboBox;
+        TIdComboBox *list = m_navigation->list(TList::TextLink);
         int found = -1;
         for (int i = 0; i < list->count() && found < 0; ++i)
             if (list->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
@@ -702,35 +672,17 @@ void TMainWindow::BuildWindow()
         list->selectIdOrFirst(id);
         list->runSelectionHandler();
     };
-    detailHost.SetMark = [this, selectIn](int id) { selectIn(NF->MarkComboBox, id); };
-    detailHost.SetModel = [this, selectIn](int id) { selectIn(NF->ModelComboBox, id); };
-    detailHost.SetBody = [this, selectIn](int id) { selectIn(NF->BodyComboBox, id); };
-    detailHost.CurrentMarkBodyBased = [this] {
-        return MarkQuery.active() && MarkQuery.fieldInt(QStringLiteral("BodyBased")) != 0;
-    };
+    detailHost.SetMark
+        = [this, selectIn](int id) { selectIn(m_navigation->list(TList::Mark), id); };
+    detailHost.SetModel
+        = [this, selectIn](int id) { selectIn(m_navigation->list(TList::Model), id); };
+    detailHost.SetBody
+        = [this, selectIn](int id) { selectIn(m_navigation->list(TList::Body), id); };
+    detailHost.CurrentMarkBodyBased = [this] { return m_cascade->CurrentMarkBodyBased(); };
     detailHost.RequestSearch = [this] { RequestSearch(); };
     detailHost.SetBusyLook = [this](bool busy) { SetInformationBusy(busy); };
     detailHost.PartLoaded = [this] { FitDetailPanel(); };
-    DetailPanel = new TPartDetailPanel(CatalogDB, std::move(detailHost), {}, BoundingPanel);
-    DetailPanel->setObjectName(QStringLiteral("DetailPanel"));
-    DetailPanel->SetFeedbackAction(DetErrorAction);
-    boundingLayout->addWidget(DetailPanel);
-    DetailPanel->hide(); // until a part is shown
-    WSScrollBox->setWidget(BoundingPanel);
-    wsLayout->addWidget(WSScrollBox);
-    viewLayout->addWidget(WSPanel, 1);
-
-    DetailSplitter->setStretchFactor(0, 0);
-    DetailSplitter->setStretchFactor(1, 1);
-    DetailSplitter->setSizes({300, 400});
-    MainSplitter->setStretchFactor(0, 0);
-    MainSplitter->setStretchFactor(1, 1);
-    setCentralWidget(MainSplitter);
-
-    // B.15: the bounding panel as wide as the workspace panel and at least 500 high.
-    BoundingPanel->resize(WSPanel->width(), std::max(WSPanel->height(), 500));
-    // A resize of the workspace (the window, a splitter) refits the part shown.
-    WSPanel->installEventFilter(new TResizeWatcher(WSPanel, [this] { FitDetailPanel(); }));
+    return detailHost;
 }
 
 void TMainWindow::FitDetailPanel()
@@ -742,9 +694,9 @@ void TMainWindow::FitDetailPanel()
     // Taller than the area: the vertical scroll bar takes its width from the visible part,
     // which must not then scroll sideways by that much.
     if (BoundingPanel->height() > area.height())
-        DetailPanel->FitContent(
-            area.width() - WSScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-            area.height(), BoundingPanel);
+        DetailPanel->FitContent(area.width()
+                                    - WSScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                                area.height(), BoundingPanel);
 }
 
 void TMainWindow::SetInformationBusy(bool busy)
@@ -788,7 +740,7 @@ void TMainWindow::BuildMenus()
 
     QMenu *view = menuBar()->addMenu(_("&View"));
     BuildViewMenu(view);
-    BuildToolCommands(file, view);
+    m_tools->BuildCommands(file, view);
 
     QMenu *help = menuBar()->addMenu(_("&Help"));
     AboutAction = help->addAction(_("&About..."));
@@ -822,20 +774,13 @@ void TMainWindow::JumpToRelatedCode(const QString &code)
     // chosen when the chosen vendor and group list it in one.
     try {
         TQuery category(&CatalogDB);
-        category.setSQL(State.TrueModelMode
-                            ? QStringLiteral("SELECT pc.SubGroup FROM PartCompat pc INNER JOIN "
-                                             "[Part] p ON (p.Part_ID = pc.Part) WHERE p.Code = "
-                                             ":Code AND p.Vendor = :Vendor AND pc.[Group] = "
-                                             ":Group AND pc.SubGroup IS NOT NULL LIMIT 1;")
-                            : QStringLiteral("SELECT pc.SubGroup FROM TextCompat pc INNER JOIN "
-                                             "[Part] p ON (p.Part_ID = pc.[Part]) WHERE p.Code = "
-                                             ":Code AND p.Vendor = :Vendor AND pc.[Group] = "
-                                             ":Group AND pc.SubGroup IS NOT NULL LIMIT 1;"));
+        category.setSQL(RelatedPartCategoryStatement(State.TrueModelMode));
         category.setParamText(QStringLiteral(":Code"), code);
         category.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
         category.setParam(QStringLiteral(":Group"), State.SelectedGroupID);
         category.open();
-        TIdComboBox *list = State.TrueModelMode ? NF->SubGroupComboBox : NF->FakeSubGroupComboBox;
+        TIdComboBox *list
+            = m_navigation->list(State.TrueModelMode ? TList::Category : TList::TextLinkCategory);
         if (!category.isEmpty()
             && list->findId(int(category.fieldInt(QStringLiteral("SubGroup")))) > 0) {
             list->selectIdOrFirst(int(category.fieldInt(QStringLiteral("SubGroup"))));
@@ -845,7 +790,7 @@ void TMainWindow::JumpToRelatedCode(const QString &code)
         // Without the category the code alone is searched.
     }
     m_relatedJumpCode = code; // the search it starts says so when it finds nothing
-    NF->CodeEdit->setText(code);
+    m_navigation->SetFilterText(TFilterField::Code, code);
 }
 
 void TMainWindow::SetFeedbackForm(QDialog *feedback)
@@ -895,8 +840,8 @@ TSelfUpdateHooks TMainWindow::SelfUpdateHooks(TUpdatePanel &panel)
     hooks.KeepExeFlag = State.KeepExeFlag;
     hooks.DataUpdate = [this, &panel] { RunDataUpdate(panel); };
     hooks.EndProcess = [this] {
-        if (endProcess) {
-            endProcess();
+        if (m_seams.endProcess) {
+            m_seams.endProcess();
             return;
         }
         // The next process has the session: the shutdown clean-up, then the end right here, in
@@ -956,7 +901,7 @@ void TMainWindow::TerminateApplication()
 
 void TMainWindow::FillSortChoices()
 {
-    TIdComboBox *list = NF->SortComboBox;
+    TIdComboBox *list = m_navigation->list(TList::Sort);
     list->setEnabled(false);
     list->setUpdatesEnabled(false);
     struct Restore
@@ -988,35 +933,35 @@ void TMainWindow::FormPostCreate(TCaller caller)
     TAppContext &app = AppContext();
     m_showMainWindow = false;
 
-    // D.1 The splash window prepares its login panel or, offline, opens the catalogue and fills
+    // The splash window prepares its login panel or, offline, opens the catalogue and fills
     // the vendor and group lists; it loads its picture itself.
-    m_splash = TSplashForm::Create(*this, splashTiming);
+    m_splash = TSplashForm::Create(*this, m_seams.splashTiming);
     if (m_terminating) {
         m_splash.reset();
         return;
     }
-    // D.2 A change of group asks for no login and shows no update.
+    // A change of group asks for no login and shows no update.
     if (app.StartMode == TStartMode::NoUpdates) {
         m_splash->HidePanel();
         if (caller != TCaller::ChangeUser && caller != TCaller::NavigationForm)
             m_splash->HideLoginPanel();
     }
-    // D.3
     m_splash->show();
     m_splash->repaint();
-    // D.4, D.5
+    // Not closing any more; the start mode's own step (update, copy, session).
     State.Closing = false;
     if (app.StartMode != TStartMode::NoUpdates)
         m_splash->HandleStartMode();
     // The executable update's work folder is of no use once its copy has been tried. The data
     // update deletes it; after a failed copy, or when the session could not be continued, none
     // runs, and the download would stay in the temporary folder: it goes here.
-    if ((app.StartMode == TStartMode::AfterCopy || app.StartMode == TStartMode::AfterFailedCopy) && IsUpdateWorkFolder(app.UpdateWorkFolder)) {
+    if ((app.StartMode == TStartMode::AfterCopy || app.StartMode == TStartMode::AfterFailedCopy)
+        && IsUpdateWorkFolder(app.UpdateWorkFolder)) {
         DeleteFolderTree(app.UpdateWorkFolder);
         app.UpdateWorkFolder.clear();
     }
 
-    // D.6
+    // A new vendor and group start from no choice in any list, the search held.
     State.LayoutMode = 0;
     State.PropertyKindsChanged = false;
     State.PropertyKinds.reset();
@@ -1028,19 +973,19 @@ void TMainWindow::FormPostCreate(TCaller caller)
     State.SearchHold += 2;
 
     {
-        // D.7 However the guarded section ends, the next search runs at once.
+        // However the guarded section ends, the next search runs at once.
         struct EndOfGuardedSection
         {
             std::atomic<int> &hold;
             ~EndOfGuardedSection() { hold = -1; }
         } guard {State.SearchHold};
 
-        ResetNavigationLists();
-        NF->ResetTypeLists();
-        NF->ResetForNewGroup();
+        m_cascade->ResetLists();
+        m_navigation->ResetTypeLists();
+        m_navigation->ResetForNewGroup();
 
-        if (onSplashShown)
-            onSplashShown(*m_splash);
+        if (m_seams.onSplashShown)
+            m_seams.onSplashShown(*m_splash);
         if (!WaitForSplashChoice()) {
             m_splash.reset();
             return;
@@ -1050,22 +995,21 @@ void TMainWindow::FormPostCreate(TCaller caller)
         WriteSettingInt(userKey, Setting::SelectedVendor, State.SelectedVendorID);
         WriteSettingInt(userKey, Setting::SelectedGroup, State.SelectedGroupID);
         State.SelectedVendorName = m_splash->SelectedVendorText();
-        DetailPanel->LoadSizeSearchHints(); // D.7.6
-        m_splash.reset(); // D.7.8; its destruction sets start mode 4 and ends a change of group
+        DetailPanel->LoadSizeSearchHints();
+        // The splash window's destruction sets the no-updates start mode and ends a change of
+        // group.
+        m_splash.reset();
 
-        // D.7.9 What the detail panel lists for a part: cars or text links.
-        FakeModelQuery.setParam(QStringLiteral(":Vendor"), State.SelectedVendorID);
+        // What the detail panel lists for a part: cars or text links.
+        m_cascade->SetTextLinkVendor(State.SelectedVendorID);
         DetailPanel->SetCompatibilityMode(State.TrueModelMode, State.SelectedVendorID);
-        // D.7.10, D.7.11
+        // The sort choices of the mode, then the lists of the chosen vendor and group.
         FillSortChoices();
-        if (State.TrueModelMode)
-            MarkQuery.open();
-        else
-            FakeModelQuery.open();
-        SubGroupQuery.open();
+        m_cascade->OpenLists();
         DetailPanel->OpenSpecialQuery();
     }
-    // D.8, D.9 (a tip of the panels before the change no longer applies)
+    // The first search of the new group (a tip of the panels before the change no longer
+    // applies).
     StatusBar->clearMessage();
     ClearFiltersAndSearch();
     UpdateActions();
@@ -1077,7 +1021,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
 
 bool TMainWindow::WaitForSplashChoice()
 {
-    // E.1 The user-interface thread stays responsive while the user chooses.
+    // The user-interface thread stays responsive while the user chooses.
     while (m_splash && m_splash->SplashChoice() == kSplashNoChoice && !m_terminating) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (m_splash->SplashChoice() != kSplashNoChoice || m_terminating)
@@ -1086,7 +1030,7 @@ bool TMainWindow::WaitForSplashChoice()
     }
     if (!m_splash || m_terminating)
         return false;
-    // E.2, E.3
+    // The choice is made: the group panel takes no more input; Cancel ends the program.
     m_splash->DisableGroupPanel();
     if (m_splash->SplashChoice() == kSplashCancel) {
         TerminateApplication();
@@ -1135,7 +1079,7 @@ void TMainWindow::CreateSearchScheduler()
             shown.clear();
         }
     };
-    m_search = std::make_unique<TSearchScheduler>(std::move(host), searchQuietPeriod);
+    m_search = std::make_unique<TSearchScheduler>(std::move(host), m_seams.searchQuietPeriod);
 }
 
 void TMainWindow::SetResultPanelsBusy(bool busy)
@@ -1159,9 +1103,9 @@ void TMainWindow::SetResultPanelsBusy(bool busy)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-SearchCriteria TMainWindow::CurrentSearchCriteria() const
+lookup::SearchCriteria TMainWindow::CurrentSearchCriteria() const
 {
-    SearchCriteria c;
+    lookup::SearchCriteria c;
     c.VendorID = State.SelectedVendorID;
     c.GroupID = State.SelectedGroupID;
     c.TrueModelMode = State.TrueModelMode;
@@ -1172,24 +1116,24 @@ SearchCriteria TMainWindow::CurrentSearchCriteria() const
     c.EngineID = State.EngineID;
     c.TransmissionID = State.TransmissionID;
     c.PropertyKinds = State.PropertyKinds;
-    if (NF) {
-        const TReleasePeriod period
-            = DecodeReleasePeriod(std::max(0, NF->DateComboBox->currentId()));
+    if (const TNavigationPanels *nav = m_navigation) {
+        const lookup::TReleasePeriod period = lookup::DecodeReleasePeriod(
+            std::max(0, nav->list(TList::ReleasePeriod)->currentId()));
         c.PeriodBegin = period.Begin;
         c.PeriodEnd = period.End;
         // The chosen link as stored, not what may have been typed over it since.
-        if (const int link = NF->FakeModelComboBox->currentIndex();
+        if (const int link = nav->list(TList::TextLink)->currentIndex();
             !State.TrueModelMode && link >= 0)
-            c.TextLink = NF->FakeModelComboBox->itemText(link);
-        c.SortOrder = std::max(0, NF->SortComboBox->currentId());
-        c.CodeText = NF->CodeEdit->text();
-        c.NameText = NF->NameEdit->text();
-        c.OemText = NF->OEMEdit->text();
-        c.CvJoint = NF->CvJointFilter();
-        c.ArmBush = NF->ArmBushFilter();
-        c.Bearing = NF->BearingFilter();
-        c.CylinderPiston = NF->CylinderPistonFilter();
-        c.BrakePad = NF->BrakePadFilter();
+            c.TextLink = nav->list(TList::TextLink)->itemText(link).toStdString();
+        c.SortOrder = std::max(0, nav->list(TList::Sort)->currentId());
+        c.CodeText = nav->filterText(TFilterField::Code).toStdString();
+        c.NameText = nav->filterText(TFilterField::Name).toStdString();
+        c.OemText = nav->filterText(TFilterField::Oem).toStdString();
+        c.CvJoint = nav->CvJointFilter();
+        c.ArmBush = nav->ArmBushFilter();
+        c.Bearing = nav->BearingFilter();
+        c.CylinderPiston = nav->CylinderPistonFilter();
+        c.BrakePad = nav->BrakePadFilter();
     }
     return c;
 }
@@ -1198,9 +1142,8 @@ void TMainWindow::FormPreClose()
 {
     State.Closing = true;
     State.SearchHold = 2;
-    DetailPanel->CloseQueries(); // G.2 and the detail panel's own queries
-    for (TQuery *q : {&SubGroupQuery, &MarkQuery, &FakeModelQuery})
-        q->close();
+    DetailPanel->CloseQueries(); // the part's and the detail panel's own queries
+    m_cascade->CloseLists();
     if (m_search)
         m_search->CancelSearch(); // a search still running reads a catalogue about to close
     CatalogDB.close();
@@ -1214,13 +1157,14 @@ void TMainWindow::ReleaseResources()
         return;
     m_released = true;
     m_closingTrace << QStringLiteral("ReleaseResources");
-    // H.1, H.2
+    // The session ends and the server connection goes.
     LogoutUser();
     ReleaseServerConnector();
-    // H.3: the tool panels go back to the navigation form, which destroys them with itself.
-    if (NF)
-        NF->takeBackToolPanels();
-    // H.4 (the scheduler's end serves its pending dispatches)
+    // The tool panels go back to the navigation form, which destroys them with itself.
+    if (m_navigation)
+        m_navigation->takeBackToolPanels();
+    // The password keeper, the search scheduler (its end serves its pending dispatches), the
+    // user database and the settings key.
     ReleasePasswordKeeper();
     m_search.reset();
     UserDB.close();
@@ -1232,8 +1176,8 @@ void TMainWindow::ReleaseResources()
 
 void TMainWindow::HideNavigation()
 {
-    if (NF)
-        for (TToolPanel *panel : NF->toolPanels())
+    if (m_navigation)
+        for (TToolPanel *panel : m_navigation->toolPanels())
             panel->hide();
     NavPanel->hide();
 }
@@ -1264,7 +1208,7 @@ void TMainWindow::ChangeUserActionExecute()
 
 void TMainWindow::closeEvent(QCloseEvent *event)
 {
-    SaveWindowLayout(); // while the settings key is still open
+    m_tools->SaveWindowLayout(); // while the settings key is still open
     if (!State.Closing) // a change of user or group may have closed the catalogue already
         FormPreClose();
     ReleaseResources();

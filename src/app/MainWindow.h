@@ -1,15 +1,12 @@
 // TMainWindow: the main window, owning the catalogue and user databases and running the start-up
-// sequence; AddQueryField gives a query its fields.
+// sequence; TMainWindowSeams are its test hooks; AddQueryField gives a query its fields.
 #pragma once
 
 #include "catalog/Database.h"
 #include "catalog/Query.h"
 #include "core/MainState.h"
 #include "dialogs/FeedbackDialog.h"
-#include "results/ResultText.h"
-#include "search/NavigationHistory.h"
-#include "search/OemLookup.h"
-#include "search/SearchCriteria.h"
+#include "lookup/LookupCriteria.h"
 #include "splash/SplashForm.h"
 #include "splash/SplashHost.h"
 #include "update/DataUpdate.h"
@@ -31,18 +28,44 @@ class QStatusBar;
 class QTableView;
 class TQueryModel;
 class TNavigationPanels;
+class TCarCascade;
+class TResultTools;
 class TPartDetailPanel;
 class TIdComboBox;
 class TSearchScheduler;
 class QPrinter;
 class TOemLookupWindow;
+class QVBoxLayout;
+struct TDetailHost;
 
 // Gives a query a field of the given kind before its text is set; the existing field when the
 // query has one already. An unknown kind fails with "Field '%s' is of an unknown type".
 int AddQueryField(const QString &name, TQuery &query, bool calculated, int size, TFieldKind kind);
 
-// The main window: owner of the catalogue and user database connections, their queries and the
-// main window state, and the spine of the start-up sequence.
+// What tests put in place of a person, a dialog or the end of the process; empty members: the
+// real thing. Set before FormCreate.
+struct TMainWindowSeams
+{
+    // Answers the splash window without a person: called once the window is up.
+    std::function<void(TSplashForm &)> onSplashShown;
+    // The splash window's countdown timing (tests shorten it).
+    TSplashTiming splashTiming;
+    // The quiet period of the search scheduler (tests shorten it).
+    std::chrono::milliseconds searchQuietPeriod {1000};
+    // Ends the process once the session is handed over to the next one; empty: the shutdown
+    // clean-up and the end of the process.
+    std::function<void()> endProcess;
+    // Called by the look-up dialog opening instead of running it modally.
+    std::function<void(TOemLookupWindow &)> onOemLookupShown;
+    // Called by the print command instead of the print dialog; true prints.
+    std::function<bool(QPrinter &)> printDialogOverride;
+    // Called by the export command instead of the file dialog.
+    std::function<QString()> exportFileOverride;
+};
+
+// The main window: owner of the catalogue and user database connections, the result query and
+// the main window state, and the spine of the start-up sequence. Its controls are found by their
+// object names (findChild), its tools through resultTools().
 class TMainWindow : public QMainWindow, public TSplashHost
 {
     Q_OBJECT
@@ -50,60 +73,23 @@ public:
     explicit TMainWindow(QWidget *parent = nullptr);
     ~TMainWindow() override;
 
+    // The test hooks; set before FormCreate.
+    TMainWindowSeams &seams() { return m_seams; }
+
     // The main window's creation (choice of language, settings, long-lived objects, statement
     // texts). Separate from the constructor so it runs with the environment the caller set up.
     void FormCreate();
-
     // The navigation form's creation: its tool panels move into the navigation area, then the
     // start-up sequence runs. The form stays hidden and keeps owning the panels.
     void NavigationFormCreate(TNavigationPanels *nf);
-    TNavigationPanels *NF = nullptr;
-
     // The About window, created by the entry point after the first start-up sequence.
     void SetAboutForm(QDialog *about);
-    // The feedback dialog, created after the About window; DetErrorAction opens it.
+    // The feedback dialog, created after the About window; the detail panel's feedback
+    // command opens it.
     void SetFeedbackForm(QDialog *feedback);
     // What the feedback dialog reads: the detail panel's part and the chosen vendor.
     TFeedbackSource FeedbackSource() const;
 
-    // Arranges the navigation area for a layout mode: stacks the allowed tool panels that the
-    // user has not hidden, and shows the navigation area when one of them is visible.
-    void ApplyLayout(int mode, bool forced);
-    // Places one tool panel after `previous`; returns it when it is now visible, else `previous`.
-    QWidget *StackToolPanel(QWidget *panel, QWidget *previous, bool allowed);
-    // The car panel of the current mode.
-    QWidget *ActiveCarPanel() const;
-    // View menu: toggles a panel's visibility setting; the reset deletes every layout setting.
-    void TogglePanel(QWidget *panel);
-    void ResetViewLayout();
-
-    // The related-part jump's code filter; a search that then lists nothing says that the part
-    // is not in the chosen vendor and group.
-    void JumpToRelatedCode(const QString &code);
-
-    // Asks the detail panel to show a part (-1: clear it), then lays the window out for it.
-    void ShowPartDetails(int partId, int subGroupId, int modelId);
-
-    // The cascade of the car and category lists.
-    void CategoryChanged();
-    void FakeCategoryChanged();
-    void MarkChanged();
-    void ModelChanged();
-    void BodyChanged();
-    void ReleasePeriodChanged();
-    void EngineChanged();
-    void TransmissionChanged();
-    void FillReleasePeriods(TIdComboBox *list);
-    // Puts every navigation choice back to "All", empties the filters and searches once.
-    void ResetNavigation();
-
-    // Empties the text and property filter fields and asks for a search.
-    void ClearFiltersAndSearch();
-
-    // Who asked for the start-up sequence.
-    enum class TCaller { NavigationForm, ChangeUser, ChangeGroup };
-    void FormPostCreate(TCaller caller);
-    bool WaitForSplashChoice();
     // True once the start-up sequence has asked the application to end (Cancel, or a catalogue
     // that does not open); the main window is then never shown.
     bool terminating() const { return m_terminating; }
@@ -111,10 +97,62 @@ public:
     bool mainWindowToBeShown() const { return m_showMainWindow; }
     // The splash window of the running start-up sequence, if any.
     TSplashForm *splash() const { return m_splash.get(); }
-    // Lets tests answer the splash window without a person: called once the window is up.
-    std::function<void(TSplashForm &)> onSplashShown;
-    // The splash window's countdown timing (tests shorten it).
-    TSplashTiming splashTiming;
+
+    // The catalogue and user database connections, the result list's query and the state of
+    // the navigation (tests set up a state directly).
+    TDatabase &catalog() { return CatalogDB; }
+    TDatabase &userDatabase() { return UserDB; }
+    const TQuery &resultQuery() const { return ResultQuery; }
+    TMainState &state() { return State; }
+    const TMainState &state() const { return State; }
+    // The cascade of the navigation lists and their queries, and the result list's tools.
+    const TCarCascade &carCascade() const { return *m_cascade; }
+    TResultTools &resultTools() { return *m_tools; }
+    const TResultTools &resultTools() const { return *m_tools; }
+
+    // Arranges the navigation area for a layout mode: stacks the allowed tool panels that the
+    // user has not hidden, and shows the navigation area when one of them is visible.
+    void ApplyLayout(int mode, bool forced);
+    // View menu: toggles a panel's visibility setting; the reset deletes every layout setting.
+    void TogglePanel(QWidget *panel);
+    void ResetViewLayout();
+    // The related-part jump's code filter; a search that then lists nothing says that the part
+    // is not in the chosen vendor and group.
+    void JumpToRelatedCode(const QString &code);
+    // Puts every navigation choice back to "All", empties the filters and searches once.
+    void ResetNavigation();
+
+    // Asks for a search; how many times one was asked for and how many ran (rows shown, or
+    // failed).
+    void RequestSearch();
+    int searchRequests() const { return m_searchRequests; }
+    int searchesRun() const { return m_searchesRun; }
+    TSearchScheduler *searchScheduler() const { return m_search.get(); }
+    // The selections of one search, read from the navigation controls at this moment.
+    lookup::SearchCriteria CurrentSearchCriteria() const;
+
+    // File menu commands.
+    void ShiftGroupActionExecute();
+    void ChangeUserActionExecute();
+
+    // Closing: the catalogue's end, then the release of everything else.
+    void FormPreClose();
+    void ReleaseResources();
+    bool formPreCloseDone() const { return m_preClosed; }
+    bool resourcesReleased() const { return m_released; }
+    // The order in which closing ran its two steps, for the checks of closing.
+    const QStringList &closingTrace() const { return m_closingTrace; }
+
+    // The result grid's code, vendor and name columns have designed widths; the others fit.
+    static constexpr int kFixedGridColumns = 3;
+    // A fixed column's designed width, or its translated title's when that is wider.
+    int DefaultColumnWidth(int column) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class TResultTools; // the result list's tools work on the window's controls
 
     // TSplashHost
     TGroupChoice &GroupChoice() override { return State; }
@@ -125,29 +163,53 @@ public:
     void TerminateApplication() override;
     bool SetUpLoginPanel(TSplashForm &splash) override;
     void RunDataUpdate(TUpdatePanel &panel) override;
+    bool EnsureSession(int mode) override;
+    void RememberUser() override;
     // What the data update needs of this window: the user database around the library's copy.
     TDataUpdateHooks DataUpdateHooks();
     // What the self-update needs of this window; its panel is the splash window's.
     TSelfUpdateHooks SelfUpdateHooks(TUpdatePanel &panel);
-    bool EnsureSession(int mode) override;
-    void RememberUser() override;
-    // Ends the process once the session is handed over to the next one; empty: the shutdown
-    // clean-up and the end of the process (tests put a recorder here).
-    std::function<void()> endProcess;
-    void RequestSearch();
-    void FormPreClose();
-    void ReleaseResources();
 
-    // File menu commands.
-    void ShiftGroupActionExecute();
-    void ChangeUserActionExecute();
+    // Who asked for the start-up sequence.
+    enum class TCaller { NavigationForm, ChangeUser, ChangeGroup };
+    void FormPostCreate(TCaller caller);
+    bool WaitForSplashChoice();
 
+    // Places one tool panel after `previous`; returns it when it is now visible, else `previous`.
+    QWidget *StackToolPanel(QWidget *panel, QWidget *previous, bool allowed);
+    // The car panel of the current mode.
+    QWidget *ActiveCarPanel() const;
+    // Asks the detail panel to show a part (-1: clear it), then lays the window out for it.
+    void ShowPartDetails(int partId, int subGroupId, int modelId);
+
+    void BuildWindow();
+    void BuildNavigationArea();
+    void BuildWorkspace();
+    void BuildResultList(QVBoxLayout *layout, QWidget *parent);
+    void BuildInformationArea(QVBoxLayout *layout, QWidget *parent);
+    TDetailHost DetailHost();
+    // Empties the text and property filter fields and asks for a search.
+    void ClearFiltersAndSearch();
+    void BuildMenus();
+    void InstallStatementTexts();
+    void UpdateActions();
+    void FillSortChoices();
+    void BuildViewMenu(QMenu *view);
+    void HideNavigation();
+    void ResultQueryAfterScroll();
+    void ShowCurrentPart();
+    int CurrentPartId() const;
+    void UpdateViewActions();
+    void CreateSearchScheduler();
+    void SetResultPanelsBusy(bool busy);
+    void SetInformationBusy(bool busy);
+    // Sizes the detail panel's content to the visible workspace (after a load or a resize).
+    void FitDetailPanel();
+
+    TMainWindowSeams m_seams;
     TMainState State;
     TDatabase CatalogDB {QStringLiteral("CatalogDB")};
     TDatabase UserDB {QStringLiteral("UserDB")};
-
-    TQuery SubGroupQuery, MarkQuery, ModelQuery, TransQuery, FakeModelQuery;
-    TQuery DateQuery, BodyQuery, EngineQuery;
     TQuery ResultQuery;
 
     QAction *ShiftGroupAction = nullptr;
@@ -168,20 +230,6 @@ public:
     QAction *FilterBrakePadAction = nullptr;
     QAction *VisResetAction = nullptr;
 
-    // How many times a search was asked for (RequestSearch) and how many ran (rows shown, or
-    // failed).
-    int searchRequests() const { return m_searchRequests; }
-    int searchesRun() const { return m_searchesRun; }
-    // The quiet period of the search scheduler; set before FormCreate (tests shorten it).
-    std::chrono::milliseconds searchQuietPeriod {1000};
-    TSearchScheduler *searchScheduler() const { return m_search.get(); }
-    // The selections of one search, read from the navigation controls at this moment.
-    SearchCriteria CurrentSearchCriteria() const;
-    bool formPreCloseDone() const { return m_preClosed; }
-    bool resourcesReleased() const { return m_released; }
-    // The order in which closing ran its two steps, for the checks of closing.
-    const QStringList &closingTrace() const { return m_closingTrace; }
-
     // The window's parts, by the names the panels and the layout use.
     QWidget *NavPanel = nullptr;
     QScrollArea *NavScrollBox = nullptr;
@@ -197,82 +245,10 @@ public:
     QTableView *ResultGrid = nullptr;
     QStatusBar *StatusBar = nullptr;
 
-    // --- Tools of the result list: count, copy, export and print, the OEM look-up in all
-    // brands, Back and Forward, the remembered window, keyboard and mouse helpers.
-    QAction *ExportListAction = nullptr;
-    QAction *PrintListAction = nullptr;
-    QAction *FindOemAction = nullptr;
-    QAction *BackAction = nullptr;
-    QAction *ForwardAction = nullptr;
-    QAction *FocusCodeAction = nullptr;
-    QAction *FocusOemAction = nullptr;
-    QLabel *ResultCountLabel = nullptr; // the status bar's count of the last search
-    QLabel *NothingFoundLabel = nullptr; // over the empty result list
-
-    // The result list as cells: the visible columns and the category name, every row in list
-    // order, or only the selected rows (in list order).
-    TResultTable ResultTable(bool selectedOnly) const;
-    // The result list's context menu and Ctrl+C: codes, OEM lists or whole rows of the
-    // selected rows to the clipboard.
-    void CopySelectedCodes();
-    void CopySelectedOemLists();
-    void CopySelectedRows();
-    // File menu. `path` empty: asks for the file. False when nothing was written.
-    bool ExportList(const QString &path = QString());
-    bool PrintList(QPrinter &printer);
-    void PrintListActionExecute();
-    QString PrintTitle() const;
-    // The OEM look-up over all brands, with a number to start from (empty: the field's or the
-    // detail panel's selected number).
-    void FindOemActionExecute(const QString &oem = QString());
-    // Jumps to a look-up row: here when it is of the current vendor and group (not "All"),
-    // else after a change of group the user confirms.
-    void JumpToLookupRow(const TOemLookupRow &row);
-    // Back and Forward: the navigation point before the last jump, several levels deep.
-    TNavigationPoint CurrentNavigationPoint() const;
-    void RestoreNavigationPoint(const TNavigationPoint &point);
-    void RememberJump();
-    void BackActionExecute();
-    void ForwardActionExecute();
-    const TNavigationHistory &history() const { return m_history; }
-    // The window's place, size, maximised state, the result columns and the list's height, kept
-    // in the per-user settings.
-    void SaveWindowLayout();
-    void RestoreWindowLayout();
-    // The result grid's code, vendor and name columns have designed widths; the others fit.
-    static constexpr int kFixedGridColumns = 3;
-    // A fixed column's designed width, or its translated title's when that is wider.
-    int DefaultColumnWidth(int column) const;
-    void ResetWindowLayout();
-    // Shows the window as it was left (maximised the first time).
-    void ShowRemembered();
-    // Called by the look-up dialog opening instead of running it modally (tests).
-    std::function<void(TOemLookupWindow &)> onOemLookupShown;
-    // Called by the print command instead of the print dialog; true prints (tests).
-    std::function<bool(QPrinter &)> printDialogOverride;
-    // Called by the export command instead of the file dialog (tests).
-    std::function<QString()> exportFileOverride;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void BuildWindow();
-    void ConnectNavigationQueries();
-    void ResetNavigationLists();
-    void BuildMenus();
-    void InstallStatementTexts();
-    void UpdateActions();
-    void FillSortChoices();
-    void BuildViewMenu(QMenu *view);
-    void HideNavigation();
-    void ConnectCascade();
-    void ApplyCategoryKinds();
-    void ResultQueryAfterScroll();
-    void ShowCurrentPart();
-    int CurrentPartId() const;
-    void UpdateViewActions();
-
+    // The navigation form whose tool panels are stacked here, and the cascade of its lists.
+    TNavigationPanels *m_navigation = nullptr;
+    std::unique_ptr<TCarCascade> m_cascade;
+    std::unique_ptr<TResultTools> m_tools;
     TQueryModel *m_resultModel = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_feedback = nullptr;
@@ -280,25 +256,10 @@ private:
     int m_searchRequests = 0;
     int m_searchesRun = 0;
     std::unique_ptr<TSearchScheduler> m_search;
-    void CreateSearchScheduler();
-    void SetResultPanelsBusy(bool busy);
-    void SetInformationBusy(bool busy);
-    // Sizes the detail panel's content to the visible workspace (after a load or a resize).
-    void FitDetailPanel();
     bool m_preClosed = false;
     bool m_released = false;
     std::unique_ptr<TSplashForm> m_splash;
     bool m_terminating = false;
     bool m_showMainWindow = false;
     QStringList m_closingTrace;
-
-    void BuildToolCommands(QMenu *file, QMenu *view);
-    void ConnectTools();
-    void ShowResultCount();
-    void ApplyPendingPart();
-    void UpdateHistoryActions();
-    void RestorePropertyChoices(const TNavigationPoint &point);
-    TNavigationHistory m_history;
-    int m_pendingPartId = -1;
-    bool m_restoringPoint = false;
 };

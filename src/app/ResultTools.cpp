@@ -1,6 +1,9 @@
-// TMainWindow's tools around the result list: the count and "nothing found", copying, export and
-// print, the OEM look-up in all brands, Back and Forward, the remembered window, the keyboard
-// shortcuts to the filter fields and the wheel over the navigation area.
+// TResultTools: the count and "nothing found", copying, export and print, the OEM look-up in all
+// brands, Back and Forward, the remembered window, the keyboard shortcuts to the filter fields
+// and the wheel over the navigation area.
+#include "app/ResultTools.h"
+
+#include "app/CarCascade.h"
 #include "app/MainWindow.h"
 
 #include "core/AppContext.h"
@@ -14,6 +17,7 @@
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "results/ResultPrint.h"
+#include "search/SearchChoices.h"
 #include "widgets/IdComboBox.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
@@ -24,8 +28,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,8 +37,8 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -48,6 +52,9 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+
+using TList = TNavigationPanels::TList;
+using TFilterField = TNavigationPanels::TFilterField;
 
 namespace {
 
@@ -119,47 +126,27 @@ private:
     bool m_done = false;
 };
 
-// The controls of one kind of dimension filter, in the order of TPropertyKind.
-struct TPropertyControls
-{
-    TToolPanel *Panel;
-    TIdComboBox *Types; // none for the kinds without a type list
-    QList<TNumberEdit *> Values;
-};
-
-std::array<TPropertyControls, 5> PropertyControlsOf(const TNavigationPanels &nf)
-{
-    return {
-        {{nf.OptJointNavToolPanel, nf.CVJointTypeComboBox, {nf.CvjAEdit, nf.CvjBEdit, nf.CvjCEdit}},
-         {nf.OptArmBushNavToolPanel,
-          nf.ArmBushTypeComboBox,
-          {nf.ArmBushAEdit, nf.ArmBushBEdit, nf.ArmBushCEdit, nf.ArmBushDEdit}},
-         {nf.OptBearingNavToolPanel,
-          nf.BearingTypeComboBox,
-          {nf.BearingAEdit, nf.BearingBEdit, nf.BearingCEdit, nf.BearingDEdit}},
-         {nf.OptCylinderPistonNavToolPanel,
-          nullptr,
-          {nf.CylinderPistonAEdit, nf.CylinderPistonBEdit, nf.CylinderPistonCEdit,
-           nf.CylinderPistonDEdit, nf.CylinderPistonEEdit}},
-         {nf.OptBrakePadNavToolPanel,
-          nullptr,
-          {nf.BrakePadAEdit, nf.BrakePadBEdit, nf.BrakePadCEdit}}}};
-}
-
 } // namespace
 
-void TMainWindow::BuildToolCommands(QMenu *file, QMenu *view)
+TResultTools::TResultTools(TMainWindow &window)
+    : m_window(window)
+{
+}
+
+TResultTools::~TResultTools() = default;
+
+void TResultTools::BuildCommands(QMenu *file, QMenu *view)
 {
     // File: the look-up and the list's export and print, before the separator of "Exit".
     const QList<QAction *> entries = file->actions();
-    const qsizetype exitAt = entries.indexOf(ExitAction);
-    QAction *before = exitAt > 0 ? entries.at(exitAt - 1) : ExitAction;
-    FindOemAction = NewAction(this, "FindOemAction", _("Find OEM in all brands..."),
+    const qsizetype exitAt = entries.indexOf(m_window.ExitAction);
+    QAction *before = exitAt > 0 ? entries.at(exitAt - 1) : m_window.ExitAction;
+    FindOemAction = NewAction(&m_window, "FindOemAction", _("Find OEM in all brands..."),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
                               _("|Find an OEM number in every brand and group").mid(1));
-    ExportListAction = NewAction(this, "ExportListAction", _("Export list..."), {},
+    ExportListAction = NewAction(&m_window, "ExportListAction", _("Export list..."), {},
                                  _("|Save the result list as a CSV file").mid(1));
-    PrintListAction = NewAction(this, "PrintListAction", _("Print list..."), {},
+    PrintListAction = NewAction(&m_window, "PrintListAction", _("Print list..."), {},
                                 _("|Print the result list").mid(1));
     file->insertSeparator(before);
     file->insertAction(before, FindOemAction);
@@ -168,44 +155,45 @@ void TMainWindow::BuildToolCommands(QMenu *file, QMenu *view)
     file->insertAction(before, PrintListAction);
     connect(FindOemAction, &QAction::triggered, this, [this] { FindOemActionExecute(); });
     connect(ExportListAction, &QAction::triggered, this, [this] { ExportList(); });
-    connect(PrintListAction, &QAction::triggered, this, &TMainWindow::PrintListActionExecute);
+    connect(PrintListAction, &QAction::triggered, this, &TResultTools::PrintListActionExecute);
 
     // View: Back and Forward after the reset.
-    BackAction = NewAction(this, "BackAction", _("&Back"), QKeySequence(Qt::ALT | Qt::Key_Left),
-                           _("|Return to the list as it was before the last jump").mid(1));
-    ForwardAction
-        = NewAction(this, "ForwardAction", _("&Forward"), QKeySequence(Qt::ALT | Qt::Key_Right),
-                    _("|Go forward again to the list left by Back").mid(1));
+    BackAction
+        = NewAction(&m_window, "BackAction", _("&Back"), QKeySequence(Qt::ALT | Qt::Key_Left),
+                    _("|Return to the list as it was before the last jump").mid(1));
+    ForwardAction = NewAction(&m_window, "ForwardAction", _("&Forward"),
+                              QKeySequence(Qt::ALT | Qt::Key_Right),
+                              _("|Go forward again to the list left by Back").mid(1));
     view->addSeparator();
     view->addAction(BackAction);
     view->addAction(ForwardAction);
-    connect(BackAction, &QAction::triggered, this, &TMainWindow::BackActionExecute);
-    connect(ForwardAction, &QAction::triggered, this, &TMainWindow::ForwardActionExecute);
+    connect(BackAction, &QAction::triggered, this, &TResultTools::BackActionExecute);
+    connect(ForwardAction, &QAction::triggered, this, &TResultTools::ForwardActionExecute);
     UpdateHistoryActions();
 
     // Shortcuts without a menu entry: the code and OEM fields.
-    FocusCodeAction = NewAction(this, "FocusCodeAction", _("Code:"),
+    FocusCodeAction = NewAction(&m_window, "FocusCodeAction", _("Code:"),
                                 QKeySequence(Qt::CTRL | Qt::Key_F), QString());
-    FocusOemAction = NewAction(this, "FocusOemAction", _("OEM:"),
+    FocusOemAction = NewAction(&m_window, "FocusOemAction", _("OEM:"),
                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), QString());
-    addAction(FocusCodeAction);
-    addAction(FocusOemAction);
+    m_window.addAction(FocusCodeAction);
+    m_window.addAction(FocusOemAction);
     // The field gets the focus with its text selected; a closed filter panel opens again.
-    const auto focusField = [this](QLineEdit *TNavigationPanels::*field) {
-        if (!NF)
+    const auto focusField = [this](TFilterField field) {
+        if (!m_window.m_navigation)
             return;
-        QLineEdit *edit = NF->*field;
-        if (State.LayoutMode == 1 && isVisible() && NF->FilterNavPaneToolPanel->isHidden())
-            TogglePanel(NF->FilterNavPaneToolPanel);
-        edit->setFocus(Qt::ShortcutFocusReason);
-        edit->selectAll();
+        if (m_window.State.LayoutMode == 1 && m_window.isVisible()
+            && m_window.m_navigation->filterPanel()->isHidden())
+            m_window.TogglePanel(m_window.m_navigation->filterPanel());
+        m_window.m_navigation->FocusFilterField(field);
     };
     connect(FocusCodeAction, &QAction::triggered, this,
-            [focusField] { focusField(&TNavigationPanels::CodeEdit); });
-    connect(FocusOemAction, &QAction::triggered, this, [focusField] { focusField(&TNavigationPanels::OEMEdit); });
+            [focusField] { focusField(TFilterField::Code); });
+    connect(FocusOemAction, &QAction::triggered, this,
+            [focusField] { focusField(TFilterField::Oem); });
 
     // A change of group or user starts a new history.
-    for (QAction *change : {ShiftGroupAction, ChangeUserAction})
+    for (QAction *change : {m_window.ShiftGroupAction, m_window.ChangeUserAction})
         connect(change, &QAction::triggered, this, [this] {
             m_history.Clear();
             m_pendingPartId = -1;
@@ -213,48 +201,50 @@ void TMainWindow::BuildToolCommands(QMenu *file, QMenu *view)
         });
 }
 
-void TMainWindow::ConnectTools()
+void TResultTools::Connect()
 {
     // The count of the last search, kept beside the hints of the status bar.
-    ResultCountLabel = new QLabel(StatusBar);
+    ResultCountLabel = new QLabel(m_window.StatusBar);
     ResultCountLabel->setObjectName(QStringLiteral("ResultCountLabel"));
     ResultCountLabel->setMinimumWidth(120);
     ResultCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    StatusBar->addPermanentWidget(ResultCountLabel);
-    NothingFoundLabel = new QLabel(NothingFoundText(), ResultGrid->viewport());
+    m_window.StatusBar->addPermanentWidget(ResultCountLabel);
+    NothingFoundLabel = new QLabel(NothingFoundText(), m_window.ResultGrid->viewport());
     NothingFoundLabel->setObjectName(QStringLiteral("NothingFoundLabel"));
     NothingFoundLabel->setAlignment(Qt::AlignCenter);
     QPalette grey = NothingFoundLabel->palette();
     grey.setColor(QPalette::WindowText, grey.color(QPalette::PlaceholderText));
     NothingFoundLabel->setPalette(grey);
-    auto *overlay = new QVBoxLayout(ResultGrid->viewport());
+    auto *overlay = new QVBoxLayout(m_window.ResultGrid->viewport());
     overlay->addWidget(NothingFoundLabel, 0, Qt::AlignCenter);
     NothingFoundLabel->hide();
-    connect(&ResultQuery, &TQuery::afterOpen, this, [this] {
+    connect(&m_window.ResultQuery, &TQuery::afterOpen, this, [this] {
         ShowResultCount();
         ApplyPendingPart();
     });
-    connect(&ResultQuery, &TQuery::beforeClose, this, [this] {
+    connect(&m_window.ResultQuery, &TQuery::beforeClose, this, [this] {
         ResultCountLabel->clear();
         NothingFoundLabel->hide();
     });
 
     // Several rows may be selected for copying; the current row still drives the detail panel.
-    ResultGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ResultGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    QAction *copyCode = NewAction(ResultGrid, "CopyCodeAction", _("Copy code"), {}, QString());
+    m_window.ResultGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_window.ResultGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QAction *copyCode
+        = NewAction(m_window.ResultGrid, "CopyCodeAction", _("Copy code"), {}, QString());
     QAction *copyOem
-        = NewAction(ResultGrid, "CopyOemAction", _("Copy OEM numbers"), {}, QString());
-    QAction *copyRow = NewAction(ResultGrid, "CopyRowAction", _("Copy row"),
+        = NewAction(m_window.ResultGrid, "CopyOemAction", _("Copy OEM numbers"), {}, QString());
+    QAction *copyRow = NewAction(m_window.ResultGrid, "CopyRowAction", _("Copy row"),
                                  QKeySequence(QKeySequence::Copy), QString());
     copyRow->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     for (QAction *action : {copyCode, copyOem, copyRow})
-        ResultGrid->addAction(action);
-    connect(copyCode, &QAction::triggered, this, &TMainWindow::CopySelectedCodes);
-    connect(copyOem, &QAction::triggered, this, &TMainWindow::CopySelectedOemLists);
-    connect(copyRow, &QAction::triggered, this, &TMainWindow::CopySelectedRows);
-    InstallTruncatedCellTips(ResultGrid);
-    InstallDetailCopyMenus(DetailPanel, [this](const QString &oem) { FindOemActionExecute(oem); });
+        m_window.ResultGrid->addAction(action);
+    connect(copyCode, &QAction::triggered, this, &TResultTools::CopySelectedCodes);
+    connect(copyOem, &QAction::triggered, this, &TResultTools::CopySelectedOemLists);
+    connect(copyRow, &QAction::triggered, this, &TResultTools::CopySelectedRows);
+    InstallTruncatedCellTips(m_window.ResultGrid);
+    InstallDetailCopyMenus(m_window.DetailPanel,
+                           [this](const QString &oem) { FindOemActionExecute(oem); });
 
     // A change the user makes by hand ends the way forward, as in a browser.
     const auto byHand = [this] {
@@ -264,7 +254,7 @@ void TMainWindow::ConnectTools()
         m_pendingPartId = -1;
         UpdateHistoryActions();
     };
-    for (TToolPanel *panel : NF->toolPanels()) {
+    for (TToolPanel *panel : m_window.m_navigation->toolPanels()) {
         for (QComboBox *list : panel->findChildren<QComboBox *>()) {
             connect(list, qOverload<int>(&QComboBox::activated), this, byHand);
             if (QLineEdit *edit = list->lineEdit())
@@ -273,33 +263,33 @@ void TMainWindow::ConnectTools()
         for (QLineEdit *edit : panel->findChildren<QLineEdit *>())
             connect(edit, &QLineEdit::textEdited, this, byHand);
     }
-    connect(NF->BodyAllCheckBox, &QCheckBox::clicked, this, byHand);
-    connect(NF->FilterClearButton, &QPushButton::clicked, this, byHand);
+    connect(m_window.m_navigation, &TNavigationPanels::bodyListChoiceClicked, this, byHand);
+    connect(m_window.m_navigation, &TNavigationPanels::resetClicked, this, byHand);
 
     // The wheel scrolls the navigation area; a list changes only when it has the focus.
-    InstallWheelGuard(NavScrollBox->widget(), NavScrollBox);
-    CopyHintsToToolTips(this); // the tool panels live in the navigation area by now
+    InstallWheelGuard(m_window.NavScrollBox->widget(), m_window.NavScrollBox);
+    CopyHintsToToolTips(&m_window); // the tool panels live in the navigation area by now
 }
 
 // --- count and "nothing found"
 
-void TMainWindow::ShowResultCount()
+void TResultTools::ShowResultCount()
 {
-    const int rows = ResultQuery.active() ? ResultQuery.recordCount() : 0;
+    const int rows = m_window.ResultQuery.active() ? m_window.ResultQuery.recordCount() : 0;
     ResultCountLabel->setText(ResultCountText(rows));
-    NothingFoundLabel->setVisible(ResultQuery.active() && rows == 0);
+    NothingFoundLabel->setVisible(m_window.ResultQuery.active() && rows == 0);
 }
 
-void TMainWindow::ApplyPendingPart()
+void TResultTools::ApplyPendingPart()
 {
-    if (m_pendingPartId <= 0 || !ResultQuery.active())
+    if (m_pendingPartId <= 0 || !m_window.ResultQuery.active())
         return;
-    const int column = ResultQuery.fieldIndex(QStringLiteral("Part_ID"));
-    for (int row = 0; row < ResultQuery.recordCount(); ++row) {
-        if (ResultQuery.integer(row, column) == m_pendingPartId) {
+    const int column = m_window.ResultQuery.fieldIndex(QStringLiteral("Part_ID"));
+    for (int row = 0; row < m_window.ResultQuery.recordCount(); ++row) {
+        if (m_window.ResultQuery.integer(row, column) == m_pendingPartId) {
             m_pendingPartId = -1;
-            ResultGrid->setCurrentIndex(ResultGrid->model()->index(row, 0));
-            ResultGrid->scrollTo(ResultGrid->currentIndex());
+            m_window.ResultGrid->setCurrentIndex(m_window.ResultGrid->model()->index(row, 0));
+            m_window.ResultGrid->scrollTo(m_window.ResultGrid->currentIndex());
             return;
         }
     }
@@ -307,52 +297,46 @@ void TMainWindow::ApplyPendingPart()
 
 // --- the list as cells
 
-TResultTable TMainWindow::ResultTable(bool selectedOnly) const
+TResultTable TResultTools::ResultTable(bool selectedOnly) const
 {
     TResultTable table;
-    const QAbstractItemModel *model = ResultGrid->model();
+    const QAbstractItemModel *model = m_window.ResultGrid->model();
     const int columns = model->columnCount();
     for (int c = 0; c < columns; ++c)
         table.Titles.append(model->headerData(c, Qt::Horizontal).toString());
     table.Titles.append(_("Category"));
-    if (!ResultQuery.active())
+    if (!m_window.ResultQuery.active())
         return table;
 
-    QHash<qint64, QString> categories;
-    if (SubGroupQuery.active()) {
-        const int id = SubGroupQuery.fieldIndex(QStringLiteral("SubGroup_ID"));
-        const int name = SubGroupQuery.fieldIndex(QStringLiteral("Name"));
-        for (int row = 0; row < SubGroupQuery.recordCount(); ++row)
-            categories.insert(SubGroupQuery.integer(row, id), SubGroupQuery.text(row, name));
-    }
+    const QHash<qint64, QString> categories = m_window.m_cascade->CategoryNames();
     QList<int> rows;
     if (selectedOnly) {
-        for (const QModelIndex &index : ResultGrid->selectionModel()->selectedRows())
+        for (const QModelIndex &index : m_window.ResultGrid->selectionModel()->selectedRows())
             rows.append(index.row());
-        if (rows.isEmpty() && ResultGrid->currentIndex().isValid())
-            rows.append(ResultGrid->currentIndex().row());
+        if (rows.isEmpty() && m_window.ResultGrid->currentIndex().isValid())
+            rows.append(m_window.ResultGrid->currentIndex().row());
         std::sort(rows.begin(), rows.end());
     } else {
-        for (int row = 0; row < ResultQuery.recordCount(); ++row)
+        for (int row = 0; row < m_window.ResultQuery.recordCount(); ++row)
             rows.append(row);
     }
     // The cells as the catalogue holds them, whatever the grid shows of them.
     QList<int> fields;
     for (const char *field : {"Code", "Vendor", "Name", "OEMList"})
-        fields.append(ResultQuery.fieldIndex(QString::fromLatin1(field)));
-    const int category = ResultQuery.fieldIndex(QStringLiteral("SubGroup"));
+        fields.append(m_window.ResultQuery.fieldIndex(QString::fromLatin1(field)));
+    const int category = m_window.ResultQuery.fieldIndex(QStringLiteral("SubGroup"));
     for (const int row : rows) {
         QStringList cells;
         for (const int field : fields)
-            cells.append(field >= 0 ? ResultQuery.text(row, field) : QString());
-        cells.append(category >= 0 ? categories.value(ResultQuery.integer(row, category))
+            cells.append(field >= 0 ? m_window.ResultQuery.text(row, field) : QString());
+        cells.append(category >= 0 ? categories.value(m_window.ResultQuery.integer(row, category))
                                    : QString());
         table.Rows.append(cells);
     }
     return table;
 }
 
-void TMainWindow::CopySelectedCodes()
+void TResultTools::CopySelectedCodes()
 {
     QStringList codes;
     for (const QStringList &row : ResultTable(true).Rows)
@@ -361,7 +345,7 @@ void TMainWindow::CopySelectedCodes()
         SetClipboardText(LinesText(codes));
 }
 
-void TMainWindow::CopySelectedOemLists()
+void TResultTools::CopySelectedOemLists()
 {
     QStringList lists;
     for (const QStringList &row : ResultTable(true).Rows)
@@ -370,7 +354,7 @@ void TMainWindow::CopySelectedOemLists()
         SetClipboardText(LinesText(lists));
 }
 
-void TMainWindow::CopySelectedRows()
+void TResultTools::CopySelectedRows()
 {
     const TResultTable table = ResultTable(true);
     if (!table.Rows.isEmpty())
@@ -379,13 +363,13 @@ void TMainWindow::CopySelectedRows()
 
 // --- export and print
 
-bool TMainWindow::ExportList(const QString &path)
+bool TResultTools::ExportList(const QString &path)
 {
     QString file = path;
     if (file.isEmpty()) {
-        file = exportFileOverride
-            ? exportFileOverride()
-            : QFileDialog::getSaveFileName(this, DialogTitle(_("Export list...")),
+        file = m_window.m_seams.exportFileOverride
+            ? m_window.m_seams.exportFileOverride()
+            : QFileDialog::getSaveFileName(&m_window, DialogTitle(_("Export list...")),
                                            QDir::home().filePath(QStringLiteral("parts.csv")),
                                            _("CSV files (*.csv)"));
         if (file.isEmpty())
@@ -402,13 +386,13 @@ bool TMainWindow::ExportList(const QString &path)
     return true;
 }
 
-QString TMainWindow::PrintTitle() const
+QString TResultTools::PrintTitle() const
 {
     QString group = _("All");
-    if (State.SelectedGroupID > 0) {
-        TQuery query(const_cast<TDatabase *>(&CatalogDB));
-        query.setSQL(QStringLiteral("SELECT Name FROM [Group] WHERE Group_ID = :Group;"));
-        query.setParam(QStringLiteral(":Group"), State.SelectedGroupID);
+    if (m_window.State.SelectedGroupID > 0) {
+        TQuery query(const_cast<TDatabase *>(&m_window.CatalogDB));
+        query.setSQL(GroupNameStatement());
+        query.setParam(QStringLiteral(":Group"), m_window.State.SelectedGroupID);
         try {
             query.open();
             if (!query.isEmpty())
@@ -418,55 +402,48 @@ QString TMainWindow::PrintTitle() const
         }
     }
     QList<std::pair<QString, QString>> filters;
-    if (NF) {
-        const auto list = [&](const QString &label, const TIdComboBox *combo) {
+    if (const TNavigationPanels *nav = m_window.m_navigation) {
+        const auto list = [&](const QString &label, TList which) {
+            const TIdComboBox *combo = nav->list(which);
             if (combo->currentIndex() >= 0 && combo->currentId() != 0)
                 filters.append({label, combo->currentText()});
         };
-        if (State.TrueModelMode) {
-            list(_("Category:"), NF->SubGroupComboBox);
-            list(_("Mark:"), NF->MarkComboBox);
-            list(_("Model:"), NF->ModelComboBox);
-            list(_("Body:"), NF->BodyComboBox);
-            list(_("Release period:"), NF->DateComboBox);
-            list(_("Engine:"), NF->EngineComboBox);
-            list(_("Transmission type:"), NF->TransComboBox);
+        if (m_window.State.TrueModelMode) {
+            list(_("Category:"), TList::Category);
+            list(_("Mark:"), TList::Mark);
+            list(_("Model:"), TList::Model);
+            list(_("Body:"), TList::Body);
+            list(_("Release period:"), TList::ReleasePeriod);
+            list(_("Engine:"), TList::Engine);
+            list(_("Transmission type:"), TList::Transmission);
         } else {
-            list(_("Category:"), NF->FakeSubGroupComboBox);
-            if (NF->FakeModelComboBox->currentIndex() >= 0)
-                filters.append({_("Model:"), NF->FakeModelComboBox->currentText()});
+            list(_("Category:"), TList::TextLinkCategory);
+            if (nav->list(TList::TextLink)->currentIndex() >= 0)
+                filters.append({_("Model:"), nav->list(TList::TextLink)->currentText()});
         }
-        for (const auto &[label, edit] :
-             {std::pair {_("Code:"), NF->CodeEdit}, std::pair {_("Name:"), NF->NameEdit},
-              std::pair {_("OEM:"), NF->OEMEdit}}) {
-            if (!edit->text().trimmed().isEmpty())
-                filters.append({label, edit->text().trimmed()});
+        for (const auto &[label, field] : {std::pair {_("Code:"), TFilterField::Code},
+                                           std::pair {_("Name:"), TFilterField::Name},
+                                           std::pair {_("OEM:"), TFilterField::Oem}}) {
+            if (const QString text = nav->filterText(field).trimmed(); !text.isEmpty())
+                filters.append({label, text});
         }
         // The dimension filters the search reads: the CV joint's in both modes, the others
         // with text links only; each as its type and the values set.
-        const std::array<TPropertyControls, 5> kinds = PropertyControlsOf(*NF);
-        for (size_t kind = 0; kind < kinds.size(); ++kind) {
+        for (size_t kind = 0; kind < 5; ++kind) {
             const int bit = std::min(int(kind) + 1, 4);
-            if (!State.PropertyKinds.test(size_t(bit)) || (State.TrueModelMode && bit != 1))
+            if (!m_window.State.PropertyKinds.test(size_t(bit))
+                || (m_window.State.TrueModelMode && bit != 1))
                 continue;
-            const PropertyFilter filter = NF->PropertyFilterFor(TPropertyKind(kind));
-            QStringList parts;
-            if (kinds[kind].Types && filter.Type >= 0)
-                parts.append(kinds[kind].Types->currentText());
-            for (qsizetype i = 0; i < kinds[kind].Values.size(); ++i) {
-                if (filter.IsSet(int(i)))
-                    parts.append(QChar(char16_t(u'A' + i)) + QStringLiteral(": ")
-                                 + kinds[kind].Values[i]->text().trimmed());
-            }
+            const QStringList parts = nav->PropertyFilterTexts(lookup::TPropertyKind(kind));
             if (!parts.isEmpty())
-                filters.append(
-                    {kinds[kind].Panel->caption() + u':', parts.join(QStringLiteral(", "))});
+                filters.append({nav->propertyPanel(lookup::TPropertyKind(kind))->caption() + u':',
+                                parts.join(QStringLiteral(", "))});
         }
     }
-    return PrintTitleText(State.SelectedVendorName, group, filters, QDate::currentDate());
+    return PrintTitleText(m_window.State.SelectedVendorName, group, filters, QDate::currentDate());
 }
 
-bool TMainWindow::PrintList(QPrinter &printer)
+bool TResultTools::PrintList(QPrinter &printer)
 {
     // What is printed is taken now: a search that ends while the pages are painted changes
     // nothing on them.
@@ -492,19 +469,19 @@ bool TMainWindow::PrintList(QPrinter &printer)
             printer.setOutputFileName(target);
     });
 
-    QProgressDialog progress(_("Printing the list..."), _("Cancel"), 0, 0, this);
+    QProgressDialog progress(_("Printing the list..."), _("Cancel"), 0, 0, &m_window);
     progress.setWindowTitle(DialogTitle(_("Print list...")));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const TPrintResult result
-        = PrintResultTable(painter, printer, title, table, font(), [&](int page, int pages) {
-              progress.setMaximum(pages);
-              progress.setValue(page - 1);
-              return !progress.wasCanceled();
-          });
+    const TPrintResult result = PrintResultTable(painter, printer, title, table, m_window.font(),
+                                                 [&](int page, int pages) {
+                                                     progress.setMaximum(pages);
+                                                     progress.setValue(page - 1);
+                                                     return !progress.wasCanceled();
+                                                 });
     if (result == TPrintResult::Stopped)
         printer.abort();
     const bool ended = painter.end();
@@ -529,16 +506,18 @@ bool TMainWindow::PrintList(QPrinter &printer)
     return true;
 }
 
-void TMainWindow::PrintListActionExecute()
+void TResultTools::PrintListActionExecute()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QString(_("Dravok Catalog")));
-    const bool go = printDialogOverride ? printDialogOverride(printer) : [&] {
-        QPrintDialog dialog(&printer, this);
-        dialog.setWindowTitle(DialogTitle(_("Print list...")));
-        return dialog.exec() == QDialog::Accepted;
-    }();
+    const bool go = m_window.m_seams.printDialogOverride
+        ? m_window.m_seams.printDialogOverride(printer)
+        : [&] {
+              QPrintDialog dialog(&printer, &m_window);
+              dialog.setWindowTitle(DialogTitle(_("Print list...")));
+              return dialog.exec() == QDialog::Accepted;
+          }();
     if (go && !PrintList(printer)) {
         // The printer does not say why; name the file or the printer it went to.
         const QString target
@@ -550,34 +529,35 @@ void TMainWindow::PrintListActionExecute()
 
 // --- the OEM look-up in all brands
 
-void TMainWindow::FindOemActionExecute(const QString &oem)
+void TResultTools::FindOemActionExecute(const QString &oem)
 {
-    if (!CatalogDB.isOpen())
+    if (!m_window.CatalogDB.isOpen())
         return;
     QString start = oem;
-    if (start.isEmpty() && DetailPanel) {
-        if (auto *list = DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    if (start.isEmpty() && m_window.DetailPanel) {
+        if (auto *list
+            = m_window.DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
             list && list->currentItem() && list->currentItem()->isSelected())
             start = list->currentItem()->text();
     }
-    if (start.isEmpty() && NF)
-        start = NF->OEMEdit->text();
-    TOemLookupWindow form(CatalogDB, AppContext().LanguageColumnPrefix(), this);
+    if (start.isEmpty() && m_window.m_navigation)
+        start = m_window.m_navigation->filterText(TFilterField::Oem);
+    TOemLookupWindow form(m_window.CatalogDB, AppContext().LanguageColumnPrefix(), &m_window);
     form.setOemText(start);
-    if (onOemLookupShown)
-        onOemLookupShown(form);
+    if (m_window.m_seams.onOemLookupShown)
+        m_window.m_seams.onOemLookupShown(form);
     else
         form.exec();
     if (const std::optional<TOemLookupRow> row = form.chosenRow())
         JumpToLookupRow(*row);
 }
 
-void TMainWindow::JumpToLookupRow(const TOemLookupRow &row)
+void TResultTools::JumpToLookupRow(const TOemLookupRow &row)
 {
     // Only the row's own group is sure to list the part: "All" groups searches by text links
     // and with the kinds of every group, which may leave it out.
-    const bool here
-        = row.VendorID == State.SelectedVendorID && State.SelectedGroupID == row.GroupID;
+    const bool here = row.VendorID == m_window.State.SelectedVendorID
+        && m_window.State.SelectedGroupID == row.GroupID;
     if (here) {
         RememberJump();
     } else {
@@ -591,59 +571,44 @@ void TMainWindow::JumpToLookupRow(const TOemLookupRow &row)
         TSettingsKey *key = AppContext().UserSettingsKey.get();
         WriteSettingInt(key, Setting::SelectedVendor, row.VendorID);
         WriteSettingInt(key, Setting::SelectedGroup, row.GroupID);
-        State.SelectedGroupID = row.GroupID;
-        ShiftGroupActionExecute();
+        m_window.State.SelectedGroupID = row.GroupID;
+        m_window.ShiftGroupActionExecute();
         m_history.Clear();
         UpdateHistoryActions();
-        if (!m_showMainWindow || State.SelectedVendorID != row.VendorID
-            || State.SelectedGroupID != row.GroupID)
+        if (!m_window.m_showMainWindow || m_window.State.SelectedVendorID != row.VendorID
+            || m_window.State.SelectedGroupID != row.GroupID)
             return; // the user chose something else
     }
     {
-        TSearchHoldRaise hold(State.SearchHold, 2);
-        ResetNavigation();
+        TSearchHoldRaise hold(m_window.State.SearchHold, 2);
+        m_window.ResetNavigation();
     }
     m_pendingPartId = row.PartID;
-    NF->CodeEdit->setText(row.Code); // asks for the search, as the detail panel's code jump
+    m_window.m_navigation->SetFilterText(
+        TFilterField::Code,
+        row.Code); // asks for the search, as the detail panel's code jump
 }
 
 // --- Back and Forward
 
-TNavigationPoint TMainWindow::CurrentNavigationPoint() const
+TNavigationPoint TResultTools::CurrentNavigationPoint() const
 {
     TNavigationPoint p;
-    p.SubGroupID = State.SubGroupID;
-    p.MarkID = State.MarkID;
-    p.ModelID = State.ModelID;
-    p.BodyID = State.BodyID;
-    p.EngineID = State.EngineID;
-    p.TransmissionID = State.TransmissionID;
-    p.PartID = CurrentPartId();
-    if (!NF)
-        return p;
-    p.BodyAll = NF->BodyAllCheckBox->isChecked();
-    p.PeriodID = std::max(0, NF->DateComboBox->currentId());
-    if (!State.TrueModelMode && NF->FakeModelComboBox->currentIndex() >= 0)
-        p.TextLink = NF->FakeModelComboBox->currentText();
-    p.SortID = NF->SortComboBox->currentId();
-    p.CodeText = NF->CodeEdit->text();
-    p.NameText = NF->NameEdit->text();
-    p.OemText = NF->OEMEdit->text();
-    for (size_t kind = 0; kind < p.Properties.size(); ++kind) {
-        const PropertyFilter filter = NF->PropertyFilterFor(TPropertyKind(kind));
-        p.Properties[kind] = {filter.Type, filter.Value};
-    }
+    p.Criteria = m_window.CurrentSearchCriteria();
+    p.PartID = m_window.CurrentPartId();
+    if (const TNavigationPanels *nav = m_window.m_navigation)
+        p.BodyAll = nav->bodyListMarkWide();
     return p;
 }
 
-void TMainWindow::RememberJump()
+void TResultTools::RememberJump()
 {
     if (!m_restoringPoint)
         m_history.Jumped(CurrentNavigationPoint());
     UpdateHistoryActions();
 }
 
-void TMainWindow::UpdateHistoryActions()
+void TResultTools::UpdateHistoryActions()
 {
     if (BackAction)
         BackAction->setEnabled(m_history.CanGoBack());
@@ -651,10 +616,12 @@ void TMainWindow::UpdateHistoryActions()
         ForwardAction->setEnabled(m_history.CanGoForward());
 }
 
-void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &p)
+void TResultTools::RestoreNavigationPoint(const TNavigationPoint &point)
 {
-    if (!NF)
+    if (!m_window.m_navigation)
         return;
+    TNavigationPanels &nav = *m_window.m_navigation;
+    const lookup::SearchCriteria &p = point.Criteria;
     m_restoringPoint = true;
     struct Done
     {
@@ -669,78 +636,67 @@ void TMainWindow::RestoreNavigationPoint(const TNavigationPoint &p)
     };
     {
         // As the detail panel's jumps: one search at the end, for the whole point.
-        TSearchHoldRaise hold(State.SearchHold, 2);
-        ResetNavigation();
-        if (State.TrueModelMode) {
-            select(NF->SubGroupComboBox, p.SubGroupID);
-            select(NF->MarkComboBox, p.MarkID);
-            if (NF->BodyAllCheckBox->isEnabled() && NF->BodyAllCheckBox->isChecked() != p.BodyAll) {
-                NF->BodyAllCheckBox->setChecked(p.BodyAll);
-                ModelChanged();
+        TSearchHoldRaise hold(m_window.State.SearchHold, 2);
+        m_window.ResetNavigation();
+        if (m_window.State.TrueModelMode) {
+            select(nav.list(TList::Category), p.SubGroupID);
+            select(nav.list(TList::Mark), p.MarkID);
+            if (nav.bodyListChoiceEnabled() && nav.bodyListMarkWide() != point.BodyAll) {
+                nav.SetBodyListMarkWide(point.BodyAll);
+                m_window.m_cascade->ModelChanged();
             }
-            if (MarkQuery.active() && MarkQuery.fieldInt(QStringLiteral("BodyBased")) != 0) {
-                select(NF->BodyComboBox, p.BodyID);
-                select(NF->ModelComboBox, p.ModelID);
+            if (m_window.m_cascade->CurrentMarkBodyBased()) {
+                select(nav.list(TList::Body), p.BodyID);
+                select(nav.list(TList::Model), p.ModelID);
             } else {
-                select(NF->ModelComboBox, p.ModelID);
-                select(NF->BodyComboBox, p.BodyID);
+                select(nav.list(TList::Model), p.ModelID);
+                select(nav.list(TList::Body), p.BodyID);
             }
-            if (NF->DateComboBox->isEnabled())
-                NF->DateComboBox->selectIdOrFirst(p.PeriodID); // its change runs the cascade
-            select(NF->EngineComboBox, p.EngineID);
-            select(NF->TransComboBox, p.TransmissionID);
+            if (nav.list(TList::ReleasePeriod)->isEnabled())
+                nav.list(TList::ReleasePeriod)
+                    ->selectIdOrFirst( // its change runs the cascade
+                        lookup::EncodeReleasePeriod(p.PeriodBegin, p.PeriodEnd));
+            select(nav.list(TList::Engine), p.EngineID);
+            select(nav.list(TList::Transmission), p.TransmissionID);
         } else {
-            select(NF->FakeSubGroupComboBox, p.SubGroupID);
-            TIdComboBox *links = NF->FakeModelComboBox;
+            select(nav.list(TList::TextLinkCategory), p.SubGroupID);
+            TIdComboBox *links = nav.list(TList::TextLink);
             int found = -1;
             for (int i = 0; p.TextLink && i < links->count() && found < 0; ++i)
-                if (links->itemText(i) == *p.TextLink)
+                if (links->itemText(i).toStdString() == *p.TextLink)
                     found = i;
             if (found >= 0) {
                 links->setCurrentIndex(found);
                 links->runSelectionHandler();
             }
         }
-        RestorePropertyChoices(p);
-        if (const int sort = NF->SortComboBox->findId(p.SortID); sort >= 0)
-            NF->SortComboBox->setCurrentIndex(sort);
-        NF->CodeEdit->setText(p.CodeText);
-        NF->NameEdit->setText(p.NameText);
-        NF->OEMEdit->setText(p.OemText);
-        m_pendingPartId = p.PartID;
+        RestorePropertyChoices(point);
+        if (const int sort = nav.list(TList::Sort)->findId(p.SortOrder); sort >= 0)
+            nav.list(TList::Sort)->setCurrentIndex(sort);
+        nav.SetFilterText(TFilterField::Code, QString::fromStdString(p.CodeText));
+        nav.SetFilterText(TFilterField::Name, QString::fromStdString(p.NameText));
+        nav.SetFilterText(TFilterField::Oem, QString::fromStdString(p.OemText));
+        m_pendingPartId = point.PartID;
     }
-    RequestSearch();
+    m_window.RequestSearch();
 }
 
-void TMainWindow::RestorePropertyChoices(const TNavigationPoint &p)
+void TResultTools::RestorePropertyChoices(const TNavigationPoint &point)
 {
     // The type first: choosing it loads its tolerances and enables the value fields.
-    const std::array<TPropertyControls, 5> kinds = PropertyControlsOf(*NF);
-    for (size_t kind = 0; kind < kinds.size(); ++kind) {
-        const TPropertyChoice &choice = p.Properties[kind];
-        if (TIdComboBox *list = kinds[kind].Types; list && list->currentId() != choice.Type) {
-            if (list->findId(choice.Type) >= 0)
-                list->selectIdOrFirst(choice.Type);
-            else if (choice.Type < 0)
-                list->setCurrentIndex(-1); // a list without its "Select..." item: no choice
-            list->runSelectionHandler();
-        }
-        for (qsizetype i = 0; i < kinds[kind].Values.size(); ++i) {
-            TNumberEdit *edit = kinds[kind].Values[i];
-            if (edit && edit->isEnabled())
-                edit->setValue(choice.Value[size_t(i)]);
-        }
-    }
+    for (size_t kind = 0; kind < 5; ++kind)
+        m_window.m_navigation->RestorePropertyChoice(
+            lookup::TPropertyKind(kind), point.Criteria.Filter(lookup::TPropertyKind(kind)));
 }
 
-void TMainWindow::BackActionExecute()
+void TResultTools::BackActionExecute()
 {
     if (const std::optional<TNavigationPoint> point = m_history.Back(CurrentNavigationPoint()))
         RestoreNavigationPoint(*point);
     UpdateHistoryActions();
 }
 
-void TMainWindow::ForwardActionExecute()
+void TResultTools::ForwardActionExecute()
 {
     if (const std::optional<TNavigationPoint> point = m_history.Forward(CurrentNavigationPoint()))
         RestoreNavigationPoint(*point);
@@ -749,46 +705,46 @@ void TMainWindow::ForwardActionExecute()
 
 // --- the remembered window
 
-void TMainWindow::SaveWindowLayout()
+void TResultTools::SaveWindowLayout()
 {
     TSettingsKey *key = AppContext().UserSettingsKey.get();
-    if (!key || !isVisible())
+    if (!key || !m_window.isVisible())
         return;
-    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    const QRect normal = m_window.isMaximized() || m_window.isFullScreen()
+        ? m_window.normalGeometry()
+        : m_window.geometry();
     WriteSettingInt(key, Setting::MainWindowLeft, normal.x());
     WriteSettingInt(key, Setting::MainWindowTop, normal.y());
     WriteSettingInt(key, Setting::MainWindowWidth, normal.width());
     WriteSettingInt(key, Setting::MainWindowHeight, normal.height());
-    WriteSettingInt(key, Setting::MainWindowMaximized, isMaximized() ? 1 : 0);
+    WriteSettingInt(key, Setting::MainWindowMaximized, m_window.isMaximized() ? 1 : 0);
     QStringList widths;
-    for (int c = 0; c < kFixedGridColumns; ++c)
-        widths.append(QString::number(ResultGrid->columnWidth(c)));
+    for (int c = 0; c < TMainWindow::kFixedGridColumns; ++c)
+        widths.append(QString::number(m_window.ResultGrid->columnWidth(c)));
     WriteSettingText(key, Setting::ResultGridColumns, widths.join(u','));
-    WriteSettingInt(key, Setting::DetailPaneHeight,
-                    DetailSplitter->sizes().value(0));
+    WriteSettingInt(key, Setting::DetailPaneHeight, m_window.DetailSplitter->sizes().value(0));
 }
 
-void TMainWindow::RestoreWindowLayout()
+void TResultTools::RestoreWindowLayout()
 {
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     const QStringList widths
-        = ReadSettingText(key, Setting::ResultGridColumns)
-              .split(u',', Qt::SkipEmptyParts);
-    for (int c = 0; c < kFixedGridColumns; ++c) {
+        = ReadSettingText(key, Setting::ResultGridColumns).split(u',', Qt::SkipEmptyParts);
+    for (int c = 0; c < TMainWindow::kFixedGridColumns; ++c) {
         bool ok = false;
         const int width = widths.value(c).toInt(&ok);
-        ResultGrid->setColumnWidth(
-            c, ok && width >= 20 && width <= 4000 ? width : DefaultColumnWidth(c));
+        m_window.ResultGrid->setColumnWidth(
+            c, ok && width >= 20 && width <= 4000 ? width : m_window.DefaultColumnWidth(c));
     }
     const int height = ReadSettingInt(key, Setting::DetailPaneHeight);
-    const int total = DetailSplitter->height() - DetailSplitter->handleWidth();
+    const int total = m_window.DetailSplitter->height() - m_window.DetailSplitter->handleWidth();
     const int list = height >= 150 ? height : kDefaultListHeight;
     if (total > 300)
-        DetailSplitter->setSizes(
+        m_window.DetailSplitter->setSizes(
             {std::min(list, total - 150), total - std::min(list, total - 150)});
 }
 
-void TMainWindow::ResetWindowLayout()
+void TResultTools::ResetWindowLayout()
 {
     TSettingsKey *key = AppContext().UserSettingsKey.get();
     for (const Setting::Def *def :
@@ -797,41 +753,40 @@ void TMainWindow::ResetWindowLayout()
           &Setting::DetailPaneHeight})
         DeleteSettingValue(key, *def);
     RestoreWindowLayout();
-    if (isVisible() && !isMaximized()) {
-        if (QScreen *screen = this->screen())
-            setGeometry(screen->availableGeometry());
-        showMaximized();
-        new TFirstRestorePlacer(this);
+    if (m_window.isVisible() && !m_window.isMaximized()) {
+        if (QScreen *screen = m_window.screen())
+            m_window.setGeometry(screen->availableGeometry());
+        m_window.showMaximized();
+        new TFirstRestorePlacer(&m_window);
     }
 }
 
-void TMainWindow::ShowRemembered()
+void TResultTools::ShowRemembered()
 {
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
     const QRect stored(ReadSettingInt(key, Setting::MainWindowLeft),
                        ReadSettingInt(key, Setting::MainWindowTop),
                        ReadSettingInt(key, Setting::MainWindowWidth),
                        ReadSettingInt(key, Setting::MainWindowHeight));
-    const bool maximized = ReadSettingInt(key, Setting::MainWindowMaximized)
-        != 0;
+    const bool maximized = ReadSettingInt(key, Setting::MainWindowMaximized) != 0;
     // A place on a screen that is no longer there is not restored.
     bool onScreen = false;
     for (QScreen *screen : QGuiApplication::screens())
         onScreen = onScreen || screen->availableGeometry().intersects(stored);
-    const bool useStored
-        = onScreen && stored.width() >= minimumWidth() && stored.height() >= minimumHeight();
+    const bool useStored = onScreen && stored.width() >= m_window.minimumWidth()
+        && stored.height() >= m_window.minimumHeight();
     if (useStored) {
-        setGeometry(stored);
+        m_window.setGeometry(stored);
     } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         // Without a window manager "maximized" means nothing: take the screen's free area.
-        setGeometry(screen->availableGeometry());
+        m_window.setGeometry(screen->availableGeometry());
     }
     if (maximized || !useStored)
-        showMaximized();
+        m_window.showMaximized();
     else
-        showNormal();
+        m_window.showNormal();
     if (!useStored)
-        new TFirstRestorePlacer(this);
+        new TFirstRestorePlacer(&m_window);
     // The splitter shares out its height only once the window has its size.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     RestoreWindowLayout();

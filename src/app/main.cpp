@@ -1,10 +1,12 @@
-// main: creates TDravokApplication, TMainWindow, TNavigationPanels and TAboutWindow in order and runs the program.
-#include "dialogs/AboutWindow.h"
+// main: creates TDravokApplication, TMainWindow, TNavigationPanels and TAboutWindow in order and
+// runs the program.
 #include "app/DravokApplication.h"
 #include "app/MainWindow.h"
-#include "navigation/NavigationPanels.h"
-#include "dialogs/FeedbackDialog.h"
+#include "app/ResultTools.h"
 #include "core/Translation.h"
+#include "dialogs/AboutWindow.h"
+#include "dialogs/FeedbackDialog.h"
+#include "navigation/NavigationPanels.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -37,15 +39,16 @@ int RunProgram(TDravokApplication &app)
     }
     if (mainForm.terminating() || !mainForm.mainWindowToBeShown())
         return 1;
-    TAboutWindow aboutForm(mainForm.windowTitle(), mainForm.CatalogDB.libraryVersion(), &mainForm);
+    TAboutWindow aboutForm(mainForm.windowTitle(), mainForm.catalog().libraryVersion(), &mainForm);
     mainForm.SetAboutForm(&aboutForm);
     TFeedbackDialog feedbackForm(mainForm.FeedbackSource(), &mainForm);
     mainForm.SetFeedbackForm(&feedbackForm);
     // A screen smaller than the window's least size (a large scale factor) must still show the
     // whole window.
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        mainForm.setMinimumSize(mainForm.minimumSize().boundedTo(screen->availableGeometry().size()));
-    mainForm.ShowRemembered(); // as the user left it; maximised the first time
+        mainForm.setMinimumSize(
+            mainForm.minimumSize().boundedTo(screen->availableGeometry().size()));
+    mainForm.resultTools().ShowRemembered(); // as the user left it; maximised the first time
     const int result = app.exec();
     mainForm.ReleaseResources(); // done already when the window closed; the panels are back
     return result;

@@ -1,10 +1,10 @@
-// CatalogSchemaProblem: the look-up layer's schema check on the window's connection.
+// CatalogSchemaProblemQt: the look-up layer's schema check on the window's connection.
 #include "catalog/CatalogSchemaCheck.h"
 
 #include "catalog/Database.h"
-#include "catalog/SqliteLibrary.h"
+#include "lookup/LookupCatalog.h"
 
-QString CatalogSchemaProblem(TDatabase &db)
+QString CatalogSchemaProblemQt(TDatabase &db)
 {
     // A closed connection fails the first probe, as every statement on it would.
     if (!db.isOpen())

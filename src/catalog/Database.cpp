@@ -2,24 +2,24 @@
 // OpenCatalog.
 #include "catalog/Database.h"
 
-#include "core/AppContext.h"
-#include "core/Prompt.h"
 #include "catalog/CatalogSchemaCheck.h"
 #include "catalog/Query.h"
-#include "platform/ReadGuard.h"
-#include "catalog/SqliteLibrary.h"
+#include "core/AppContext.h"
+#include "core/Prompt.h"
 #include "core/TextUtil.h"
 #include "core/Translation.h"
 #include "lookup/LookupCatalog.h"
+#include "platform/ReadGuard.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <climits>
 #include <unistd.h>
 
-QString StatementForMessage(const QString &sql)
+QString StatementForMessageQt(const QString &sql)
 {
     return QString::fromStdString(lookup::StatementForMessage(sql.toStdString()));
 }
@@ -28,7 +28,7 @@ namespace {
 
 // Prepares and steps every statement of `sql` on an open handle; throws with SQLite's text,
 // two line breaks and the statement.
-void Exec(const TSqliteLibrary &api, sqlite3 *db, const QString &sql)
+void Exec(const lookup::TSqliteLibrary &api, sqlite3 *db, const QString &sql)
 {
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = utf8.constData();
@@ -39,14 +39,14 @@ void Exec(const TSqliteLibrary &api, sqlite3 *db, const QString &sql)
         int rc = api.prepare_v2(db, tail, int(end - tail), &stmt, &next);
         if (rc != SQLITE_OK)
             throw EDatabaseError(QString::fromUtf8(api.errmsg(db)) + QStringLiteral("\n\n")
-                                 + StatementForMessage(sql));
+                                 + StatementForMessageQt(sql));
         if (!stmt) // only blanks or a comment were left
             break;
         while ((rc = api.step(stmt)) == SQLITE_ROW) { }
         api.finalize(stmt);
         if (rc != SQLITE_DONE)
             throw EDatabaseError(QString::fromUtf8(api.errmsg(db)) + QStringLiteral("\n\n")
-                                 + StatementForMessage(sql));
+                                 + StatementForMessageQt(sql));
         tail = next;
     }
 }
@@ -104,11 +104,12 @@ void TDatabase::open()
     if (mustExist && !QFileInfo(path).isFile())
         throw EDatabaseError(QStringLiteral("unable to open database file: %1").arg(path));
 
-    QString loadError;
-    m_library = TSqliteLibrary::Load(libraryFile, &loadError);
+    std::string loadError;
+    m_library
+        = lookup::TSqliteLibrary::Load(QFile::encodeName(libraryFile).toStdString(), &loadError);
     if (!m_library)
-        throw EDatabaseLibraryError(
-            QStringLiteral("cannot load the SQLite library: %1").arg(loadError));
+        throw EDatabaseLibraryError(QStringLiteral("cannot load the SQLite library: %1")
+                                        .arg(QString::fromStdString(loadError)));
     if (!lookup::AcceptsDoubleQuotedStrings(*m_library)) {
         m_library.reset();
         throw EDatabaseLibraryError(
@@ -231,7 +232,8 @@ bool TDatabase::inTransaction() const
 
 QString TDatabase::libraryVersion() const
 {
-    return m_library ? m_library->version() : QString();
+    return m_library && m_library->libversion ? QString::fromLatin1(m_library->libversion())
+                                              : QString();
 }
 
 QString TDatabase::lastErrorText() const
@@ -308,7 +310,9 @@ uint8_t OpenDatabaseFile(const QString &folder, const QString &fileName, TDataba
     const QString libraryFolder = IncludeTrailingPathDelimiter(
         programFolder.isEmpty() ? AppContext().ProgramFolder : programFolder);
     db->close();
-    db->libraryFile = libraryFolder.isEmpty() ? QString() : libraryFolder + SqliteLibraryFileName();
+    db->libraryFile = libraryFolder.isEmpty()
+        ? QString()
+        : libraryFolder + QString::fromLatin1(lookup::kSqliteLibraryFileName);
     db->charEncoding = QStringLiteral("utf8");
 
     bool isNew = false;
@@ -357,7 +361,7 @@ bool OpenCatalog(TDatabase &db, const QString &programFolder,
     if (result == kDbOpened) {
         // A file of another schema, or with a damaged schema, is no catalogue either: better the
         // missing-or-corrupt message now than raw statement errors and empty lists later.
-        if (CatalogSchemaProblem(db).isEmpty())
+        if (CatalogSchemaProblemQt(db).isEmpty())
             return true;
         db.close();
         result = kDbCannotOpen;

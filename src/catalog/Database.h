@@ -12,9 +12,11 @@
 #include <memory>
 #include <vector>
 
-class TSqliteLibrary;
 class TQuery;
 struct sqlite3;
+namespace lookup {
+class TSqliteLibrary;
+}
 
 // Errors of the database layer. A statement's error carries SQLite's text, two line breaks and
 // the statement text.
@@ -22,9 +24,10 @@ DRAVOK_DECLARE_EXCEPTION(EDatabaseError, EComCodeException)
 // The library could not be loaded, lacks a symbol, or returned no database handle.
 DRAVOK_DECLARE_EXCEPTION(EDatabaseLibraryError, EDatabaseError)
 
-// A statement as error messages show it: long ones (thousands of filter words) cut to their
-// first few thousand characters, so that a message stays readable.
-QString StatementForMessage(const QString &sql);
+// lookup::StatementForMessage on a QString: a statement as error messages show it, long ones
+// (thousands of filter words) cut to their first few thousand characters, so that a message
+// stays readable.
+QString StatementForMessageQt(const QString &sql);
 
 enum class TTransactionType { None, Deferred, Immediate, Exclusive };
 
@@ -92,7 +95,7 @@ public:
     bool inTransaction() const;
 
     sqlite3 *handle() const { return m_db; }
-    const TSqliteLibrary &api() const { return *m_library; }
+    const lookup::TSqliteLibrary &api() const { return *m_library; }
     QString libraryVersion() const;
 
     // SQLite's message for the connection's last error.
@@ -105,7 +108,7 @@ private:
     void releaseHandle();
 
     QString m_name;
-    std::shared_ptr<TSqliteLibrary> m_library;
+    std::shared_ptr<lookup::TSqliteLibrary> m_library;
     sqlite3 *m_db = nullptr;
     QString m_openedPath;
     QString m_absolutePath;

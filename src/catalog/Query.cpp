@@ -3,7 +3,7 @@
 #include "catalog/Query.h"
 
 #include "catalog/Database.h"
-#include "catalog/SqliteLibrary.h"
+#include "lookup/LookupCatalog.h"
 
 #include <limits>
 
@@ -18,7 +18,7 @@ QString ParamKey(const QString &name)
 class TStatement
 {
 public:
-    TStatement(const TSqliteLibrary &api, sqlite3_stmt *stmt)
+    TStatement(const lookup::TSqliteLibrary &api, sqlite3_stmt *stmt)
         : m_api(api)
         , m_stmt(stmt)
     {
@@ -33,7 +33,7 @@ public:
     sqlite3_stmt *get() const { return m_stmt; }
 
 private:
-    const TSqliteLibrary &m_api;
+    const lookup::TSqliteLibrary &m_api;
     sqlite3_stmt *m_stmt;
 };
 
@@ -122,7 +122,7 @@ int TQuery::addField(const QString &name, bool calculated, int size, TFieldKind 
 
 QString TQuery::errorText(const QString &message) const
 {
-    return message + QStringLiteral("\n\n") + StatementForMessage(m_sql);
+    return message + QStringLiteral("\n\n") + StatementForMessageQt(m_sql);
 }
 
 void TQuery::open()
@@ -141,7 +141,7 @@ void TQuery::open()
 void TQuery::fetchAll()
 {
     resetData();
-    const TSqliteLibrary &api = m_db->api();
+    const lookup::TSqliteLibrary &api = m_db->api();
     sqlite3 *db = m_db->handle();
     const QByteArray utf8 = m_sql.toUtf8();
     sqlite3_stmt *raw = nullptr;

@@ -14,7 +14,8 @@ class TSettingsKey;
 // How this process was started. The values are the numbers the session hand-over carries.
 enum class TStartMode : uint8_t {
     Normal = 0, // an ordinary start
-    InstallCopy = 1, // a new executable, run from the update's work folder, copies itself into place
+    InstallCopy
+    = 1, // a new executable, run from the update's work folder, copies itself into place
     AfterCopy = 2, // the installed copy, started after a successful copy
     AfterFailedCopy = 3, // the program started again after a failed copy
     NoUpdates = 4, // no updates in this process

@@ -306,8 +306,3 @@ QString OpenSslVersion()
     const TCrypto &c = Crypto();
     return c.version ? QString::fromLatin1(c.version(OPENSSL_VERSION_STRING)) : QString();
 }
-
-void SetOpenSslInitOptions(uint64_t options)
-{
-    lookup::SetOpenSslInitOptions(options);
-}

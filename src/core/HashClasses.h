@@ -219,7 +219,3 @@ class TSha1Hash final : public THashClass<TSha1Hash, TCustomSha1Hash>
 // The version of the OpenSSL library the program runs with ("3.0.11"); empty when it cannot be
 // loaded. libcrypto is loaded at the first digest (or this call), not at start-up.
 QString OpenSslVersion();
-
-// The options (OPENSSL_INIT_*) OpenSSL is initialised with when it is loaded, before anything
-// else uses it; call it before the first digest.
-void SetOpenSslInitOptions(uint64_t options);

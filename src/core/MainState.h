@@ -2,13 +2,11 @@
 // holds searches back for a scope.
 #pragma once
 
+#include "lookup/LookupCriteria.h"
+
 #include <QString>
 #include <atomic>
-#include <bitset>
 #include <cstdint>
-
-// Property kinds (the Special values of groups and categories), 0..255.
-using TKindSet = std::bitset<256>;
 
 // The vendor and group choice. It lives in the main window and survives every splash window:
 // a new splash window starts from the previous choice.
@@ -17,7 +15,7 @@ struct TGroupChoice
     int32_t SelectedVendorID = 0; // 0 while none is chosen
     int32_t SelectedGroupID = 0; // 0: all groups of the vendor
     bool TrueModelMode = false; // compatibility by car tables, else by text links
-    TKindSet GroupSpecialKinds;
+    lookup::TKindSet GroupSpecialKinds;
 };
 
 // The main window's state, shared with the panels and the start-up sequence that read and set
@@ -43,7 +41,7 @@ struct TMainState : TGroupChoice
     int32_t EngineID = 0;
     int32_t TransmissionID = 0;
     int32_t SubGroupID = 0;
-    TKindSet PropertyKinds;
+    lookup::TKindSet PropertyKinds;
     bool ChangingGroup = false;
 };
 

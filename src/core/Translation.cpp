@@ -352,11 +352,6 @@ QString TMoTranslator::translate(const char *, const char *sourceText, const cha
     return sourceText ? lookup(QByteArray(sourceText)) : QString();
 }
 
-QString LanguageFromEnvironment()
-{
-    return QString::fromStdString(lookup::LanguageFromEnvironment());
-}
-
 TMoTranslator &Translator()
 {
     TLanguageState &state = State();
@@ -421,7 +416,7 @@ void UseLanguage(const QString &code)
 
 void InitTranslation()
 {
-    UseLanguage(LanguageFromEnvironment());
+    UseLanguage(QString::fromStdString(lookup::LanguageFromEnvironment()));
 }
 
 QString GetCurrentLanguage()

@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QString>
 #include <QLocale>
+#include <QString>
 #include <QTranslator>
 #include <optional>
 
@@ -48,15 +48,11 @@ private:
 // expression or divides by zero.
 std::optional<qint64> EvaluatePluralExpression(const QByteArray &expression, qint64 n);
 
-// The language code gettext would choose from the environment: the first non-empty of
-// LANGUAGE (its first entry), LC_ALL, LC_MESSAGES and LANG, without codeset or modifier
-// ("ru_RU.UTF-8" gives "ru_RU"); "C" when none is set.
-QString LanguageFromEnvironment();
-
 // The translation layer of the process. InitTranslation picks the language from the environment
-// and loads the embedded catalogue for it (":/locale/<code>/LC_MESSAGES/default.mo", trying the
-// full code, then its language part); UseLanguage switches to another code ("en" has no catalogue,
-// so the English source texts are shown).
+// (lookup::LanguageFromEnvironment) and loads the embedded catalogue for it
+// (":/locale/<code>/LC_MESSAGES/default.mo", trying the full code, then its language part);
+// UseLanguage switches to another code ("en" has no catalogue, so the English source texts are
+// shown).
 void InitTranslation();
 void UseLanguage(const QString &code);
 QString GetCurrentLanguage();

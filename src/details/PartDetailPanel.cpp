@@ -2,16 +2,17 @@
 // compatibility grid or text links, the jumps and the opening of the picture viewer.
 #include "details/PartDetailPanel.h"
 
-#include "core/AppContext.h"
 #include "catalog/Database.h"
-#include "details/DetailPictures.h"
-#include "widgets/ImageBox.h"
-#include "details/PictureViewer.h"
-#include "core/MainState.h"
-#include "core/TextUtil.h"
 #include "catalog/Query.h"
 #include "catalog/QueryModel.h"
+#include "core/AppContext.h"
+#include "core/MainState.h"
+#include "core/TextUtil.h"
 #include "core/Translation.h"
+#include "details/DetailPictures.h"
+#include "details/PictureViewer.h"
+#include "search/PanelQueries.h"
+#include "widgets/ImageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,35 +43,10 @@ constexpr qsizetype kShownOemEntries = 5000;
 
 const QColor kBusyColour(221, 221, 221);
 
-// Grid columns: calculated name, caption, look-up statement, key.
-struct TLookup
-{
-    const char *idField;
-    const char *nameField;
-    const char *caption;
-    const char *sql;
-    const char *key;
-};
-const TLookup kLookups[5] = {
-    {"Mark", "MarkName", QT_TRANSLATE_NOOP("", "Mark"), "SELECT Mark_ID, Name FROM Mark;",
-     "Mark_ID"},
-    {"Model", "ModelName", QT_TRANSLATE_NOOP("", "Model"), "SELECT Model_ID, Name FROM Model;",
-     "Model_ID"},
-    {"Body", "BodyName", QT_TRANSLATE_NOOP("", "Body"), "SELECT Body_ID, Name FROM [Body];",
-     "Body_ID"},
-    {"Engine", "EngineName", QT_TRANSLATE_NOOP("", "Engine"),
-     "SELECT Engine_ID, Name FROM [Engine];", "Engine_ID"},
-    {"Transmission", "TransName", QT_TRANSLATE_NOOP("", "Transmission"),
-     "SELECT Transmission_ID, Name FROM Transmission;", "Transmission_ID"},
-};
-
-QString DetailStatement(const QString &prefix)
-{
-    return QStringLiteral("SELECT p.") + prefix + QStringLiteral("Name AS Name, p.") + prefix
-        + QStringLiteral("Description AS Description, p.Code, p.Photo, p.Scheme, p.Vendor, "
-                         "m.Photo AS ModelPhoto FROM [Part] AS p LEFT JOIN Model AS m ON "
-                         "(m.Model_ID = :Model) WHERE Part_ID = :Part");
-}
+// The captions of the car compatibility's name columns (TPartDetailQueries::CarNameFields).
+const char *const kCarColumnCaptions[]
+    = {QT_TRANSLATE_NOOP("", "Mark"), QT_TRANSLATE_NOOP("", "Model"), QT_TRANSLATE_NOOP("", "Body"),
+       QT_TRANSLATE_NOOP("", "Engine"), QT_TRANSLATE_NOOP("", "Transmission")};
 
 QString TitleCase(const QString &name)
 {
@@ -107,7 +83,7 @@ struct TPartDetailPanel::TPictureBox
     QLabel *caption = nullptr;
     TImageBox *image = nullptr;
     int spacerWidth = 0;
-    int tag = -1;
+    int fileIndex = -1; // in m_pictureFiles; -1 when the box shows none
     bool related = false;
 
     void setShown(bool shown)
@@ -118,57 +94,22 @@ struct TPartDetailPanel::TPictureBox
     bool shown() const { return !panel->isHidden(); }
 };
 
-TPartDetailPanel::TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailTiming timing,
-                           QWidget *parent)
+TPartDetailPanel::TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailPanelSeam seam,
+                                   QWidget *parent)
     : QWidget(parent)
     , m_db(catalog)
     , m_host(std::move(host))
-    , m_timing(timing)
+    , m_seam(std::move(seam))
+    , m_queries(std::make_unique<TPartDetailQueries>(catalog, AppContext().LanguageColumnPrefix()))
 {
     setObjectName(QStringLiteral("DetailPanel"));
     m_timer.setSingleShot(true);
-    m_timer.setInterval(m_timing.DelayMs);
+    m_timer.setInterval(m_seam.DelayMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_timer.stop();
         if (m_partId > 0)
             loadPart();
     });
-
-    auto make = [&](const char *name, const QString &sql) {
-        auto q = std::make_unique<TQuery>(&m_db, QString::fromLatin1(name));
-        q->setSQL(sql);
-        return q;
-    };
-    m_detailQuery = make("DetailQuery", DetailStatement(AppContext().LanguageColumnPrefix()));
-    m_oemCompatQuery
-        = make("OEMCompatQuery",
-               QStringLiteral("SELECT OEMList FROM OEMRelated WHERE [Part] = :Part LIMIT 1;"));
-    m_partRelQuery = make("PartRelQuery",
-                          QStringLiteral("SELECT RelPart FROM PartRelation WHERE [Part] = :Part;"));
-    m_specialQuery
-        = make("SpecialQuery",
-               QStringLiteral("SELECT SubGroup_ID, Special FROM SubGroup WHERE NOT(Special "
-                              "IS NULL) AND (Special <> 0);"));
-    m_trueModelCompatQuery
-        = std::make_unique<TQuery>(&m_db, QStringLiteral("TrueModelCompatQuery"));
-    for (const TLookup &l : kLookups)
-        m_trueModelCompatQuery->addField(QString::fromLatin1(l.nameField), true, 50,
-                                         TFieldKind::String);
-    for (const TLookup &l : kLookups)
-        m_trueModelCompatQuery->addField(QString::fromLatin1(l.idField), false, 50,
-                                         TFieldKind::String);
-    m_trueModelCompatQuery->onCalcFields = [this](TQuery &q) { calcCompatNames(q); };
-    m_trueModelCompatQuery->setSQL(QStringLiteral(
-        "SELECT \"\" AS MarkName, \"\" AS ModelName, \"\" AS BodyName, \"\" AS EngineName, \"\" "
-        "AS TransName, Mark, Model, [Body], [Engine], Transmission FROM PartCompat WHERE Part = "
-        ":Part AND NOT((Mark IS NULL) AND (Model IS NULL) AND ([Body] IS NULL) AND ([Engine] IS "
-        "NULL) AND (Transmission IS NULL));"));
-    m_fakeModelCompatQuery
-        = make("FakeModelCompatQuery",
-               QStringLiteral("SELECT TextLink FROM TextCompat WHERE Part = :Part "
-                              "AND Vendor = :Vendor ORDER BY TextLink ASC;"));
-    for (int i = 0; i < 5; ++i)
-        m_lookups[i] = make("LookupQuery", QString::fromLatin1(kLookups[i].sql));
 
     buildLayout();
     SetCompatibilityMode(false, 0);
@@ -188,23 +129,39 @@ void TPartDetailPanel::buildLayout()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    buildTitleRows(*root);
+    buildPictureRow(*root);
+    buildSearchHint(*root);
+    m_linkRow = new QWidget(this);
+    m_linkRow->setObjectName(QStringLiteral("URLPanel"));
+    m_linkRow->setFixedHeight(21);
+    root->addWidget(m_linkRow);
+    buildCompatibilityArea(*root);
+    buildDescription(*root);
+    root->addStretch(0); // grows only in the loading state
 
-    // Title and code.
+    m_titleEdit->setAutoFillBackground(true);
+    setAutoFillBackground(true);
+}
+
+// The part's title with the feedback button, the line under the title and the code.
+void TPartDetailPanel::buildTitleRows(QVBoxLayout &root)
+{
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(8, 4, 8, 0);
-    m_detailLabel = new QLineEdit(this);
-    m_detailLabel->setObjectName(QStringLiteral("DetailLabel"));
-    m_detailLabel->setReadOnly(true);
-    m_detailLabel->setFrame(false);
-    m_detailLabel->setFont(TimesFont(21, true));
-    titleRow->addWidget(m_detailLabel, 1);
-    m_feedBackButton = new QToolButton(this);
-    m_feedBackButton->setObjectName(QStringLiteral("FeedBackButton"));
-    m_feedBackButton->setText(_("Error in desctiption"));
-    m_feedBackButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_feedBackButton->hide();
-    titleRow->addWidget(m_feedBackButton);
-    root->addLayout(titleRow);
+    m_titleEdit = new QLineEdit(this);
+    m_titleEdit->setObjectName(QStringLiteral("DetailLabel"));
+    m_titleEdit->setReadOnly(true);
+    m_titleEdit->setFrame(false);
+    m_titleEdit->setFont(TimesFont(21, true));
+    titleRow->addWidget(m_titleEdit, 1);
+    m_feedbackButton = new QToolButton(this);
+    m_feedbackButton->setObjectName(QStringLiteral("FeedBackButton"));
+    m_feedbackButton->setText(_("Error in desctiption"));
+    m_feedbackButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_feedbackButton->hide();
+    titleRow->addWidget(m_feedbackButton);
+    root.addLayout(titleRow);
 
     auto *lineRow = new QHBoxLayout;
     lineRow->setContentsMargins(8, 0, 8, 0);
@@ -214,24 +171,27 @@ void TPartDetailPanel::buildLayout()
     m_nameLine->setFixedHeight(2);
     lineRow->addWidget(m_nameLine);
     lineRow->addStretch(1);
-    root->addLayout(lineRow);
+    root.addLayout(lineRow);
 
     auto *codeRow = new QHBoxLayout;
     codeRow->setContentsMargins(8, 2, 8, 4);
     m_codeLabel = new QLabel(_("Code:"), this);
-    m_codeText = new QLineEdit(_("n/a"), this);
-    m_codeText->setObjectName(QStringLiteral("CodeText"));
-    m_codeText->setReadOnly(true);
-    m_codeText->setFrame(false);
+    m_codeEdit = new QLineEdit(_("n/a"), this);
+    m_codeEdit->setObjectName(QStringLiteral("CodeText"));
+    m_codeEdit->setReadOnly(true);
+    m_codeEdit->setFrame(false);
     codeRow->addWidget(m_codeLabel);
-    codeRow->addWidget(m_codeText, 1);
-    root->addLayout(codeRow);
+    codeRow->addWidget(m_codeEdit, 1);
+    root.addLayout(codeRow);
+}
 
-    // Picture row.
-    m_imagePanel = new QWidget(this);
-    m_imagePanel->setObjectName(QStringLiteral("ImagePanel"));
-    m_imagePanel->setFixedHeight(202);
-    auto *pictures = new QHBoxLayout(m_imagePanel);
+// The row of the photo, scheme, model picture and related part, each after its spacer.
+void TPartDetailPanel::buildPictureRow(QVBoxLayout &root)
+{
+    m_pictureRow = new QWidget(this);
+    m_pictureRow->setObjectName(QStringLiteral("ImagePanel"));
+    m_pictureRow->setFixedHeight(202);
+    auto *pictures = new QHBoxLayout(m_pictureRow);
     pictures->setContentsMargins(0, 0, 0, 0);
     pictures->setSpacing(0);
     const struct
@@ -245,70 +205,81 @@ void TPartDetailPanel::buildLayout()
                   {"ModelPanel", "ImgSplitter2", 5, QT_TRANSLATE_NOOP("", "Model")},
                   {"FunctionPanel", "ImgSplitterF", 5, ""}};
     for (const auto &b : boxes) {
-        auto box = std::make_unique<TPictureBox>();
-        box->spacerWidth = b.spacerWidth;
-        box->spacer = new QWidget(m_imagePanel);
-        box->spacer->setObjectName(QString::fromLatin1(b.spacer));
-        box->spacer->setFixedWidth(b.spacerWidth);
-        box->panel = new QFrame(m_imagePanel);
-        box->panel->setObjectName(QString::fromLatin1(b.panel));
-        box->panel->setFrameShape(QFrame::Box);
-        box->panel->setCursor(Qt::PointingHandCursor);
-        auto *inner = new QVBoxLayout(box->panel);
-        inner->setContentsMargins(1, 1, 1, 1);
-        inner->setSpacing(0);
-        box->caption = new QLabel(*b.caption ? _(b.caption) : QString(), box->panel);
-        box->caption->setFixedHeight(18);
-        box->caption->setAlignment(Qt::AlignCenter);
-        QFont bold = box->caption->font();
-        bold.setBold(true);
-        box->caption->setFont(bold);
-        box->caption->setAutoFillBackground(true);
-        QPalette pal = box->caption->palette();
-        pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
-        pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
-        box->caption->setPalette(pal);
-        box->image = new TImageBox(box->panel);
-        inner->addWidget(box->caption);
-        inner->addWidget(box->image, 1);
-        box->related = (&b == &boxes[3]);
-        box->panel->setFixedWidth(box->related ? 185 : 202);
-        box->caption->installEventFilter(this);
-        TPictureBox *raw = box.get();
-        connect(box->image, &TImageBox::clicked, this, [this, raw] {
-            if (raw->related)
-                RelatedPartJump();
-            else
-                OpenViewer(raw->image);
-        });
+        auto box = makePictureBox(b.panel, b.spacer, b.spacerWidth, b.caption, &b == &boxes[3]);
         pictures->addWidget(box->spacer);
         pictures->addWidget(box->panel);
         m_boxes.push_back(std::move(box));
     }
     pictures->addStretch(1);
-    root->addWidget(m_imagePanel);
+    root.addWidget(m_pictureRow);
+}
 
-    // Size-search hint.
-    m_searchInfoPanel = new QWidget(this);
-    m_searchInfoPanel->setObjectName(QStringLiteral("SearchInfoPanel"));
-    auto *hint = new QHBoxLayout(m_searchInfoPanel);
+// A framed picture box with its caption strip; a click opens the viewer, or, for the related
+// part, jumps to it.
+std::unique_ptr<TPartDetailPanel::TPictureBox>
+TPartDetailPanel::makePictureBox(const char *panelName, const char *spacerName, int spacerWidth,
+                                 const char *caption, bool related)
+{
+    auto box = std::make_unique<TPictureBox>();
+    box->spacerWidth = spacerWidth;
+    box->spacer = new QWidget(m_pictureRow);
+    box->spacer->setObjectName(QString::fromLatin1(spacerName));
+    box->spacer->setFixedWidth(spacerWidth);
+    box->panel = new QFrame(m_pictureRow);
+    box->panel->setObjectName(QString::fromLatin1(panelName));
+    box->panel->setFrameShape(QFrame::Box);
+    box->panel->setCursor(Qt::PointingHandCursor);
+    auto *inner = new QVBoxLayout(box->panel);
+    inner->setContentsMargins(1, 1, 1, 1);
+    inner->setSpacing(0);
+    box->caption = new QLabel(*caption ? _(caption) : QString(), box->panel);
+    box->caption->setFixedHeight(18);
+    box->caption->setAlignment(Qt::AlignCenter);
+    QFont bold = box->caption->font();
+    bold.setBold(true);
+    box->caption->setFont(bold);
+    box->caption->setAutoFillBackground(true);
+    QPalette pal = box->caption->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
+    box->caption->setPalette(pal);
+    box->image = new TImageBox(box->panel);
+    inner->addWidget(box->caption);
+    inner->addWidget(box->image, 1);
+    box->related = related;
+    box->panel->setFixedWidth(box->related ? 185 : 202);
+    box->caption->installEventFilter(this);
+    TPictureBox *raw = box.get();
+    connect(box->image, &TImageBox::clicked, this, [this, raw] {
+        if (raw->related)
+            RelatedPartJump();
+        else
+            OpenViewer(raw->image);
+    });
+    return box;
+}
+
+// The hint that the shown part's category can be searched by sizes; hidden until a part has one.
+void TPartDetailPanel::buildSearchHint(QVBoxLayout &root)
+{
+    m_sizeHintPanel = new QWidget(this);
+    m_sizeHintPanel->setObjectName(QStringLiteral("SearchInfoPanel"));
+    auto *hint = new QHBoxLayout(m_sizeHintPanel);
     hint->setContentsMargins(8, 4, 15, 4);
-    m_searchInfoLabel = new QLabel(m_searchInfoPanel);
-    m_searchInfoLabel->setObjectName(QStringLiteral("SearchInfoLabel"));
-    m_searchInfoLabel->setWordWrap(true);
-    m_searchInfoLabel->setFont(TimesFont(15, true));
+    m_sizeHintLabel = new QLabel(m_sizeHintPanel);
+    m_sizeHintLabel->setObjectName(QStringLiteral("SearchInfoLabel"));
+    m_sizeHintLabel->setWordWrap(true);
+    m_sizeHintLabel->setFont(TimesFont(15, true));
     // The hint wraps to whatever width there is; its one-line width must not widen the panel.
-    m_searchInfoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    hint->addWidget(m_searchInfoLabel);
-    m_searchInfoPanel->hide();
-    root->addWidget(m_searchInfoPanel);
+    m_sizeHintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    hint->addWidget(m_sizeHintLabel);
+    m_sizeHintPanel->hide();
+    root.addWidget(m_sizeHintPanel);
+}
 
-    m_urlPanel = new QWidget(this);
-    m_urlPanel->setObjectName(QStringLiteral("URLPanel"));
-    m_urlPanel->setFixedHeight(21);
-    root->addWidget(m_urlPanel);
-
-    // Compatibility area.
+// The OEM numbers beside the compatible cars: a grid of car names, or the vendor's text links.
+void TPartDetailPanel::buildCompatibilityArea(QVBoxLayout &root)
+{
     m_compatPanel = new QWidget(this);
     m_compatPanel->setObjectName(QStringLiteral("CompatPanel"));
     auto *compat = new QGridLayout(m_compatPanel);
@@ -316,19 +287,32 @@ void TPartDetailPanel::buildLayout()
     compat->setHorizontalSpacing(7);
     compat->addWidget(new QLabel(_("OEM, cross-reference:"), m_compatPanel), 0, 0);
     compat->addWidget(new QLabel(_("Compatible models:"), m_compatPanel), 0, 1);
-    m_oemListBox = new QListWidget(m_compatPanel);
-    m_oemListBox->setObjectName(QStringLiteral("OEMListBox"));
-    m_oemListBox->setFixedWidth(177);
-    m_oemListBox->setMinimumHeight(100);
-    connect(m_oemListBox, &QListWidget::itemDoubleClicked, this, [this] { OemListJump(); });
-    compat->addWidget(m_oemListBox, 1, 0);
+    m_oemList = new QListWidget(m_compatPanel);
+    m_oemList->setObjectName(QStringLiteral("OEMListBox"));
+    m_oemList->setFixedWidth(177);
+    m_oemList->setMinimumHeight(100);
+    connect(m_oemList, &QListWidget::itemDoubleClicked, this, [this] { OemListJump(); });
+    compat->addWidget(m_oemList, 1, 0);
 
     auto *stackHolder = new QWidget(m_compatPanel);
     auto *stack = new QStackedLayout(stackHolder);
-    m_modelsListBox = new QListWidget(stackHolder);
-    m_modelsListBox->setObjectName(QStringLiteral("ModelsListBox"));
-    connect(m_modelsListBox, &QListWidget::itemDoubleClicked, this, [this] { TextLinkJump(); });
-    m_compatGrid = new QTableView(stackHolder);
+    m_textLinkList = new QListWidget(stackHolder);
+    m_textLinkList->setObjectName(QStringLiteral("ModelsListBox"));
+    connect(m_textLinkList, &QListWidget::itemDoubleClicked, this, [this] { TextLinkJump(); });
+    buildCompatGrid(stackHolder);
+    stack->addWidget(m_textLinkList);
+    stack->addWidget(m_compatGrid);
+    compat->addWidget(stackHolder, 1, 1);
+    compat->setColumnStretch(1, 1);
+    compat->setRowStretch(1, 1);
+    root.addWidget(m_compatPanel, 1);
+}
+
+// The grid of compatible cars, their names looked up from their IDs; a double click or Enter on
+// a row jumps to the car.
+void TPartDetailPanel::buildCompatGrid(QWidget *holder)
+{
+    m_compatGrid = new QTableView(holder);
     m_compatGrid->setObjectName(QStringLiteral("CompatDBGrid"));
     m_compatGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_compatGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -343,12 +327,10 @@ void TPartDetailPanel::buildLayout()
     headerFont.setBold(true);
     m_compatGrid->horizontalHeader()->setFont(headerFont);
     m_compatModel = new TQueryModel(nullptr, this);
-    QStringList fields, captions;
-    for (const TLookup &l : kLookups) {
-        fields << QString::fromLatin1(l.nameField);
-        captions << _(l.caption);
-    }
-    m_compatModel->setColumns(fields, captions);
+    QStringList captions;
+    for (const char *caption : kCarColumnCaptions)
+        captions << _(caption);
+    m_compatModel->setColumns(TPartDetailQueries::CarNameFields(), captions);
     m_compatGrid->setModel(m_compatModel);
     for (int c = 0; c < 4; ++c)
         m_compatGrid->setColumnWidth(c, 80);
@@ -362,35 +344,28 @@ void TPartDetailPanel::buildLayout()
     });
     connect(m_compatGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this] { m_compatJumpArmed = false; });
-    stack->addWidget(m_modelsListBox);
-    stack->addWidget(m_compatGrid);
-    compat->addWidget(stackHolder, 1, 1);
-    compat->setColumnStretch(1, 1);
-    compat->setRowStretch(1, 1);
-    root->addWidget(m_compatPanel, 1);
+}
 
-    // Description.
-    m_descPanel = new QWidget(this);
-    m_descPanel->setObjectName(QStringLiteral("DescPanel"));
-    m_descPanel->setFixedHeight(83);
-    auto *desc = new QVBoxLayout(m_descPanel);
+// The additional information under its heading.
+void TPartDetailPanel::buildDescription(QVBoxLayout &root)
+{
+    m_descriptionPanel = new QWidget(this);
+    m_descriptionPanel->setObjectName(QStringLiteral("DescPanel"));
+    m_descriptionPanel->setFixedHeight(83);
+    auto *desc = new QVBoxLayout(m_descriptionPanel);
     desc->setContentsMargins(8, 0, 8, 10);
     desc->setSpacing(0);
-    auto *descHeading = new QLabel(_(" Additional information:"), m_descPanel);
+    auto *descHeading = new QLabel(_(" Additional information:"), m_descriptionPanel);
     descHeading->setFixedHeight(25);
     desc->addWidget(descHeading);
-    m_descData = new QLabel(m_descPanel);
-    m_descData->setObjectName(QStringLiteral("DescData"));
-    m_descData->setWordWrap(true);
-    m_descData->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_descData->setFont(TimesFont(16, false));
-    m_descData->setTextFormat(Qt::PlainText);
-    desc->addWidget(m_descData, 1);
-    root->addWidget(m_descPanel);
-    root->addStretch(0); // grows only in the loading state
-
-    m_detailLabel->setAutoFillBackground(true);
-    setAutoFillBackground(true);
+    m_descriptionLabel = new QLabel(m_descriptionPanel);
+    m_descriptionLabel->setObjectName(QStringLiteral("DescData"));
+    m_descriptionLabel->setWordWrap(true);
+    m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_descriptionLabel->setFont(TimesFont(16, false));
+    m_descriptionLabel->setTextFormat(Qt::PlainText);
+    desc->addWidget(m_descriptionLabel, 1);
+    root.addWidget(m_descriptionPanel);
 }
 
 void TPartDetailPanel::ShowPart(int partId, int subGroupId, int modelId)
@@ -405,7 +380,7 @@ void TPartDetailPanel::ShowPart(int partId, int subGroupId, int modelId)
     // Paint the loading state now; a nested ShowPart from here only replaces the request.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (m_partId > 0 && !m_timer.isActive())
-        m_timer.start(m_timing.DelayMs);
+        m_timer.start(m_seam.DelayMs);
 }
 
 void TPartDetailPanel::StopPendingLoad()
@@ -415,8 +390,8 @@ void TPartDetailPanel::StopPendingLoad()
 
 void TPartDetailPanel::SetBusyLook(bool busy)
 {
-    SetBackground(m_detailLabel, busy ? kBusyColour : QColor(Qt::white));
-    SetBackground(m_codeText, busy ? kBusyColour : QColor(Qt::white));
+    SetBackground(m_titleEdit, busy ? kBusyColour : QColor(Qt::white));
+    SetBackground(m_codeEdit, busy ? kBusyColour : QColor(Qt::white));
     if (busy) {
         // The page around the rows is the workspace the user sees: it greys with it, and stays
         // grey after the search until the next part is shown. The lists keep their white.
@@ -433,12 +408,12 @@ void TPartDetailPanel::enterLoadingState()
     // item of the layout, a stretch, takes the room of the hidden rows.
     auto *root = static_cast<QVBoxLayout *>(layout());
     root->setStretch(root->count() - 1, 1);
-    m_detailLabel->setText(_("Loading..."));
+    m_titleEdit->setText(_("Loading..."));
     for (QWidget *w : {static_cast<QWidget *>(m_nameLine), static_cast<QWidget *>(m_codeLabel),
-                       static_cast<QWidget *>(m_codeText), m_imagePanel, m_searchInfoPanel,
-                       m_compatPanel, m_descPanel})
+                       static_cast<QWidget *>(m_codeEdit), m_pictureRow, m_sizeHintPanel,
+                       m_compatPanel, m_descriptionPanel})
         w->hide();
-    SetBackground(m_detailLabel, kBusyColour);
+    SetBackground(m_titleEdit, kBusyColour);
     SetBackground(this, kBusyColour);
     if (m_host.SetBusyLook)
         m_host.SetBusyLook(true);
@@ -448,13 +423,13 @@ void TPartDetailPanel::enterLoadedState()
 {
     for (QWidget *w :
          {static_cast<QWidget *>(m_nameLine), static_cast<QWidget *>(m_codeLabel),
-          static_cast<QWidget *>(m_codeText), m_imagePanel, m_compatPanel, m_descPanel})
+          static_cast<QWidget *>(m_codeEdit), m_pictureRow, m_compatPanel, m_descriptionPanel})
         w->show();
     m_loaded = true;
     auto *root = static_cast<QVBoxLayout *>(layout());
     root->setStretch(root->count() - 1, 0);
-    SetBackground(m_detailLabel, Qt::white);
-    SetBackground(m_codeText, Qt::white);
+    SetBackground(m_titleEdit, Qt::white);
+    SetBackground(m_codeEdit, Qt::white);
     SetBackground(this, Qt::white);
     if (m_host.SetBusyLook)
         m_host.SetBusyLook(false);
@@ -467,10 +442,10 @@ void TPartDetailPanel::loadPart()
     try {
         loadPartSteps();
     } catch (const std::exception &error) {
-        m_oemListBox->setUpdatesEnabled(true);
-        m_modelsListBox->setUpdatesEnabled(true);
-        m_partRelQuery->close();
-        m_detailQuery->close();
+        m_oemList->setUpdatesEnabled(true);
+        m_textLinkList->setUpdatesEnabled(true);
+        m_queries->RelatedPart().close();
+        m_queries->Part().close();
         enterLoadedState();
         if (!m_host.LoadFailed)
             throw; // to the application's error box
@@ -484,7 +459,7 @@ void TPartDetailPanel::hidePictures()
 {
     for (auto &box : m_boxes) {
         box->setShown(false);
-        box->tag = -1;
+        box->fileIndex = -1;
         box->image->clear();
     }
 }
@@ -497,7 +472,7 @@ void TPartDetailPanel::placePictureBox(TPictureBox &box, const QString &path, bo
     if (LoadPanelPicture(box.image, path, fallback, box.spacer)) {
         box.setShown(true);
         m_pictureFiles << path;
-        box.tag = int(m_pictureFiles.size()) - 1;
+        box.fileIndex = int(m_pictureFiles.size()) - 1;
         // Right edge in the row: the shown boxes before it, then this one.
         int right = 0;
         for (const auto &b : m_boxes) {
@@ -508,7 +483,7 @@ void TPartDetailPanel::placePictureBox(TPictureBox &box, const QString &path, bo
         }
         m_picturesRight = right;
     } else {
-        box.tag = -1;
+        box.fileIndex = -1;
         if (withFallback)
             box.setShown(true);
     }
@@ -517,28 +492,28 @@ void TPartDetailPanel::placePictureBox(TPictureBox &box, const QString &path, bo
 void TPartDetailPanel::loadPartSteps()
 {
     const QString folder = AppContext().ProgramFolder;
-    m_oemListBox->clear();
-    m_modelsListBox->clear();
-    m_searchInfoPanel->hide();
+    m_oemList->clear();
+    m_textLinkList->clear();
+    m_sizeHintPanel->hide();
 
-    m_detailQuery->close();
-    m_detailQuery->setParam(QStringLiteral("Part"), m_partId);
-    m_detailQuery->setParam(QStringLiteral("Model"), m_modelId);
-    m_detailQuery->open();
+    m_queries->Part().close();
+    m_queries->Part().setParam(QStringLiteral("Part"), m_partId);
+    m_queries->Part().setParam(QStringLiteral("Model"), m_modelId);
+    m_queries->Part().open();
 
     // A damaged catalogue's texts can be megabytes long: the labels lay out their beginning,
     // the tool tips show more.
-    const QString name = m_detailQuery->fieldText(QStringLiteral("Name"));
+    const QString name = m_queries->Part().fieldText(QStringLiteral("Name"));
     const QString title = TitleCase(ShownText(name));
-    m_detailLabel->setText(title);
-    m_detailLabel->setToolTip(name.size() > kShownTextLength ? ShownText(name, kTipTextLength)
-                                                             : QString());
-    m_detailLabel->setCursorPosition(0);
+    m_titleEdit->setText(title);
+    m_titleEdit->setToolTip(name.size() > kShownTextLength ? ShownText(name, kTipTextLength)
+                                                           : QString());
+    m_titleEdit->setCursorPosition(0);
     m_nameLine->setFixedWidth(
-        std::max(1, QFontMetrics(m_detailLabel->font()).horizontalAdvance(title)));
-    const QString code = m_detailQuery->fieldText(QStringLiteral("Code"));
-    m_codeText->setText(ShownText(code));
-    m_codeText->setToolTip(code.size() > kShownTextLength ? ShownText(code, kTipTextLength)
+        std::max(1, QFontMetrics(m_titleEdit->font()).horizontalAdvance(title)));
+    const QString code = m_queries->Part().fieldText(QStringLiteral("Code"));
+    m_codeEdit->setText(ShownText(code));
+    m_codeEdit->setToolTip(code.size() > kShownTextLength ? ShownText(code, kTipTextLength)
                                                           : QString());
 
     m_pictureFiles.clear();
@@ -547,47 +522,49 @@ void TPartDetailPanel::loadPartSteps()
     hidePictures();
 
     int special = 0;
-    if (m_specialQuery->active()
-        && m_specialQuery->locate(QStringLiteral("SubGroup_ID"), m_subGroupId))
-        special = int(std::max<qint64>(0, m_specialQuery->fieldInt(QStringLiteral("Special"))));
+    if (m_queries->CategoryKinds().active()
+        && m_queries->CategoryKinds().locate(QStringLiteral("SubGroup_ID"), m_subGroupId))
+        special = int(
+            std::max<qint64>(0, m_queries->CategoryKinds().fieldInt(QStringLiteral("Special"))));
 
     placePictureBox(*m_boxes[0],
                     PartPictureFile(folder, m_partId,
-                                    m_detailQuery->fieldText(QStringLiteral("Photo")).trimmed()),
+                                    m_queries->Part().fieldText(QStringLiteral("Photo")).trimmed()),
                     true);
-    placePictureBox(*m_boxes[1],
-                    PartPictureFile(folder, m_partId,
-                                    m_detailQuery->fieldText(QStringLiteral("Scheme")).trimmed()),
-                    false);
+    placePictureBox(
+        *m_boxes[1],
+        PartPictureFile(folder, m_partId,
+                        m_queries->Part().fieldText(QStringLiteral("Scheme")).trimmed()),
+        false);
     if (m_modelId > 0)
         placePictureBox(
             *m_boxes[2],
             ModelPictureFile(folder, m_modelId,
-                             m_detailQuery->fieldText(QStringLiteral("ModelPhoto")).trimmed()),
+                             m_queries->Part().fieldText(QStringLiteral("ModelPhoto")).trimmed()),
             false);
 
     for (const auto &[text, category] : m_hints) {
         if (category == m_subGroupId) {
-            m_searchInfoLabel->setText(
+            m_sizeHintLabel->setText(
                 _("You can search details by theirs sizes if you select %s category.")
                     .replace(QStringLiteral("%s"), text));
-            m_searchInfoPanel->show();
+            m_sizeHintPanel->show();
             break;
         }
     }
 
-    m_descData->setText(
-        ShownText(m_detailQuery->fieldText(QStringLiteral("Description")), kShownLongTextLength));
-    m_detailQuery->close();
+    m_descriptionLabel->setText(ShownText(
+        m_queries->Part().fieldText(QStringLiteral("Description")), kShownLongTextLength));
+    m_queries->Part().close();
 
     std::optional<QString> oemText;
     if (m_host.ResultRowOemList)
         oemText = m_host.ResultRowOemList(m_partId);
     if (!oemText) {
-        m_oemCompatQuery->close();
-        m_oemCompatQuery->setParam(QStringLiteral("Part"), m_partId);
-        m_oemCompatQuery->open();
-        oemText = m_oemCompatQuery->fieldText(QStringLiteral("OEMList"));
+        m_queries->OemList().close();
+        m_queries->OemList().setParam(QStringLiteral("Part"), m_partId);
+        m_queries->OemList().open();
+        oemText = m_queries->OemList().fieldText(QStringLiteral("OEMList"));
     }
 
     if (m_compatQuery) {
@@ -600,33 +577,33 @@ void TPartDetailPanel::loadPartSteps()
     fillOemList(*oemText);
 
     if (!m_trueModelMode && m_compatQuery) {
-        m_modelsListBox->setUpdatesEnabled(false);
+        m_textLinkList->setUpdatesEnabled(false);
         for (int row = 0; row < m_compatQuery->recordCount(); ++row) {
             QString link = m_compatQuery->text(row, 0);
             link.remove(QLatin1Char('\r'));
             link.remove(QLatin1Char('\n'));
-            m_modelsListBox->addItem(ShownText(link));
+            m_textLinkList->addItem(ShownText(link));
         }
-        m_modelsListBox->setUpdatesEnabled(true);
+        m_textLinkList->setUpdatesEnabled(true);
         m_compatJumpArmed = false;
         m_compatQuery->close();
     }
-    m_oemCompatQuery->close();
+    m_queries->OemList().close();
 
     if (special == 1) {
-        m_partRelQuery->close();
-        m_partRelQuery->setParam(QStringLiteral("Part"), m_partId);
-        m_partRelQuery->open();
-        if (!m_partRelQuery->isEmpty()) {
-            const qint64 related = m_partRelQuery->fieldInt(QStringLiteral("RelPart"));
-            m_detailQuery->setParam(QStringLiteral("Part"), related);
-            m_detailQuery->open();
-            m_relatedCode = m_detailQuery->fieldText(QStringLiteral("Code"));
+        m_queries->RelatedPart().close();
+        m_queries->RelatedPart().setParam(QStringLiteral("Part"), m_partId);
+        m_queries->RelatedPart().open();
+        if (!m_queries->RelatedPart().isEmpty()) {
+            const qint64 related = m_queries->RelatedPart().fieldInt(QStringLiteral("RelPart"));
+            m_queries->Part().setParam(QStringLiteral("Part"), related);
+            m_queries->Part().open();
+            m_relatedCode = m_queries->Part().fieldText(QStringLiteral("Code"));
             TPictureBox &box = *m_boxes[3];
             box.caption->setText(_("Boot: ") + m_relatedCode);
-            const QString path = PartPictureFile(folder, int(related),
-                                                 m_detailQuery->fieldText(QStringLiteral("Photo")));
-            m_detailQuery->close();
+            const QString path = PartPictureFile(
+                folder, int(related), m_queries->Part().fieldText(QStringLiteral("Photo")));
+            m_queries->Part().close();
             const QFileInfo info(path);
             if (info.exists() && !info.isDir()) {
                 ShowPictureInImage(box.image, path, box.spacer);
@@ -638,13 +615,13 @@ void TPartDetailPanel::loadPartSteps()
                 m_picturesRight = right;
             }
         }
-        m_partRelQuery->close();
+        m_queries->RelatedPart().close();
     }
 }
 
 void TPartDetailPanel::fillOemList(QString text)
 {
-    m_oemListBox->setUpdatesEnabled(false);
+    m_oemList->setUpdatesEnabled(false);
     text = text.trimmed();
     const QString separator = QStringLiteral(", ");
     // Walked through by position, never by removing the front (quadratic on a list of
@@ -661,66 +638,37 @@ void TPartDetailPanel::fillOemList(QString text)
         entries.append(ShownText(QStringView(text).mid(from, end - from).trimmed().toString()));
         from = at < 0 ? text.size() : at + 1;
     }
-    m_oemListBox->addItems(entries);
-    m_oemListBox->setUpdatesEnabled(true);
+    m_oemList->addItems(entries);
+    m_oemList->setUpdatesEnabled(true);
 }
 
 void TPartDetailPanel::SetFeedbackAction(QAction *action)
 {
-    m_feedBackButton->setDefaultAction(action);
-    auto follow = [this, action] { m_feedBackButton->setVisible(action && action->isVisible()); };
+    m_feedbackButton->setDefaultAction(action);
+    auto follow = [this, action] { m_feedbackButton->setVisible(action && action->isVisible()); };
     if (action)
-        connect(action, &QAction::changed, m_feedBackButton, follow);
+        connect(action, &QAction::changed, m_feedbackButton, follow);
     follow();
 }
 
 void TPartDetailPanel::SetCompatibilityMode(bool trueModelMode, int vendorId)
 {
     // The language may have changed since the last choice.
-    m_detailQuery->setSQL(DetailStatement(AppContext().LanguageColumnPrefix()));
+    m_queries->SetLanguage(AppContext().LanguageColumnPrefix());
     m_trueModelMode = trueModelMode;
     if (m_compatQuery)
         m_compatQuery->close();
     auto *stack = static_cast<QStackedLayout *>(m_compatGrid->parentWidget()->layout());
     if (trueModelMode) {
-        m_compatQuery = m_trueModelCompatQuery.get();
-        openLookups();
+        m_compatQuery = &m_queries->CarCompatibility();
+        m_queries->OpenNameLookups();
         m_compatModel->setQuery(m_compatQuery);
         stack->setCurrentWidget(m_compatGrid);
     } else {
-        m_fakeModelCompatQuery->setParam(QStringLiteral("Vendor"), vendorId);
-        m_compatQuery = m_fakeModelCompatQuery.get();
+        m_queries->TextCompatibility().setParam(QStringLiteral("Vendor"), vendorId);
+        m_compatQuery = &m_queries->TextCompatibility();
         m_compatModel->setQuery(nullptr);
-        stack->setCurrentWidget(m_modelsListBox);
-    }
-}
-
-void TPartDetailPanel::openLookups()
-{
-    for (int i = 0; i < 5; ++i) {
-        TQuery &q = *m_lookups[i];
-        if (q.active())
-            continue;
-        q.open();
-        m_lookupNames[i].clear();
-        m_lookupNames[i].reserve(q.recordCount());
-        for (int row = 0; row < q.recordCount(); ++row)
-            m_lookupNames[i].insert(q.integer(row, 0), q.text(row, 1));
-    }
-}
-
-void TPartDetailPanel::calcCompatNames(TQuery &query)
-{
-    for (int i = 0; i < 5; ++i) {
-        const QString idField = QString::fromLatin1(kLookups[i].idField);
-        QString name;
-        if (!query.fieldIsNull(idField)) {
-            bool ok = false;
-            const qint64 id = query.fieldText(idField).toLongLong(&ok);
-            if (ok)
-                name = m_lookupNames[i].value(id);
-        }
-        query.setCalcValue(QString::fromLatin1(kLookups[i].nameField), name);
+        stack->setCurrentWidget(m_textLinkList);
     }
 }
 
@@ -729,9 +677,7 @@ void TPartDetailPanel::LoadSizeSearchHints()
     m_hints.clear();
     try {
         TQuery hints(&m_db, QStringLiteral("HintQuery"));
-        hints.setSQL(QStringLiteral("SELECT SubGroup_ID, ") + AppContext().LanguageColumnPrefix()
-                     + QStringLiteral("Name AS Name FROM SubGroup WHERE Special = :Special ORDER "
-                                      "BY Name ASC;"));
+        hints.setSQL(SizeSearchHintStatement(AppContext().LanguageColumnPrefix()));
         for (int kind = 1; kind <= 2; ++kind) {
             hints.close();
             hints.setParam(QStringLiteral("Special"), kind);
@@ -760,19 +706,14 @@ void TPartDetailPanel::LoadSizeSearchHints()
 
 void TPartDetailPanel::OpenSpecialQuery()
 {
-    m_specialQuery->open();
+    m_queries->CategoryKinds().open();
 }
 
 void TPartDetailPanel::CloseQueries()
 {
     m_timer.stop();
     m_compatModel->setQuery(nullptr);
-    for (TQuery *q :
-         {m_detailQuery.get(), m_oemCompatQuery.get(), m_partRelQuery.get(), m_specialQuery.get(),
-          m_trueModelCompatQuery.get(), m_fakeModelCompatQuery.get()})
-        q->close();
-    for (auto &q : m_lookups)
-        q->close();
+    m_queries->CloseAll();
     if (m_trueModelMode)
         m_compatModel->setQuery(m_compatQuery);
 }
@@ -795,38 +736,38 @@ void TPartDetailPanel::FitContent(int visibleWidth, int visibleHeight, QWidget *
 
 QString TPartDetailPanel::TitleText() const
 {
-    return m_detailLabel->text();
+    return m_titleEdit->text();
 }
 QString TPartDetailPanel::CodeText() const
 {
-    return m_codeText->text();
+    return m_codeEdit->text();
 }
 QString TPartDetailPanel::DescriptionText() const
 {
-    return m_descData->text();
+    return m_descriptionLabel->text();
 }
 QString TPartDetailPanel::SearchHintText() const
 {
-    return m_searchInfoLabel->text();
+    return m_sizeHintLabel->text();
 }
 bool TPartDetailPanel::SearchHintVisible() const
 {
-    return !m_searchInfoPanel->isHidden();
+    return !m_sizeHintPanel->isHidden();
 }
 
 QStringList TPartDetailPanel::OemEntries() const
 {
     QStringList out;
-    for (int i = 0; i < m_oemListBox->count(); ++i)
-        out << m_oemListBox->item(i)->text();
+    for (int i = 0; i < m_oemList->count(); ++i)
+        out << m_oemList->item(i)->text();
     return out;
 }
 
 QStringList TPartDetailPanel::TextLinks() const
 {
     QStringList out;
-    for (int i = 0; i < m_modelsListBox->count(); ++i)
-        out << m_modelsListBox->item(i)->text();
+    for (int i = 0; i < m_textLinkList->count(); ++i)
+        out << m_textLinkList->item(i)->text();
     return out;
 }
 
@@ -841,7 +782,7 @@ template<typename F> void TPartDetailPanel::holdAndReset(F &&then)
 
 void TPartDetailPanel::OemListJump()
 {
-    QListWidgetItem *item = m_oemListBox->currentItem();
+    QListWidgetItem *item = m_oemList->currentItem();
     if (!item || !item->isSelected())
         return;
     QString oem = item->text();
@@ -857,7 +798,7 @@ void TPartDetailPanel::OemListJump()
 
 void TPartDetailPanel::TextLinkJump()
 {
-    QListWidgetItem *item = m_modelsListBox->currentItem();
+    QListWidgetItem *item = m_textLinkList->currentItem();
     if (!item || !item->isSelected())
         return;
     const QString link = item->text();
@@ -912,25 +853,26 @@ bool TPartDetailPanel::OpenViewer(TImageBox *box)
     for (const auto &b : m_boxes) {
         if (b->image != box || b->related)
             continue;
-        if (b->tag < 0 || b->tag >= m_pictureFiles.size())
+        if (b->fileIndex < 0 || b->fileIndex >= m_pictureFiles.size())
             return false;
         const QString caption = b->caption->text();
-        const QString file = m_pictureFiles.at(b->tag);
-        if (ViewerOverride) {
-            ViewerOverride(caption, file);
+        const QString file = m_pictureFiles.at(b->fileIndex);
+        if (m_seam.OpenViewer) {
+            m_seam.OpenViewer(caption, file);
             return true;
         }
-        if (!m_imageForm) {
-            m_ownImageForm = std::make_unique<TPictureViewer>(window());
-            m_imageForm = m_ownImageForm.get();
+        if (!m_viewer) {
+            m_ownViewer = std::make_unique<TPictureViewer>(window());
+            m_viewer = m_ownViewer.get();
         }
         // Left and Right in the viewer go through the part's photo, scheme and model picture.
         QList<std::pair<QString, QString>> pictures;
         for (const auto &other : m_boxes)
-            if (!other->related && other->tag >= 0 && other->tag < m_pictureFiles.size())
-                pictures.append({other->caption->text(), m_pictureFiles.at(other->tag)});
-        m_imageForm->setPictureList(pictures);
-        m_imageForm->showPicture(caption, file, window()->screen());
+            if (!other->related && other->fileIndex >= 0
+                && other->fileIndex < m_pictureFiles.size())
+                pictures.append({other->caption->text(), m_pictureFiles.at(other->fileIndex)});
+        m_viewer->setPictureList(pictures);
+        m_viewer->showPicture(caption, file, window()->screen());
         return true;
     }
     return false;
@@ -983,7 +925,7 @@ void TPartDetailPanel::resizeEvent(QResizeEvent *event)
 
 void TPartDetailPanel::squarePictureBoxes()
 {
-    const int side = m_imagePanel->height();
+    const int side = m_pictureRow->height();
     for (int i = 0; i < 3; ++i)
         m_boxes[i]->panel->setFixedWidth(side);
 }

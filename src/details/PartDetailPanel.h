@@ -2,7 +2,6 @@
 // compatibility, description, jumps); TDetailHost is what it asks of the main window.
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -17,6 +16,7 @@
 
 class TDatabase;
 class TQuery;
+class TPartDetailQueries;
 class TQueryModel;
 class TImageBox;
 class TPictureViewer;
@@ -28,6 +28,7 @@ class QFrame;
 class QScrollArea;
 class QAction;
 class QToolButton;
+class QVBoxLayout;
 
 // What the detail panel reads of the main window and the jumps it asks the main window for.
 // Every function may be left empty; the panel then skips that step.
@@ -66,9 +67,12 @@ struct TDetailHost
     std::function<void(const std::exception &)> LoadFailed;
 };
 
-struct TDetailTiming
+// What tests put in place of the panel's timing and of its modal picture viewer.
+struct TDetailPanelSeam
 {
     int DelayMs = 300; // from the last ShowPart to the load
+    // Called by the viewer opening instead of the modal window; unset: the viewer opens.
+    std::function<void(const QString &caption, const QString &file)> OpenViewer;
 };
 
 // The detail panel of the part current in the result list.
@@ -76,15 +80,14 @@ class TPartDetailPanel : public QWidget
 {
     Q_OBJECT
 public:
-    TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailTiming timing = {},
-                 QWidget *parent = nullptr);
+    TPartDetailPanel(TDatabase &catalog, TDetailHost host, TDetailPanelSeam seam = {},
+                     QWidget *parent = nullptr);
     ~TPartDetailPanel() override;
 
     // Requests a part; only the last of calls less than the delay apart is loaded.
     // A part ID <= 0 enters the loading state without loading anything.
     void ShowPart(int partId, int subGroupId, int modelId);
     void StopPendingLoad();
-    void CancelPendingLoad() { StopPendingLoad(); }
 
     // After each vendor and group choice: the compatibility display (car grid with the name
     // look-ups, or text links of the vendor), the size-search hints and the category kinds.
@@ -129,15 +132,12 @@ public:
     void RelatedPartJump();
 
     // The viewer the picture clicks open; the panel makes its own when none is given.
-    void SetImageForm(TPictureViewer *form) { m_imageForm = form; }
+    void SetPictureViewer(TPictureViewer *viewer) { m_viewer = viewer; }
     // The main window's feedback command: the title row's button follows its visibility,
     // state and action.
     void SetFeedbackAction(QAction *action);
     // The picture box's viewer opening; false when the box holds no file.
     bool OpenViewer(TImageBox *box);
-
-    // Called by the viewer opening instead of the modal window (tests).
-    std::function<void(const QString &caption, const QString &file)> ViewerOverride;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -146,6 +146,14 @@ protected:
 private:
     struct TPictureBox;
     void buildLayout();
+    void buildTitleRows(QVBoxLayout &root);
+    void buildPictureRow(QVBoxLayout &root);
+    std::unique_ptr<TPictureBox> makePictureBox(const char *panelName, const char *spacerName,
+                                                int spacerWidth, const char *caption, bool related);
+    void buildSearchHint(QVBoxLayout &root);
+    void buildCompatibilityArea(QVBoxLayout &root);
+    void buildCompatGrid(QWidget *holder);
+    void buildDescription(QVBoxLayout &root);
     void enterLoadingState();
     void enterLoadedState();
     void loadPart();
@@ -153,14 +161,13 @@ private:
     void hidePictures();
     void placePictureBox(TPictureBox &box, const QString &path, bool withFallback);
     void fillOemList(QString text);
-    void calcCompatNames(TQuery &query);
-    void openLookups();
     void squarePictureBoxes();
     template<typename F> void holdAndReset(F &&then);
 
     TDatabase &m_db;
     TDetailHost m_host;
-    TDetailTiming m_timing;
+    TDetailPanelSeam m_seam;
+    std::unique_ptr<TPartDetailQueries> m_queries;
     QTimer m_timer;
 
     int m_partId = -1;
@@ -174,34 +181,26 @@ private:
     bool m_compatJumpArmed = false;
     bool m_trueModelMode = false;
 
-    std::unique_ptr<TQuery> m_detailQuery;
-    std::unique_ptr<TQuery> m_oemCompatQuery;
-    std::unique_ptr<TQuery> m_partRelQuery;
-    std::unique_ptr<TQuery> m_specialQuery;
-    std::unique_ptr<TQuery> m_trueModelCompatQuery;
-    std::unique_ptr<TQuery> m_fakeModelCompatQuery;
-    std::unique_ptr<TQuery> m_lookups[5];
-    QHash<qint64, QString> m_lookupNames[5];
     TQuery *m_compatQuery = nullptr;
 
     // Controls.
-    QLineEdit *m_detailLabel = nullptr;
-    QToolButton *m_feedBackButton = nullptr;
+    QLineEdit *m_titleEdit = nullptr;
+    QToolButton *m_feedbackButton = nullptr;
     QFrame *m_nameLine = nullptr;
     QLabel *m_codeLabel = nullptr;
-    QLineEdit *m_codeText = nullptr;
-    QWidget *m_imagePanel = nullptr;
+    QLineEdit *m_codeEdit = nullptr;
+    QWidget *m_pictureRow = nullptr;
     std::vector<std::unique_ptr<TPictureBox>> m_boxes; // photo, scheme, model, related part
-    QWidget *m_searchInfoPanel = nullptr;
-    QLabel *m_searchInfoLabel = nullptr;
-    QWidget *m_urlPanel = nullptr;
+    QWidget *m_sizeHintPanel = nullptr;
+    QLabel *m_sizeHintLabel = nullptr;
+    QWidget *m_linkRow = nullptr;
     QWidget *m_compatPanel = nullptr;
-    QListWidget *m_oemListBox = nullptr;
-    QListWidget *m_modelsListBox = nullptr;
+    QListWidget *m_oemList = nullptr;
+    QListWidget *m_textLinkList = nullptr;
     QTableView *m_compatGrid = nullptr;
     TQueryModel *m_compatModel = nullptr;
-    QWidget *m_descPanel = nullptr;
-    QLabel *m_descData = nullptr;
-    TPictureViewer *m_imageForm = nullptr;
-    std::unique_ptr<TPictureViewer> m_ownImageForm;
+    QWidget *m_descriptionPanel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    TPictureViewer *m_viewer = nullptr;
+    std::unique_ptr<TPictureViewer> m_ownViewer;
 };

@@ -20,8 +20,6 @@ class TPictureViewer : public QDialog
 public:
     explicit TPictureViewer(QWidget *parent = nullptr);
 
-    TImageBox *showImage() const { return m_image; }
-
     // Loads the picture file, titles the window and sizes it for the screen: at least
     // 600 x 400, at most the screen, centred on it. Returns the picture's natural size.
     QSize preparePicture(const QString &caption, const QString &file, QScreen *screen);

@@ -3,12 +3,12 @@
 #include "dialogs/AboutWindow.h"
 
 #include "core/BuildNumber.h"
-#include "widgets/ImageBox.h"
-#include "widgets/PictureLoader.h"
 #include "core/HashClasses.h"
 #include "core/Translation.h"
 #include "platform/SecureMemory.h"
 #include "server/ServerConnector.h"
+#include "widgets/ImageBox.h"
+#include "widgets/PictureLoader.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -48,12 +48,12 @@ TAboutWindow::TAboutWindow(const QString &title, const QString &sqliteVersion, Q
     };
     QFont bold = font();
     bold.setBold(true);
-    NameLabel = label("NameLabel", 56, 88, title);
-    NameLabel->setFont(bold);
-    NameLabel->adjustSize();
-    const QString build = ProgramBuildNumber();
-    BuildLabel = label("BuildLabel", 56, 104,
-                       _("Build:") + QLatin1Char(' ') + (build.isEmpty() ? _("n/a") : build));
+    QLabel *name = label("NameLabel", 56, 88, title);
+    name->setFont(bold);
+    name->adjustSize();
+    const QString build = ProgramBuildNumberQt();
+    label("BuildLabel", 56, 104,
+          _("Build:") + QLatin1Char(' ') + (build.isEmpty() ? _("n/a") : build));
     label("NoticeLabel", 56, 120, _("© Dravok. All rights reserved."));
 
     auto *license = new QLabel(this);
@@ -61,13 +61,13 @@ TAboutWindow::TAboutWindow(const QString &title, const QString &sqliteVersion, Q
     license->setGeometry(56, 140, 340, 118);
     license->setWordWrap(true);
     license->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    license->setText(_(
-        "This catalogue is provided to help find spare parts that fit a car. Part data, "
-        "dimensions and cross references are given with care but without warranty of any kind: "
-        "check a part against the car and its documentation before fitting it. Dravok is not "
-        "liable for any loss arising from the use of this program or its data. Copying or "
-        "distributing the catalogue data without the written permission of Dravok is "
-        "prohibited."));
+    license->setText(
+        _("This catalogue is provided to help find spare parts that fit a car. Part data, "
+          "dimensions and cross references are given with care but without warranty of any kind: "
+          "check a part against the car and its documentation before fitting it. Dravok is not "
+          "liable for any loss arising from the use of this program or its data. Copying or "
+          "distributing the catalogue data without the written permission of Dravok is "
+          "prohibited."));
 
     // The paragraph takes the height its words need (more in Russian and with larger fonts),
     // and what follows moves down with it.
@@ -99,11 +99,8 @@ TAboutWindow::TAboutWindow(const QString &title, const QString &sqliteVersion, Q
         QLabel *l
             = label(library.name, 56, y, _(library.text) + QLatin1Char(' ') + library.version);
         l->setFixedWidth(413 - 56 - 8); // never clipped by a narrow first size
-        LibraryLabels << l;
         y += l->sizeHint().height();
     }
-    QtLabel = LibraryLabels.value(0);
-    SQLiteLabel = LibraryLabels.value(1);
 
     auto *ok = new QPushButton(_("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));

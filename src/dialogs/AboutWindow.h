@@ -2,9 +2,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QList>
-
-class QLabel;
 
 // The About window: the program's name, its build number, the maker's notice and the versions of
 // the libraries it is built on. Filled once at creation; the Help menu shows it modally.
@@ -14,12 +11,7 @@ class TAboutWindow : public QDialog
 public:
     // `title` is the main window's caption; `sqliteVersion` the version the catalogue
     // connection reported (empty when the catalogue has not been opened).
+    // Its lines are labels named NameLabel, BuildLabel and, one per library in this order,
+    // QtLabel, SQLiteLabel, CurlLabel, OpenSSLLabel and SodiumLabel.
     TAboutWindow(const QString &title, const QString &sqliteVersion, QWidget *parent = nullptr);
-
-    QLabel *NameLabel = nullptr;
-    QLabel *BuildLabel = nullptr;
-    QLabel *SQLiteLabel = nullptr;
-    QLabel *QtLabel = nullptr;
-    // Qt, SQLite, libcurl, OpenSSL and libsodium, in this order.
-    QList<QLabel *> LibraryLabels;
 };

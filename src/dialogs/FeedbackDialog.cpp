@@ -56,19 +56,19 @@ TFeedbackDialog::TFeedbackDialog(TFeedbackSource source, QWidget *parent)
     setFixedSize(334, 268);
     setModal(true);
 
-    CodeLabel = new QLabel(this);
-    CodeLabel->setObjectName(QStringLiteral("CodeLabel"));
+    m_codeLabel = new QLabel(this);
+    m_codeLabel->setObjectName(QStringLiteral("CodeLabel"));
     QFont codeFont = font();
     codeFont.setBold(true);
     codeFont.setPixelSize(13);
-    CodeLabel->setFont(codeFont);
-    CodeLabel->setGeometry(4, 4, 326, 16);
-    NameLabel = new QLabel(this);
-    NameLabel->setObjectName(QStringLiteral("NameLabel"));
+    m_codeLabel->setFont(codeFont);
+    m_codeLabel->setGeometry(4, 4, 326, 16);
+    m_nameLabel = new QLabel(this);
+    m_nameLabel->setObjectName(QStringLiteral("NameLabel"));
     QFont nameFont = codeFont;
     nameFont.setPixelSize(11);
-    NameLabel->setFont(nameFont);
-    NameLabel->setGeometry(4, 20, 326, 14);
+    m_nameLabel->setFont(nameFont);
+    m_nameLabel->setGeometry(4, 20, 326, 14);
 
     auto *group = new QGroupBox(_("Type:"), this);
     group->setObjectName(QStringLiteral("FBType"));
@@ -76,7 +76,7 @@ TFeedbackDialog::TFeedbackDialog(TFeedbackSource source, QWidget *parent)
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->setContentsMargins(8, 2, 8, 2);
     groupLayout->setSpacing(0);
-    FBType = new QButtonGroup(this);
+    m_types = new QButtonGroup(this);
     const std::pair<const char *, int> items[] = {
         {QT_TRANSLATE_NOOP("", "Incorrect OEM"), kFeedbackIncorrectOem},
         {QT_TRANSLATE_NOOP("", "Incorrect description"), kFeedbackIncorrectDescription},
@@ -87,24 +87,24 @@ TFeedbackDialog::TFeedbackDialog(TFeedbackSource source, QWidget *parent)
     for (const auto &[text, id] : items) {
         auto *button = new QRadioButton(_(text), group);
         groupLayout->addWidget(button);
-        FBType->addButton(button, id);
+        m_types->addButton(button, id);
     }
 
-    FBMemo = new QPlainTextEdit(this);
-    FBMemo->setObjectName(QStringLiteral("FBMemo"));
-    FBMemo->setGeometry(4, 142, 326, 90);
-    FBMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    LimitLength(FBMemo, kFeedbackMaxComment);
+    m_comment = new QPlainTextEdit(this);
+    m_comment->setObjectName(QStringLiteral("FBMemo"));
+    m_comment->setGeometry(4, 142, 326, 90);
+    m_comment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    LimitLength(m_comment, kFeedbackMaxComment);
 
-    OKButton = new QPushButton(_("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(172, 238, 75, 25);
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(_("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setGeometry(253, 238, 75, 25);
-    connect(OKButton, &QPushButton::clicked, this, &TFeedbackDialog::OKButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_okButton = new QPushButton(_("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("OKButton"));
+    m_okButton->setGeometry(172, 238, 75, 25);
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(_("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    m_cancelButton->setGeometry(253, 238, 75, 25);
+    connect(m_okButton, &QPushButton::clicked, this, &TFeedbackDialog::Send);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFeedbackDialog::showEvent(QShowEvent *event)
@@ -118,23 +118,23 @@ void TFeedbackDialog::showEvent(QShowEvent *event)
 
 void TFeedbackDialog::takePart()
 {
-    FBType->button(kFeedbackOther)->setChecked(true);
-    FBMemo->clear();
+    m_types->button(kFeedbackOther)->setChecked(true);
+    m_comment->clear();
     if (m_source.Loaded && m_source.Loaded()) {
         m_code = m_source.Code ? m_source.Code() : QString();
         m_name = m_source.Name ? m_source.Name() : QString();
-        CodeLabel->setText(m_code);
-        NameLabel->setText(m_name);
+        m_codeLabel->setText(m_code);
+        m_nameLabel->setText(m_name);
     }
 }
 
 int TFeedbackDialog::SelectedType() const
 {
-    const int id = FBType->checkedId();
+    const int id = m_types->checkedId();
     return id < 0 ? int(kFeedbackOther) : id;
 }
 
-void TFeedbackDialog::OKButtonClick()
+void TFeedbackDialog::Send()
 {
     const int type = SelectedType();
     if (!m_source.Loaded || !m_source.Loaded())
@@ -153,7 +153,7 @@ void TFeedbackDialog::OKButtonClick()
     fields.AddField("code=", m_code.toUtf8());
     fields.AddField("name=", m_name.toUtf8());
     fields.AddField("type=", QByteArray::number(type));
-    fields.AddField("desc=", FBMemo->toPlainText().toUtf8());
+    fields.AddField("desc=", m_comment->toPlainText().toUtf8());
     QString reply;
     try {
         const QByteArray url = RequestUrl(TServerRequest::Feedback);

@@ -46,15 +46,8 @@ public:
 
     // The type number of the selected item; "Other" when none is selected.
     int SelectedType() const;
-    // What OK does; the dialog closes only on a server verdict.
-    void OKButtonClick();
-
-    QLabel *CodeLabel = nullptr;
-    QLabel *NameLabel = nullptr;
-    QButtonGroup *FBType = nullptr;
-    QPlainTextEdit *FBMemo = nullptr;
-    QPushButton *OKButton = nullptr;
-    QPushButton *CancelButton = nullptr;
+    // What OK does: sends the report; the dialog closes only on a server verdict.
+    void Send();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -62,6 +55,12 @@ protected:
 private:
     void takePart();
     TFeedbackSource m_source;
+    QLabel *m_codeLabel = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QButtonGroup *m_types = nullptr; // the type items, by type number
+    QPlainTextEdit *m_comment = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
     QString m_code;
     QString m_name;
 };

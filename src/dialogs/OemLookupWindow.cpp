@@ -28,7 +28,7 @@ TOemLookupWindow::TOemLookupWindow(TDatabase &catalog, QString languagePrefix, Q
     , m_count(new QLabel(this))
 {
     setObjectName(QStringLiteral("OemLookupForm"));
-    m_edit->setMaxLength(int(kMaxFilterTextLength)); // as the OEM filter field
+    m_edit->setMaxLength(int(lookup::kMaxFilterTextLength)); // as the OEM filter field
     setWindowTitle(_("Find OEM in all brands"));
     resize(860, 480);
     auto *layout = new QVBoxLayout(this);
@@ -91,7 +91,7 @@ void TOemLookupWindow::find()
     if (m_edit->text().trimmed().isEmpty())
         return;
     try {
-        TOemHasher hasher;
+        lookup::TOemHasher hasher;
         m_rows = RunOemLookup(m_catalog, m_edit->text(), m_prefix, hasher);
     } catch (const EComCodeException &e) {
         m_count->setText(e.message());

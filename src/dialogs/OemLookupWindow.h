@@ -34,10 +34,6 @@ public:
     // Chooses a row as a double click does.
     void chooseRow(int row);
 
-    QLineEdit *oemEdit() const { return m_edit; }
-    QTableWidget *table() const { return m_table; }
-    QLabel *countLabel() const { return m_count; }
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 

@@ -303,6 +303,26 @@ void TStatementHandle::BindInteger(const std::string &name, int64_t value)
         Fail(m_api.errmsg(m_db));
 }
 
+void TStatementHandle::BindAt(int index, std::string_view text)
+{
+    // A null pointer would bind NULL: an empty text stays a text.
+    if (m_api.bind_text(m_stmt, index, text.empty() ? "" : text.data(), int(text.size()),
+                        SQLITE_TRANSIENT)
+        != SQLITE_OK)
+        Fail(m_api.errmsg(m_db));
+}
+
+void TStatementHandle::BindAt(int index, int64_t value)
+{
+    if (m_api.bind_int64(m_stmt, index, value) != SQLITE_OK)
+        Fail(m_api.errmsg(m_db));
+}
+
+void TStatementHandle::Reset()
+{
+    m_api.reset(m_stmt);
+}
+
 bool TStatementHandle::Step()
 {
     const int rc = m_api.step(m_stmt);

@@ -102,8 +102,13 @@ public:
     // Binds by name (":Type"); names the statement lacks are ignored.
     void BindText(const std::string &name, const std::string &value);
     void BindInteger(const std::string &name, int64_t value);
+    // Binds by position (1 for the first parameter), for statements run once per row.
+    void BindAt(int index, std::string_view text);
+    void BindAt(int index, int64_t value);
     // True for a row, false when done.
     bool Step();
+    // Ready to run again; the bound values stay.
+    void Reset();
     [[noreturn]] void Fail(const std::string &message) const;
 
     int ColumnCount() const;
@@ -156,9 +161,6 @@ private:
 // column: LookupName"), or SQLite's text when the schema itself cannot be read; empty when
 // everything is there.
 std::string CatalogSchemaProblem(const TSqliteLibrary &api, sqlite3 *db);
-
-// The five part kinds that have dimension filters.
-enum class TPropertyKind { CvJoint, ArmBush, Bearing, CylinderPiston, BrakePad };
 
 // Number of dimensions (A, B, ...) of a kind: 3, 4, 4, 5, 3.
 int DimensionCount(TPropertyKind kind);

@@ -1,4 +1,5 @@
-// lookup::SearchCriteria, PropertyFilter, TReleasePeriod: the selections one search reads.
+// lookup::SearchCriteria, PropertyFilter, TPropertyKind, TReleasePeriod: the selections one search
+// reads.
 #pragma once
 
 #include <array>
@@ -37,7 +38,11 @@ struct PropertyFilter
     std::array<double, 5> Minus {};
 
     bool IsSet(int dimension) const { return Value[size_t(dimension)] > 0; }
+    bool operator==(const PropertyFilter &) const = default;
 };
+
+// The five part kinds that have dimension filters.
+enum class TPropertyKind { CvJoint, ArmBush, Bearing, CylinderPiston, BrakePad };
 
 // The selections one search reads, texts in UTF-8. A field that restricts nothing leaves its
 // condition out.
@@ -65,7 +70,32 @@ struct SearchCriteria
     PropertyFilter Bearing;
     PropertyFilter CylinderPiston;
     PropertyFilter BrakePad;
+
+    // The dimension filter of `kind`.
+    PropertyFilter &Filter(TPropertyKind kind);
+    const PropertyFilter &Filter(TPropertyKind kind) const
+    {
+        return const_cast<SearchCriteria *>(this)->Filter(kind);
+    }
+    bool operator==(const SearchCriteria &) const = default;
 };
+
+inline PropertyFilter &SearchCriteria::Filter(TPropertyKind kind)
+{
+    switch (kind) {
+    case TPropertyKind::CvJoint:
+        return CvJoint;
+    case TPropertyKind::ArmBush:
+        return ArmBush;
+    case TPropertyKind::Bearing:
+        return Bearing;
+    case TPropertyKind::CylinderPiston:
+        return CylinderPiston;
+    case TPropertyKind::BrakePad:
+        break;
+    }
+    return BrakePad;
+}
 
 // Release period IDs: begin year × 10000 + end year; the ID 0 ("All") decodes to 0 and 0.
 struct TReleasePeriod

@@ -132,7 +132,8 @@ void SetOpenSslInitOptions(uint64_t options)
 
 void SetLinkedSha1(const TSha1Routines &routines)
 {
-    g_linkedSha1 = (routines.init && routines.update && routines.final) ? routines : TSha1Routines();
+    g_linkedSha1
+        = (routines.init && routines.update && routines.final) ? routines : TSha1Routines();
 }
 
 const TSha1Routines *LinkedSha1()

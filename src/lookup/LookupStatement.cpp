@@ -73,10 +73,12 @@ std::string Int(int64_t value)
 class TBuilder
 {
 public:
-    TBuilder(const SearchCriteria &criteria, const THashText &hash, std::vector<std::string> &words)
+    TBuilder(const SearchCriteria &criteria, const THashText &hash, std::vector<std::string> &words,
+             const std::vector<int64_t> *wordFilterParts)
         : c(criteria)
         , m_hash(hash)
         , m_words(words)
+        , m_wordFilterParts(wordFilterParts)
     {
     }
 
@@ -100,11 +102,13 @@ private:
     void RangeCondition(const std::string &column, const PropertyFilter &filter, int dimension);
     void CvJointConditions();
     void WordConditions(const std::string &text, bool oem, const std::string &paramPrefix);
+    void WordFilterPartsCondition();
     const char *SortClause() const;
 
     const SearchCriteria &c;
     const THashText &m_hash;
     std::vector<std::string> &m_words;
+    const std::vector<int64_t> *m_wordFilterParts;
     TStatement m_statement;
     bool m_conditionWritten = false;
 };
@@ -162,8 +166,12 @@ TStatement TBuilder::Build(std::string_view languagePrefix)
     else
         TextLinkConditions();
 
-    WordConditions(c.CodeText, false, "Code");
-    WordConditions(c.NameText, false, "Name");
+    if (m_wordFilterParts) {
+        WordFilterPartsCondition();
+    } else {
+        WordConditions(c.CodeText, false, "Code");
+        WordConditions(c.NameText, false, "Name");
+    }
     WordConditions(c.OemText, true, "Oem");
     Line(SortClause());
     return std::move(m_statement);
@@ -316,6 +324,20 @@ void TBuilder::WordConditions(const std::string &text, bool oem, const std::stri
     Line(")");
 }
 
+// The unary plus keeps the test out of the planner's choice of index, so that the parts are
+// visited, and equal sort keys come out, exactly as with the LIKE tests it replaces.
+void TBuilder::WordFilterPartsCondition()
+{
+    std::string list;
+    list.reserve(m_wordFilterParts->size() * 8);
+    for (const int64_t part : *m_wordFilterParts) {
+        if (!list.empty())
+            list += ',';
+        list += Int(part);
+    }
+    Condition("+p.Part_ID IN (" + list + "))");
+}
+
 const char *TBuilder::SortClause() const
 {
     if (c.TrueModelMode) {
@@ -349,9 +371,10 @@ const char *TBuilder::SortClause() const
 } // namespace
 
 TStatement BuildSearchStatement(const SearchCriteria &criteria, std::string_view languagePrefix,
-                                const THashText &hash, std::vector<std::string> &words)
+                                const THashText &hash, std::vector<std::string> &words,
+                                const std::vector<int64_t> *wordFilterParts)
 {
-    return TBuilder(criteria, hash, words).Build(languagePrefix);
+    return TBuilder(criteria, hash, words, wordFilterParts).Build(languagePrefix);
 }
 
 std::vector<std::string> OemLookupWords(std::string_view oemText)

@@ -60,8 +60,12 @@ void CheckSearchLimits(const SearchCriteria &criteria);
 // Builds the search statement for `criteria`. `languagePrefix` picks the name column ("Eng"
 // or empty). `words` is the scratch list the filter texts are split into (the OEM words when
 // done); `hash` computes the OEM hashes.
+// `wordFilterParts`, when given, are the parts that pass the code and name filters (from the
+// search index): one test of the Part_ID replaces the words' LIKE tests, and the rows and their
+// order stay those of the statement without it.
 TStatement BuildSearchStatement(const SearchCriteria &criteria, std::string_view languagePrefix,
-                                const THashText &hash, std::vector<std::string> &words);
+                                const THashText &hash, std::vector<std::string> &words,
+                                const std::vector<int64_t> *wordFilterParts = nullptr);
 
 // The OEM numbers of a look-up text: numbers are separated by commas, semicolons or line breaks
 // (as the catalogue's OEM lists write them), so a number may hold blanks ("8200 349 375"); each

@@ -87,7 +87,7 @@ struct TOemHasher::TContext
 
     const EVP_MD *md = nullptr;
     EVP_MD_CTX *context = nullptr; // null when the plain routines serve
-    TSha1Routines sha1;            // the plain routines, when they serve
+    TSha1Routines sha1; // the plain routines, when they serve
     SHA_CTX plain {};
 };
 

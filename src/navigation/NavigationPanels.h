@@ -1,19 +1,23 @@
-// TNavigationPanels: the hidden navigation form owning the nine tool panels the main window stacks in its
-// navigation area; FormatTolerance writes the tolerance labels.
+// TNavigationPanels: the hidden navigation form owning the nine tool panels the main window stacks
+// in its navigation area, and the operations on their lists and fields; FormatTolerance writes the
+// tolerance labels.
 #pragma once
 
+#include "lookup/LookupCriteria.h"
 #include "search/PropertyTolerances.h"
-#include "search/SearchCriteria.h"
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class TDatabase;
 class TIdComboBox;
 class TImageBox;
@@ -31,21 +35,80 @@ public:
 
     // The nine tool panels in their stacking order (both car panels included).
     QList<TToolPanel *> toolPanels() const;
+    // The panels by their job: the sort list, the car lists of the car-table or the text-link
+    // mode, the filter fields and the dimension panel of a kind.
+    TToolPanel *sortPanel() const { return SortToolPanel; }
+    TToolPanel *carPanel(bool carTableMode) const
+    {
+        return carTableMode ? CarNavPaneToolPanel : CarNavFakeToolPanel;
+    }
+    TToolPanel *filterPanel() const { return FilterNavPaneToolPanel; }
+    TToolPanel *propertyPanel(lookup::TPropertyKind kind) const { return panelOf(kind).panel; }
+
+    // The lists the car cascade fills and the search reads.
+    enum class TList {
+        Category,
+        Mark,
+        Model,
+        Body,
+        ReleasePeriod,
+        Engine,
+        Transmission,
+        TextLinkCategory,
+        TextLink,
+        Sort
+    };
+    TIdComboBox *list(TList which) const;
+    // Every list of the car table and both category lists back to "All".
+    void ResetCarLists();
+
+    // The "for all models" box of the body list: the make's bodies instead of the model's.
+    bool bodyListMarkWide() const;
+    void SetBodyListMarkWide(bool markWide);
+    bool bodyListChoiceEnabled() const;
+    void SetBodyListChoiceEnabled(bool enabled);
+
+    // The code, name and OEM filter fields.
+    enum class TFilterField { Code, Name, Oem };
+    QString filterText(TFilterField field) const;
+    void SetFilterText(TFilterField field, const QString &text);
+    // Empties the three fields (each change asks for a search, as the user's would).
+    void ClearFilterTexts();
+    // The field gets the keyboard focus with its text selected.
+    void FocusFilterField(TFilterField field);
 
     // Dimension panels. The catalogue the tolerances are read from; it may still be closed
     // here: tolerances are loaded only when a type is chosen while it is open.
     void PreparePropertyPanels(TDatabase &catalog);
     // What the search reads from a dimension panel: the chosen type, the entered values and
     // the tolerances loaded for the type.
-    PropertyFilter PropertyFilterFor(TPropertyKind kind) const;
-    PropertyFilter CvJointFilter() const { return PropertyFilterFor(TPropertyKind::CvJoint); }
-    PropertyFilter ArmBushFilter() const { return PropertyFilterFor(TPropertyKind::ArmBush); }
-    PropertyFilter BearingFilter() const { return PropertyFilterFor(TPropertyKind::Bearing); }
-    PropertyFilter CylinderPistonFilter() const
+    lookup::PropertyFilter PropertyFilterFor(lookup::TPropertyKind kind) const;
+    lookup::PropertyFilter CvJointFilter() const
     {
-        return PropertyFilterFor(TPropertyKind::CylinderPiston);
+        return PropertyFilterFor(lookup::TPropertyKind::CvJoint);
     }
-    PropertyFilter BrakePadFilter() const { return PropertyFilterFor(TPropertyKind::BrakePad); }
+    lookup::PropertyFilter ArmBushFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::ArmBush);
+    }
+    lookup::PropertyFilter BearingFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::Bearing);
+    }
+    lookup::PropertyFilter CylinderPistonFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::CylinderPiston);
+    }
+    lookup::PropertyFilter BrakePadFilter() const
+    {
+        return PropertyFilterFor(lookup::TPropertyKind::BrakePad);
+    }
+    // What a dimension panel filters by, as the user reads it: the type's name when one is
+    // chosen, then "A: 22" for each value set.
+    QStringList PropertyFilterTexts(lookup::TPropertyKind kind) const;
+    // Chooses a type (which loads its tolerances and enables the value fields) and enters the
+    // values, as a remembered navigation point holds them.
+    void RestorePropertyChoice(lookup::TPropertyKind kind, const lookup::PropertyFilter &choice);
     // Empties the CV joint, arm bush, bearing and brake pad values quietly (the caller asks for
     // the search); the cylinder piston values stay.
     void ClearPropertyValues();
@@ -61,14 +124,31 @@ public:
     void LoadCylinderPistonTolerances();
     void LoadBrakePadTolerances();
 
+    // Gives every tool panel back to this form (before it is destroyed with it).
+    void takeBackToolPanels();
+
+    // A control of the panels by its object name, wherever the panels are shown (tests).
+    template<class T> T *findControl(const QString &name) const
+    {
+        return qobject_cast<T *>(findControlObject(name, T::staticMetaObject));
+    }
+
+signals:
+    // A dimension value, a type or a reset changed what the search should find.
+    void propertyFilterChanged();
+    // The code, name or OEM text changed (by the user or by a call).
+    void filterTextChanged();
+    // The user clicked the "for all models" box or the filter panel's Reset.
+    void bodyListChoiceClicked();
+    void resetClicked();
+
+private:
+    QObject *findControlObject(const QString &name, const QMetaObject &type) const;
     // Change handlers of the type lists and the reset buttons (the user's choices run them).
     void CVJointTypeComboBoxChange();
     void ArmBushTypeComboBoxChange();
     void BearingTypeComboBoxChange();
-    void ClearPropertyPanel(TPropertyKind kind);
-
-    // Gives every tool panel back to this form (before it is destroyed with it).
-    void takeBackToolPanels();
+    void ClearPropertyPanel(lookup::TPropertyKind kind);
 
     TToolPanel *SortToolPanel = nullptr;
     TToolPanel *CarNavPaneToolPanel = nullptr;
@@ -137,11 +217,6 @@ public:
                 *OptBearingClearButton = nullptr, *OptCylinderPistonClearButton = nullptr,
                 *OptBrakePadClearButton = nullptr;
 
-signals:
-    // A dimension value, a type or a reset changed what the search should find.
-    void propertyFilterChanged();
-
-private:
     struct TPropertyPanel
     {
         TToolPanel *panel = nullptr;
@@ -151,18 +226,34 @@ private:
         QList<TNumberEdit *> edits;
         QList<QLabel *> accLabels;
         QPushButton *clear = nullptr;
-        PropertyFilter tolerances; // Type, Plus and Minus as last loaded
+        lookup::PropertyFilter tolerances; // Type, Plus and Minus as last loaded
     };
 
+    struct TPanelDef;
+    static std::vector<TPanelDef> propertyPanelDefs();
     TToolPanel *makePanel(const char *name, const QString &caption);
+    void buildSortPanel();
+    void buildCarPanel();
+    void buildTextLinkPanel();
+    void buildFilterPanel();
     void buildPropertyPanels();
-    TPropertyPanel &panelOf(TPropertyKind kind) { return m_props[size_t(kind)]; }
-    const TPropertyPanel &panelOf(TPropertyKind kind) const { return m_props[size_t(kind)]; }
+    void buildPropertyPanel(TPropertyPanel &p, const TPanelDef &def);
+    void addTypeList(TPropertyPanel &p, const TPanelDef &def, QVBoxLayout *column);
+    void addValueRows(TPropertyPanel &p, const TPanelDef &def, QVBoxLayout *column);
+    void addResetButton(TPropertyPanel &p, const TPanelDef &def, QVBoxLayout *column);
+    void fillTypeList(TPropertyPanel &p, lookup::TPropertyKind kind);
+    // The named members of the dimension controls, from the panels' tables.
+    void nameDimensionControls();
+    TPropertyPanel &panelOf(lookup::TPropertyKind kind) { return m_props[size_t(kind)]; }
+    const TPropertyPanel &panelOf(lookup::TPropertyKind kind) const
+    {
+        return m_props[size_t(kind)];
+    }
     void emptyValuesQuietly(const QList<TNumberEdit *> &edits);
     // Reads the kind's tolerances for `type` into its labels; false when it failed (the
     // failure was shown to the user).
-    bool loadTolerances(TPropertyKind kind, int32_t type);
-    void typeListChange(TPropertyKind kind);
+    bool loadTolerances(lookup::TPropertyKind kind, int32_t type);
+    void typeListChange(lookup::TPropertyKind kind);
     void filterChange();
 
     std::array<TPropertyPanel, 5> m_props;

@@ -1,26 +1,31 @@
-// TNavigationPanels, the dimension panels of the navigation form: type lists, type drawings, value fields,
-// tolerance columns and reset buttons; also FormatTolerance for the tolerance labels.
+// TNavigationPanels, the dimension panels of the navigation form: type lists, type drawings, value
+// fields, tolerance columns and reset buttons; also FormatTolerance for the tolerance labels.
 #include "navigation/NavigationPanels.h"
 
 #include "catalog/Database.h"
 #include "core/Exceptions.h"
+#include "core/Prompt.h"
+#include "core/Translation.h"
+#include "search/SearchLimits.h"
 #include "widgets/IdComboBox.h"
 #include "widgets/ImageBox.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/PictureLoader.h"
-#include "core/Prompt.h"
 #include "widgets/ToolPanel.h"
-#include "core/Translation.h"
-#include "search/SearchLimits.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
+
+using lookup::kMaxDimensionValue;
+using lookup::PropertyFilter;
+using lookup::PropertyTypeValues;
+using lookup::TPropertyKind;
 
 namespace {
 
@@ -53,7 +58,9 @@ struct TFieldDef
     bool notNegative;
 };
 
-struct TPanelDef
+} // namespace
+
+struct TNavigationPanels::TPanelDef
 {
     TPropertyKind kind;
     const char *typeListName; // null for the kinds without types
@@ -69,6 +76,8 @@ struct TPanelDef
     const char *clearName;
     QString clearHint;
 };
+
+namespace {
 
 // Quiet section: value changes made inside it ask for no search.
 class TQuiet
@@ -103,9 +112,10 @@ QString FormatTolerance(double plus, double minus)
     return text;
 }
 
-void TNavigationPanels::buildPropertyPanels()
+// The five dimension panels: their controls' names, hints, fields and pictures.
+std::vector<TNavigationPanels::TPanelDef> TNavigationPanels::propertyPanelDefs()
 {
-    const std::vector<TPanelDef> panelDefs = {
+    return {
         {TPropertyKind::CvJoint,
          "CVJointTypeComboBox",
          _("CV Joint type:"),
@@ -187,178 +197,210 @@ void TNavigationPanels::buildPropertyPanels()
          "OptBrakePadClearButton",
          _("|Reset all brake pad fileds")},
     };
+}
+
+void TNavigationPanels::buildPropertyPanels()
+{
     const std::array<TToolPanel *, 5> panels
         = {OptJointNavToolPanel, OptArmBushNavToolPanel, OptBearingNavToolPanel,
            OptCylinderPistonNavToolPanel, OptBrakePadNavToolPanel};
-
-    for (const TPanelDef &def : panelDefs) {
+    for (const TPanelDef &def : propertyPanelDefs()) {
         TPropertyPanel &p = panelOf(def.kind);
         p.panel = panels[size_t(def.kind)];
-        QWidget *body = p.panel->body();
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(8, 6, 8, 8);
-        column->setSpacing(3);
-
-        if (def.typeListName) {
-            auto *label = new QLabel(def.typeLabel, body);
-            p.types = new TIdComboBox(body);
-            p.types->setObjectName(QString::fromLatin1(def.typeListName));
-            p.types->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            p.types->setMinimumContentsLength(8);
-            p.types->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            SetHint(p.types, def.typeHint);
-            p.types->setProperty("firstSelectTip", p.types->statusTip());
-            label->setBuddy(p.types);
-            column->addWidget(label);
-            column->addWidget(p.types);
-        }
-
-        p.image = new TImageBox(body);
-        p.image->setObjectName(QString::fromLatin1(def.imageName));
-        p.image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        p.image->hide();
-        column->addWidget(p.image);
-
-        // Letters and fields on the left, the tolerance column on the right, row for row.
-        auto *rows = new QHBoxLayout();
-        rows->setSpacing(6);
-        auto *grid = new QGridLayout();
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setVerticalSpacing(3);
-        grid->setHorizontalSpacing(4);
-        p.accPanel = new QWidget(body);
-        p.accPanel->setObjectName(QString::fromLatin1(def.accPanelName));
-        auto *acc = new QVBoxLayout(p.accPanel);
-        acc->setContentsMargins(0, 0, 0, 0);
-        acc->setSpacing(3);
-        for (size_t i = 0; i < def.fields.size(); ++i) {
-            const TFieldDef &field = def.fields[i];
-            auto *edit = new TNumberEdit(body);
-            edit->setObjectName(QString::fromLatin1(field.name));
-            edit->setDecimals(field.decimals);
-            edit->setAllowNegative(!field.notNegative);
-            edit->setMaximum(kMaxDimensionValue);
-            connect(edit, &TNumberEdit::valueChanged, this, &TNavigationPanels::filterChange);
-            auto *letter = new QLabel(QString(QChar(u'A' + int(i))) + QLatin1Char(':'), body);
-            if (i < def.letterLabelNames.size())
-                letter->setObjectName(QString::fromLatin1(def.letterLabelNames[i]));
-            letter->setBuddy(edit);
-            grid->addWidget(letter, int(i), 0);
-            grid->addWidget(edit, int(i), 1);
-
-            auto *tolerance = new QLabel(QStringLiteral("-0,00 +0,00"), p.accPanel);
-            tolerance->setObjectName(QString::fromLatin1(def.accLabelNames[i]));
-            tolerance->setFixedHeight(edit->sizeHint().height());
-            tolerance->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            SetHint(tolerance, def.accHint);
-            acc->addWidget(tolerance);
-
-            p.edits.append(edit);
-            p.accLabels.append(tolerance);
-            if (def.kind == TPropertyKind::Bearing && i == 3)
-                BearingDLabel = letter;
-            if (def.kind == TPropertyKind::CvJoint) {
-                QLabel **letters[] = {&InnerToothLabel, &SealDiameterLabel, &OuterToothLabel};
-                *letters[i] = letter;
-            }
-        }
-        acc->addStretch(1);
-        rows->addLayout(grid, 1);
-        rows->addWidget(p.accPanel, 0, Qt::AlignTop);
-        column->addLayout(rows);
-
-        p.clear = new QPushButton(_("Reset"), body);
-        p.clear->setObjectName(QString::fromLatin1(def.clearName));
-        SetHint(p.clear, def.clearHint);
-        const TPropertyKind kind = def.kind;
-        connect(p.clear, &QPushButton::clicked, this, [this, kind] { ClearPropertyPanel(kind); });
-        auto *buttonRow = new QHBoxLayout();
-        buttonRow->addStretch(1);
-        buttonRow->addWidget(p.clear);
-        column->addLayout(buttonRow);
-
-        if (p.types) {
-            p.types->addIdItem(_("Select..."), -1);
-            const std::vector<int32_t> values = PropertyTypeValues(kind);
-            for (size_t i = 0; i < values.size(); ++i) {
-                QString text;
-                switch (kind) {
-                case TPropertyKind::CvJoint: {
-                    const QString names[] = {_("Inner CVJ"), _("Outer CVJ"), _("Driveshaft"),
-                                             _("Shaft assy, outer CVJ"), _("Driveshaft axle")};
-                    text = names[i];
-                    break;
-                }
-                case TPropertyKind::ArmBush:
-                    text = _(QStringLiteral("Type %1").arg(i)); // the keys "Type 0" to "Type 7"
-                    break;
-                default: {
-                    const QString names[] = {_("Wheel bearing"), _("Ball bearing")};
-                    text = names[i];
-                    break;
-                }
-                }
-                p.types->addIdItem(text, values[i]);
-            }
-            connect(p.types, &TIdComboBox::itemSelected, this, [this, kind] {
-                if (kind == TPropertyKind::CvJoint)
-                    CVJointTypeComboBoxChange();
-                else
-                    typeListChange(kind);
-            });
-        } else {
-            // The piston and brake pad drawings never change.
-            if (const auto size = ShowPictureInImage(
-                    p.image, kResourcePicturePrefix + QLatin1String(def.picturePrefix)))
-                p.image->setFixedHeight(size->height());
-        }
+        buildPropertyPanel(p, def);
     }
-    // The named controls of the form.
-    {
-        const TPropertyPanel &cv = panelOf(TPropertyKind::CvJoint);
-        CVJointTypeComboBox = cv.types;
-        CVJTypeImage = cv.image;
-        CvjAEdit = cv.edits[0], CvjBEdit = cv.edits[1], CvjCEdit = cv.edits[2];
-        CVJointAccPanel = cv.accPanel;
-        CVJALabel = cv.accLabels[0], CVJBLabel = cv.accLabels[1], CVJCLabel = cv.accLabels[2];
-        OptJoinClearButton = cv.clear;
-        const TPropertyPanel &ab = panelOf(TPropertyKind::ArmBush);
-        ArmBushTypeComboBox = ab.types;
-        STypeImage = ab.image;
-        ArmBushAEdit = ab.edits[0], ArmBushBEdit = ab.edits[1], ArmBushCEdit = ab.edits[2],
-        ArmBushDEdit = ab.edits[3];
-        ArmBushAccPanel = ab.accPanel;
-        AccALabel = ab.accLabels[0], AccBLabel = ab.accLabels[1], AccCLabel = ab.accLabels[2],
-        AccDLabel = ab.accLabels[3];
-        OptArmBushClearButton = ab.clear;
-        const TPropertyPanel &br = panelOf(TPropertyKind::Bearing);
-        BearingTypeComboBox = br.types;
-        BTypeImage = br.image;
-        BearingAEdit = br.edits[0], BearingBEdit = br.edits[1], BearingCEdit = br.edits[2],
-        BearingDEdit = br.edits[3];
-        BearingAccPanel = br.accPanel;
-        BAccALabel = br.accLabels[0], BAccBLabel = br.accLabels[1], BAccCLabel = br.accLabels[2],
-        BAccDLabel = br.accLabels[3];
-        OptBearingClearButton = br.clear;
-        const TPropertyPanel &cp = panelOf(TPropertyKind::CylinderPiston);
-        CPImage = cp.image;
-        CylinderPistonAEdit = cp.edits[0], CylinderPistonBEdit = cp.edits[1],
-        CylinderPistonCEdit = cp.edits[2], CylinderPistonDEdit = cp.edits[3],
-        CylinderPistonEEdit = cp.edits[4];
-        CylinderPistonAccPanel = cp.accPanel;
-        CPAccALabel = cp.accLabels[0], CPAccBLabel = cp.accLabels[1], CPAccCLabel = cp.accLabels[2],
-        CPAccDLabel = cp.accLabels[3], CPAccELabel = cp.accLabels[4];
-        OptCylinderPistonClearButton = cp.clear;
-        const TPropertyPanel &bp = panelOf(TPropertyKind::BrakePad);
-        BPImage = bp.image;
-        BrakePadAEdit = bp.edits[0], BrakePadBEdit = bp.edits[1], BrakePadCEdit = bp.edits[2];
-        BrakeAccPanel = bp.accPanel;
-        BPAccALabel = bp.accLabels[0], BPAccBLabel = bp.accLabels[1], BPAccCLabel = bp.accLabels[2];
-        OptBrakePadClearButton = bp.clear;
-    }
+    nameDimensionControls();
     CVJointTypeComboBox->setCurrentIndex(-1); // no type until the user picks one
     CVJointTypeComboBoxChange();
     ResetTypeLists();
+}
+
+void TNavigationPanels::buildPropertyPanel(TPropertyPanel &p, const TPanelDef &def)
+{
+    QWidget *body = p.panel->body();
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(8, 6, 8, 8);
+    column->setSpacing(3);
+
+    if (def.typeListName)
+        addTypeList(p, def, column);
+
+    p.image = new TImageBox(body);
+    p.image->setObjectName(QString::fromLatin1(def.imageName));
+    p.image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    p.image->hide();
+    column->addWidget(p.image);
+
+    addValueRows(p, def, column);
+    addResetButton(p, def, column);
+
+    if (p.types) {
+        fillTypeList(p, def.kind);
+    } else {
+        // The piston and brake pad drawings never change.
+        if (const auto size = ShowPictureInImage(
+                p.image, kResourcePicturePrefix + QLatin1String(def.picturePrefix)))
+            p.image->setFixedHeight(size->height());
+    }
+}
+
+void TNavigationPanels::addTypeList(TPropertyPanel &p, const TPanelDef &def, QVBoxLayout *column)
+{
+    QWidget *body = p.panel->body();
+    auto *label = new QLabel(def.typeLabel, body);
+    p.types = new TIdComboBox(body);
+    p.types->setObjectName(QString::fromLatin1(def.typeListName));
+    p.types->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    p.types->setMinimumContentsLength(8);
+    p.types->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    SetHint(p.types, def.typeHint);
+    p.types->setProperty("firstSelectTip", p.types->statusTip());
+    label->setBuddy(p.types);
+    column->addWidget(label);
+    column->addWidget(p.types);
+}
+
+void TNavigationPanels::addValueRows(TPropertyPanel &p, const TPanelDef &def, QVBoxLayout *column)
+{
+    QWidget *body = p.panel->body();
+    // Letters and fields on the left, the tolerance column on the right, row for row.
+    auto *rows = new QHBoxLayout();
+    rows->setSpacing(6);
+    auto *grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(3);
+    grid->setHorizontalSpacing(4);
+    p.accPanel = new QWidget(body);
+    p.accPanel->setObjectName(QString::fromLatin1(def.accPanelName));
+    auto *acc = new QVBoxLayout(p.accPanel);
+    acc->setContentsMargins(0, 0, 0, 0);
+    acc->setSpacing(3);
+    for (size_t i = 0; i < def.fields.size(); ++i) {
+        const TFieldDef &field = def.fields[i];
+        auto *edit = new TNumberEdit(body);
+        edit->setObjectName(QString::fromLatin1(field.name));
+        edit->setDecimals(field.decimals);
+        edit->setAllowNegative(!field.notNegative);
+        edit->setMaximum(kMaxDimensionValue);
+        connect(edit, &TNumberEdit::valueChanged, this, &TNavigationPanels::filterChange);
+        auto *letter = new QLabel(QString(QChar(u'A' + int(i))) + QLatin1Char(':'), body);
+        if (i < def.letterLabelNames.size())
+            letter->setObjectName(QString::fromLatin1(def.letterLabelNames[i]));
+        letter->setBuddy(edit);
+        grid->addWidget(letter, int(i), 0);
+        grid->addWidget(edit, int(i), 1);
+
+        auto *tolerance = new QLabel(QStringLiteral("-0,00 +0,00"), p.accPanel);
+        tolerance->setObjectName(QString::fromLatin1(def.accLabelNames[i]));
+        tolerance->setFixedHeight(edit->sizeHint().height());
+        tolerance->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        SetHint(tolerance, def.accHint);
+        acc->addWidget(tolerance);
+
+        p.edits.append(edit);
+        p.accLabels.append(tolerance);
+        if (def.kind == TPropertyKind::Bearing && i == 3) {
+            letter->setObjectName(QStringLiteral("BearingDLabel"));
+            BearingDLabel = letter;
+        }
+        if (def.kind == TPropertyKind::CvJoint) {
+            QLabel **letters[] = {&InnerToothLabel, &SealDiameterLabel, &OuterToothLabel};
+            *letters[i] = letter;
+        }
+    }
+    acc->addStretch(1);
+    rows->addLayout(grid, 1);
+    rows->addWidget(p.accPanel, 0, Qt::AlignTop);
+    column->addLayout(rows);
+}
+
+void TNavigationPanels::addResetButton(TPropertyPanel &p, const TPanelDef &def, QVBoxLayout *column)
+{
+    p.clear = new QPushButton(_("Reset"), p.panel->body());
+    p.clear->setObjectName(QString::fromLatin1(def.clearName));
+    SetHint(p.clear, def.clearHint);
+    const TPropertyKind kind = def.kind;
+    connect(p.clear, &QPushButton::clicked, this, [this, kind] { ClearPropertyPanel(kind); });
+    auto *buttonRow = new QHBoxLayout();
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(p.clear);
+    column->addLayout(buttonRow);
+}
+
+void TNavigationPanels::fillTypeList(TPropertyPanel &p, TPropertyKind kind)
+{
+    p.types->addIdItem(_("Select..."), -1);
+    const std::vector<int32_t> values = PropertyTypeValues(kind);
+    for (size_t i = 0; i < values.size(); ++i) {
+        QString text;
+        switch (kind) {
+        case TPropertyKind::CvJoint: {
+            const QString names[] = {_("Inner CVJ"), _("Outer CVJ"), _("Driveshaft"),
+                                     _("Shaft assy, outer CVJ"), _("Driveshaft axle")};
+            text = names[i];
+            break;
+        }
+        case TPropertyKind::ArmBush:
+            text = _(QStringLiteral("Type %1").arg(i)); // the keys "Type 0" to "Type 7"
+            break;
+        default: {
+            const QString names[] = {_("Wheel bearing"), _("Ball bearing")};
+            text = names[i];
+            break;
+        }
+        }
+        p.types->addIdItem(text, values[i]);
+    }
+    connect(p.types, &TIdComboBox::itemSelected, this, [this, kind] {
+        if (kind == TPropertyKind::CvJoint)
+            CVJointTypeComboBoxChange();
+        else
+            typeListChange(kind);
+    });
+}
+
+void TNavigationPanels::nameDimensionControls()
+{
+    const TPropertyPanel &cv = panelOf(TPropertyKind::CvJoint);
+    CVJointTypeComboBox = cv.types;
+    CVJTypeImage = cv.image;
+    CvjAEdit = cv.edits[0], CvjBEdit = cv.edits[1], CvjCEdit = cv.edits[2];
+    CVJointAccPanel = cv.accPanel;
+    CVJALabel = cv.accLabels[0], CVJBLabel = cv.accLabels[1], CVJCLabel = cv.accLabels[2];
+    OptJoinClearButton = cv.clear;
+    const TPropertyPanel &ab = panelOf(TPropertyKind::ArmBush);
+    ArmBushTypeComboBox = ab.types;
+    STypeImage = ab.image;
+    ArmBushAEdit = ab.edits[0], ArmBushBEdit = ab.edits[1], ArmBushCEdit = ab.edits[2],
+    ArmBushDEdit = ab.edits[3];
+    ArmBushAccPanel = ab.accPanel;
+    AccALabel = ab.accLabels[0], AccBLabel = ab.accLabels[1], AccCLabel = ab.accLabels[2],
+    AccDLabel = ab.accLabels[3];
+    OptArmBushClearButton = ab.clear;
+    const TPropertyPanel &br = panelOf(TPropertyKind::Bearing);
+    BearingTypeComboBox = br.types;
+    BTypeImage = br.image;
+    BearingAEdit = br.edits[0], BearingBEdit = br.edits[1], BearingCEdit = br.edits[2],
+    BearingDEdit = br.edits[3];
+    BearingAccPanel = br.accPanel;
+    BAccALabel = br.accLabels[0], BAccBLabel = br.accLabels[1], BAccCLabel = br.accLabels[2],
+    BAccDLabel = br.accLabels[3];
+    OptBearingClearButton = br.clear;
+    const TPropertyPanel &cp = panelOf(TPropertyKind::CylinderPiston);
+    CPImage = cp.image;
+    CylinderPistonAEdit = cp.edits[0], CylinderPistonBEdit = cp.edits[1],
+    CylinderPistonCEdit = cp.edits[2], CylinderPistonDEdit = cp.edits[3],
+    CylinderPistonEEdit = cp.edits[4];
+    CylinderPistonAccPanel = cp.accPanel;
+    CPAccALabel = cp.accLabels[0], CPAccBLabel = cp.accLabels[1], CPAccCLabel = cp.accLabels[2],
+    CPAccDLabel = cp.accLabels[3], CPAccELabel = cp.accLabels[4];
+    OptCylinderPistonClearButton = cp.clear;
+    const TPropertyPanel &bp = panelOf(TPropertyKind::BrakePad);
+    BPImage = bp.image;
+    BrakePadAEdit = bp.edits[0], BrakePadBEdit = bp.edits[1], BrakePadCEdit = bp.edits[2];
+    BrakeAccPanel = bp.accPanel;
+    BPAccALabel = bp.accLabels[0], BPAccBLabel = bp.accLabels[1], BPAccCLabel = bp.accLabels[2];
+    OptBrakePadClearButton = bp.clear;
 }
 
 void TNavigationPanels::PreparePropertyPanels(TDatabase &catalog)
@@ -452,7 +494,7 @@ bool TNavigationPanels::loadTolerances(TPropertyKind kind, int32_t type)
     if (!m_catalog || !m_catalog->isOpen())
         return true;
     try {
-        LoadTolerances(*m_catalog, kind, p.tolerances);
+        LoadTolerancesQt(*m_catalog, kind, p.tolerances);
     } catch (const EComCodeException &e) {
         ShowMessage(TPromptKind::Error, e.message());
         return false;
@@ -554,4 +596,37 @@ void TNavigationPanels::typeListChange(TPropertyKind kind)
     p.accPanel->setVisible(typed);
     if (loaded)
         emit propertyFilterChanged();
+}
+
+QStringList TNavigationPanels::PropertyFilterTexts(TPropertyKind kind) const
+{
+    const TPropertyPanel &p = panelOf(kind);
+    const PropertyFilter filter = PropertyFilterFor(kind);
+    QStringList parts;
+    if (p.types && filter.Type >= 0)
+        parts.append(p.types->currentText());
+    for (qsizetype i = 0; i < p.edits.size(); ++i) {
+        if (filter.IsSet(int(i)))
+            parts.append(QChar(char16_t(u'A' + i)) + QStringLiteral(": ")
+                         + p.edits[i]->text().trimmed());
+    }
+    return parts;
+}
+
+void TNavigationPanels::RestorePropertyChoice(TPropertyKind kind,
+                                              const lookup::PropertyFilter &choice)
+{
+    const TPropertyPanel &p = panelOf(kind);
+    if (TIdComboBox *list = p.types; list && list->currentId() != choice.Type) {
+        if (list->findId(choice.Type) >= 0)
+            list->selectIdOrFirst(choice.Type);
+        else if (choice.Type < 0)
+            list->setCurrentIndex(-1); // a list without its "Select..." item: no choice
+        list->runSelectionHandler();
+    }
+    for (qsizetype i = 0; i < p.edits.size(); ++i) {
+        TNumberEdit *edit = p.edits[i];
+        if (edit && edit->isEnabled())
+            edit->setValue(choice.Value[size_t(i)]);
+    }
 }

@@ -56,7 +56,8 @@ void DeleteSettingValue(TSettingsKey *key, const QString &name);
 
 // The same operations for a value named by its table entry: its name comes from the entry, and a
 // missing value reads as the entry's fixed default. An entry whose default depends on the machine
-// (computedDefault) takes it from the caller through the three-argument forms; the others have none.
+// (computedDefault) takes it from the caller through the three-argument forms; the others have
+// none.
 int ReadSettingInt(const TSettingsKey *key, const Setting::Def &def);
 int ReadSettingInt(const TSettingsKey *key, const Setting::Def &def, int computedDefault);
 QString ReadSettingText(const TSettingsKey *key, const Setting::Def &def);

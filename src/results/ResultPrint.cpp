@@ -74,6 +74,14 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
                               const TResultTable &table, const QFont &font,
                               const std::function<bool(int page, int pages)> &progress)
 {
+    return PrintResultTable(painter, device, title, ResultCountText(table.Rows.size()), table, font,
+                            progress);
+}
+
+TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, const QString &title,
+                              const QString &summary, const TResultTable &table, const QFont &font,
+                              const std::function<bool(int page, int pages)> &progress)
+{
     const double point = device.logicalDpiY() / 72.0; // device pixels per point
     const double pad = 2 * point;
     const double line = 0.5 * point;
@@ -118,13 +126,14 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
     const auto rowHeight = [&](const QStringList &cells, const QFontMetricsF &metrics) {
         double height = metrics.height();
         for (qsizetype c = 0; c < cells.size(); ++c)
-            height = std::max(height, TextHeight(metrics, CellText(cells.at(c)),
-                                                 std::max(1.0, widths[c] - 2 * pad), point));
+            height = std::max(height,
+                              TextHeight(metrics, CellText(cells.at(c)),
+                                         std::max(1.0, widths[c] - 2 * pad), point));
         return height + 2 * pad;
     };
 
     // The title block of the first page, the column titles of every page and the footer.
-    const QString countText = ResultCountText(table.Rows.size());
+    const QString &countText = summary;
     const double titleHeight
         = titleMetrics.boundingRect(QRectF(0, 0, page.width(), 1e9), kCellFlags, title).height();
     const double headBlock = titleHeight + countMetrics.height() + 6 * point;
@@ -165,25 +174,25 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
                              kCellFlags, countText);
             y = headBlock;
         }
-        const auto paintRow = [&](const QStringList &cells, double height, const QFont &rowFont,
-                                  bool shaded) {
-            painter.setFont(rowFont);
-            for (qsizetype c = 0; c < columns; ++c) {
-                const QRectF cell(lefts[c], y, widths[c], height);
-                if (shaded)
-                    painter.fillRect(cell, QColor(0xe0, 0xe0, 0xe0));
-                painter.setPen(gridPen);
-                painter.drawRect(cell);
-                if (c < cells.size()) {
-                    painter.save();
-                    painter.setClipRect(cell);
-                    painter.drawText(cell.adjusted(pad, pad, -pad, -pad), kCellFlags,
-                                     CellText(cells.at(c)));
-                    painter.restore();
-                }
-            }
-            y += height;
-        };
+        const auto paintRow
+            = [&](const QStringList &cells, double height, const QFont &rowFont, bool shaded) {
+                  painter.setFont(rowFont);
+                  for (qsizetype c = 0; c < columns; ++c) {
+                      const QRectF cell(lefts[c], y, widths[c], height);
+                      if (shaded)
+                          painter.fillRect(cell, QColor(0xe0, 0xe0, 0xe0));
+                      painter.setPen(gridPen);
+                      painter.drawRect(cell);
+                      if (c < cells.size()) {
+                          painter.save();
+                          painter.setClipRect(cell);
+                          painter.drawText(cell.adjusted(pad, pad, -pad, -pad), kCellFlags,
+                                           CellText(cells.at(c)));
+                          painter.restore();
+                      }
+                  }
+                  y += height;
+              };
         paintRow(table.Titles, headRow, headFont, true);
         const qsizetype end = p + 1 < pages ? firstRows.at(p + 1) : table.Rows.size();
         for (qsizetype r = firstRows.at(p); r < end; ++r)
@@ -191,10 +200,10 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
 
         painter.setFont(footFont);
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, page.height() - footMetrics.height(), page.width(),
-                                footMetrics.height()),
-                         Qt::AlignRight | Qt::AlignBottom,
-                         QString::number(p + 1) + QStringLiteral(" / ") + QString::number(pages));
+        painter.drawText(
+            QRectF(0, page.height() - footMetrics.height(), page.width(), footMetrics.height()),
+            Qt::AlignRight | Qt::AlignBottom,
+            QString::number(p + 1) + QStringLiteral(" / ") + QString::number(pages));
     }
     return TPrintResult::Printed;
 }

@@ -21,6 +21,10 @@ enum class TPrintResult { Printed, Stopped };
 TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, const QString &title,
                               const TResultTable &table, const QFont &font,
                               const std::function<bool(int page, int pages)> &progress = {});
+// The same with `summary` in place of the count under the title (a list's totals, say).
+TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, const QString &title,
+                              const QString &summary, const TResultTable &table, const QFont &font,
+                              const std::function<bool(int page, int pages)> &progress = {});
 
 // The widths the columns get out of `available`: each what its widest text needs when all fit
 // (the rest shared in proportion), otherwise the narrow ones theirs and the wide ones an equal

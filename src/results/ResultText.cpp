@@ -1,4 +1,5 @@
-// The result list as text: ResultCountText, TabSeparatedText, CsvBytes, WriteCsvFile, PrintTitleText.
+// The result list as text: ResultCountText, TabSeparatedText, CsvBytes, WriteCsvFile,
+// PrintTitleText.
 #include "results/ResultText.h"
 
 #include "core/TextUtil.h"
@@ -58,18 +59,18 @@ QString LinesText(const QStringList &cells)
     return cells.join(u'\n');
 }
 
-QByteArray CsvBytes(const TResultTable &table)
+QByteArray CsvBytes(const TResultTable &table, QChar separator)
 {
-    QString text = Line(table.Titles, u',') + QStringLiteral("\r\n");
+    QString text = Line(table.Titles, separator) + QStringLiteral("\r\n");
     for (const QStringList &row : table.Rows)
-        text += Line(row, u',') + QStringLiteral("\r\n");
+        text += Line(row, separator) + QStringLiteral("\r\n");
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-bool WriteCsvFile(const QString &path, const TResultTable &table, QString *error)
+bool WriteCsvFile(const QString &path, const TResultTable &table, QString *error, QChar separator)
 {
     QSaveFile file(path);
-    const QByteArray bytes = CsvBytes(table);
+    const QByteArray bytes = CsvBytes(table, separator);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
@@ -88,4 +89,3 @@ QString PrintTitleText(const QString &vendor, const QString &group,
     parts.removeAll(QString());
     return parts.join(QStringLiteral(" · "));
 }
-

@@ -28,11 +28,13 @@ QString TabSeparatedText(const TResultTable &table, bool withTitles);
 QString LinesText(const QStringList &cells);
 
 // The table as a CSV file: UTF-8 with a byte order mark (spreadsheet programs then read
-// Cyrillic correctly), comma-separated, CRLF line ends, RFC 4180 quoting, titles first.
-QByteArray CsvBytes(const TResultTable &table);
+// Cyrillic correctly), comma-separated (or by `separator`: Russian spreadsheet programs expect
+// ";"), CRLF line ends, RFC 4180 quoting, titles first.
+QByteArray CsvBytes(const TResultTable &table, QChar separator = u',');
 // Writes CsvBytes to `path` through a temporary file renamed over it, so a failed write leaves
 // any earlier file as it was. False with a message in `error` when it fails.
-bool WriteCsvFile(const QString &path, const TResultTable &table, QString *error);
+bool WriteCsvFile(const QString &path, const TResultTable &table, QString *error,
+                  QChar separator = u',');
 
 // The title line of a printed list: vendor, group, the active filters ("Label: value"),
 // the date in the interface's short form.

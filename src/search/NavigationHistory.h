@@ -1,39 +1,19 @@
 // TNavigationPoint and TNavigationHistory: the Back and Forward history of the navigation.
 #pragma once
 
-#include <QString>
-#include <array>
+#include "lookup/LookupCriteria.h"
+
 #include <cstdint>
 #include <deque>
 #include <optional>
 
-// The type and the dimensions entered on one property panel.
-struct TPropertyChoice
-{
-    int32_t Type = -1;
-    std::array<double, 5> Value {};
-    bool operator==(const TPropertyChoice &) const = default;
-};
-
-// What Back restores: the choices of the navigation lists, the filter texts and dimensions and
-// the part that was current in the result list.
+// What Back restores: the criteria of the search (the choices of the navigation lists, the
+// filter texts, the types and dimensions of the property panels), whether the body list showed
+// all bodies of the mark, and the part that was current in the result list.
 struct TNavigationPoint
 {
-    int32_t SubGroupID = 0;
-    int32_t MarkID = 0;
-    int32_t ModelID = 0;
-    int32_t BodyID = 0;
+    lookup::SearchCriteria Criteria;
     bool BodyAll = false; // all bodies of the mark listed
-    int32_t PeriodID = 0; // release period item ID
-    int32_t EngineID = 0;
-    int32_t TransmissionID = 0;
-    std::optional<QString> TextLink; // text-link mode
-    int32_t SortID = 1;
-    QString CodeText;
-    QString NameText;
-    QString OemText;
-    // CV joint, arm bush, bearing, cylinder piston, brake pad (the order of TPropertyKind).
-    std::array<TPropertyChoice, 5> Properties;
     int32_t PartID = -1; // current part, -1 none
     bool operator==(const TNavigationPoint &) const = default;
 };

@@ -1,22 +1,13 @@
-// BuildOemLookupStatement and RunOemLookup: the cross-brand OEM look-up.
+// BuildOemLookupStatementQt and RunOemLookup: the cross-brand OEM look-up.
 #include "search/OemLookup.h"
 
 #include "catalog/Query.h"
-#include "core/OemHasher.h"
 #include "lookup/LookupStatement.h"
 #include "search/SearchRun.h"
 #include "search/SearchText.h"
 
-QStringList OemLookupWords(const QString &oemText)
-{
-    QStringList words;
-    for (const std::string &word : lookup::OemLookupWords(oemText.toStdString()))
-        words.append(QString::fromStdString(word));
-    return words;
-}
-
-TSearchStatement BuildOemLookupStatement(const QString &oemText, const QString &languagePrefix,
-                                         TOemHasher &hasher)
+TSearchStatement BuildOemLookupStatementQt(const QString &oemText, const QString &languagePrefix,
+                                           lookup::TOemHasher &hasher)
 {
     try {
         return FromLookupStatement(lookup::BuildOemLookupStatement(
@@ -27,10 +18,10 @@ TSearchStatement BuildOemLookupStatement(const QString &oemText, const QString &
 }
 
 std::vector<TOemLookupRow> RunOemLookup(TDatabase &catalog, const QString &oemText,
-                                        const QString &languagePrefix, TOemHasher &hasher)
+                                        const QString &languagePrefix, lookup::TOemHasher &hasher)
 {
     std::vector<TOemLookupRow> rows;
-    const TSearchStatement statement = BuildOemLookupStatement(oemText, languagePrefix, hasher);
+    const TSearchStatement statement = BuildOemLookupStatementQt(oemText, languagePrefix, hasher);
     if (statement.Lines.isEmpty())
         return rows;
     TQuery query(&catalog, QStringLiteral("OemLookupQuery"));

@@ -1,4 +1,4 @@
-// BuildOemLookupStatement, RunOemLookup, TOemLookupRow: an OEM number searched over every brand
+// BuildOemLookupStatementQt, RunOemLookup, TOemLookupRow: an OEM number searched over every brand
 // and group of the catalogue.
 #pragma once
 
@@ -10,7 +10,6 @@
 #include <vector>
 
 class TDatabase;
-class TOemHasher;
 
 // One part found by the look-up, under one vendor and group in which the main window lists it.
 struct TOemLookupRow
@@ -25,20 +24,15 @@ struct TOemLookupRow
     QString OemList;
 };
 
-// The OEM numbers of a look-up text: numbers are separated by commas, semicolons or line breaks
-// (as the catalogue's OEM lists write them), so a number may hold blanks ("8200 349 375"); each
-// is normalised as the OEM filter normalises its words; empty and repeated ones are dropped.
-QStringList OemLookupWords(const QString &oemText);
-
-// The look-up statement: the numbers of `oemText` (OemLookupWords), hashed and matched exactly
-// as the OEM filter of the search matches its words, over every part of every vendor, one row per
-// part and group of its vendor in which the group's own search lists it (compatibility rows of the
-// group's kind, CV joint options for a CV joint group). Ordered by vendor, group, code. No
-// statement lines when the text holds no OEM word.
-TSearchStatement BuildOemLookupStatement(const QString &oemText, const QString &languagePrefix,
-                                         TOemHasher &hasher);
+// The look-up statement in the window's form: the numbers of `oemText` (lookup::OemLookupWords),
+// hashed and matched exactly as the OEM filter of the search matches its words, over every part
+// of every vendor, one row per part and group of its vendor in which the group's own search lists
+// it (compatibility rows of the group's kind, CV joint options for a CV joint group). Ordered by
+// vendor, group, code. No statement lines when the text holds no OEM word.
+TSearchStatement BuildOemLookupStatementQt(const QString &oemText, const QString &languagePrefix,
+                                           lookup::TOemHasher &hasher);
 
 // Runs the look-up on an open catalogue; no rows for a text without an OEM word. Database and
 // hash errors go to the caller.
 std::vector<TOemLookupRow> RunOemLookup(TDatabase &catalog, const QString &oemText,
-                                        const QString &languagePrefix, TOemHasher &hasher);
+                                        const QString &languagePrefix, lookup::TOemHasher &hasher);

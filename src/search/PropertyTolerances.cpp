@@ -1,17 +1,17 @@
-// AccuracyStatement, LoadTolerances: the look-up layer's tolerance reads on the window's
+// AccuracyStatement, LoadTolerancesQt: the look-up layer's tolerance reads on the window's
 // connection.
 #include "search/PropertyTolerances.h"
 
 #include "catalog/Database.h"
-#include "catalog/SqliteLibrary.h"
+#include "lookup/LookupCatalog.h"
 #include "search/SearchStatement.h"
 
-QString AccuracyStatement(TPropertyKind kind)
+QString AccuracyStatement(lookup::TPropertyKind kind)
 {
     return QString::fromLatin1(lookup::AccuracyStatementSql(kind));
 }
 
-void LoadTolerances(TDatabase &db, TPropertyKind kind, PropertyFilter &filter)
+void LoadTolerancesQt(TDatabase &db, lookup::TPropertyKind kind, lookup::PropertyFilter &filter)
 {
     if (!db.isOpen())
         throw EDatabaseError(QStringLiteral("Database is not open.\n\n") + AccuracyStatement(kind));

@@ -42,8 +42,8 @@ void Finish(const TSearchLayoutHooks &hooks)
 } // namespace
 
 TSearchStatement BuildAndRunSearch(TQuery &detListQuery,
-                                   const std::function<SearchCriteria()> &criteria,
-                                   const QString &languagePrefix, TOemHasher &hasher,
+                                   const std::function<lookup::SearchCriteria()> &criteria,
+                                   const QString &languagePrefix, lookup::TOemHasher &hasher,
                                    QStringList &words, const TSearchLayoutHooks &hooks)
 {
     if (hooks.DetachGrid)
@@ -52,7 +52,7 @@ TSearchStatement BuildAndRunSearch(TQuery &detListQuery,
     bool opened = false;
     try {
         detListQuery.close();
-        statement = BuildSearchStatement(criteria(), languagePrefix, hasher, words);
+        statement = BuildSearchStatementQt(criteria(), languagePrefix, hasher, words);
         SetSearchStatement(detListQuery, statement);
         detListQuery.open();
         opened = true;

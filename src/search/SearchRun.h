@@ -10,7 +10,6 @@
 
 class TDatabase;
 class TQuery;
-class TOemHasher;
 
 // The main window's part of a search: the grid and layout steps around the opening of the
 // result. Every hook may be left empty.
@@ -31,8 +30,8 @@ struct TSearchLayoutHooks
 // closed, lets the grid follow it again and goes on to the caller; the layout is then not applied.
 // Returns the statement that was opened.
 TSearchStatement BuildAndRunSearch(TQuery &detListQuery,
-                                   const std::function<SearchCriteria()> &criteria,
-                                   const QString &languagePrefix, TOemHasher &hasher,
+                                   const std::function<lookup::SearchCriteria()> &criteria,
+                                   const QString &languagePrefix, lookup::TOemHasher &hasher,
                                    QStringList &words, const TSearchLayoutHooks &hooks = {});
 
 // The same search in two halves, for a statement that runs on another connection: the rows of

@@ -4,7 +4,6 @@
 
 #include "catalog/Query.h"
 #include "core/AppContext.h"
-#include "core/OemHasher.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,7 +15,7 @@ TSearchScheduler::TSearchScheduler(TSearchHost host, std::chrono::milliseconds q
     : QThread(parent)
     , m_host(std::move(host))
     , m_quietPeriod(quietPeriod)
-    , m_hasher(std::make_unique<TOemHasher>())
+    , m_hasher(std::make_unique<lookup::TOemHasher>())
 {
     if (!m_host.SearchHold)
         m_host.SearchHold = &m_ownHold;
@@ -103,7 +102,8 @@ void TSearchScheduler::PrepareSearch()
     try {
         const QString prefix = m_host.LanguageColumnPrefix ? m_host.LanguageColumnPrefix()
                                                            : AppContext().LanguageColumnPrefix();
-        m_prepared.Statement = BuildSearchStatement(m_host.Criteria(), prefix, *m_hasher, m_words);
+        m_prepared.Statement
+            = BuildSearchStatementQt(m_host.Criteria(), prefix, *m_hasher, m_words);
         const TDatabase *db = detList.database();
         if (!db || !db->isOpen())
             throw EDatabaseError(QStringLiteral("Database is not open.\n\n")

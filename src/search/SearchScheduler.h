@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 
-class TOemHasher;
 class TQuery;
 
 // The grey of the result panels while a search is pending (red, green and blue 221).
@@ -29,7 +28,7 @@ struct TSearchHost
     std::function<bool()> Closing;
     std::function<void()> ShowBusy; // grey the result panels
     std::function<void()> ShowIdle; // restore the result list's idle colours
-    std::function<SearchCriteria()> Criteria;
+    std::function<lookup::SearchCriteria()> Criteria;
     std::function<QString()> LanguageColumnPrefix; // empty hook: the process's language
     TQuery *ResultQuery = nullptr; // its connection names the catalogue the worker reads
     TSearchLayoutHooks Layout;
@@ -77,7 +76,7 @@ public:
         return m_running != nullptr;
     }
 
-    TOemHasher &OemHasher() { return *m_hasher; }
+    lookup::TOemHasher &OemHasher() { return *m_hasher; }
     QStringList &WordList() { return m_words; }
     std::chrono::milliseconds QuietPeriod() const { return m_quietPeriod; }
 
@@ -119,7 +118,7 @@ private:
     TPreparedSearch m_prepared;
     std::atomic<int> m_ownHold {0}; // used when the host lends no counter
     const std::chrono::milliseconds m_quietPeriod;
-    std::unique_ptr<TOemHasher> m_hasher;
+    std::unique_ptr<lookup::TOemHasher> m_hasher;
     QStringList m_words;
 
     // The wake event: a pending flag under a mutex, consumed by the worker.

@@ -1,15 +1,9 @@
-// BuildSearchStatement: the look-up layer's statement builder for the window's criteria.
+// BuildSearchStatementQt: the look-up layer's statement builder in the window's form.
 #include "search/SearchStatement.h"
 
-#include "core/OemHasher.h"
 #include "lookup/LookupError.h"
 #include "search/SearchLimits.h"
 #include "search/SearchText.h"
-
-QString NextConditionPrefix(bool &conditionWritten)
-{
-    return QString::fromLatin1(lookup::NextConditionPrefix(conditionWritten));
-}
 
 TSearchStatement FromLookupStatement(const lookup::TStatement &statement)
 {
@@ -23,11 +17,9 @@ TSearchStatement FromLookupStatement(const lookup::TStatement &statement)
     return s;
 }
 
-lookup::THashText LookupHashText(TOemHasher &hasher)
+lookup::THashText LookupHashText(lookup::TOemHasher &hasher)
 {
-    return [&hasher](const std::string &word) {
-        return HashOemText(hasher, QString::fromStdString(word)).toStdString();
-    };
+    return [&hasher](const std::string &word) { return lookup::HashOemText(hasher, word); };
 }
 
 void RaiseLookupError(const lookup::TLookupError &e)
@@ -46,14 +38,14 @@ void RaiseLookupError(const lookup::TLookupError &e)
     throw EComCodeException(message);
 }
 
-TSearchStatement BuildSearchStatement(const SearchCriteria &criteria, const QString &languagePrefix,
-                                      TOemHasher &hasher, QStringList &words)
+TSearchStatement BuildSearchStatementQt(const lookup::SearchCriteria &criteria,
+                                        const QString &languagePrefix, lookup::TOemHasher &hasher,
+                                        QStringList &words)
 {
     std::vector<std::string> split;
     try {
-        const lookup::TStatement statement
-            = lookup::BuildSearchStatement(ToLookupCriteria(criteria), languagePrefix.toStdString(),
-                                           LookupHashText(hasher), split);
+        const lookup::TStatement statement = lookup::BuildSearchStatement(
+            criteria, languagePrefix.toStdString(), LookupHashText(hasher), split);
         words.clear();
         for (const std::string &word : split)
             words.append(QString::fromStdString(word));
@@ -63,9 +55,9 @@ TSearchStatement BuildSearchStatement(const SearchCriteria &criteria, const QStr
     }
 }
 
-TSearchStatement BuildSearchStatement(const SearchCriteria &criteria, const QString &languagePrefix,
-                                      TOemHasher &hasher)
+TSearchStatement BuildSearchStatementQt(const lookup::SearchCriteria &criteria,
+                                        const QString &languagePrefix, lookup::TOemHasher &hasher)
 {
     QStringList words;
-    return BuildSearchStatement(criteria, languagePrefix, hasher, words);
+    return BuildSearchStatementQt(criteria, languagePrefix, hasher, words);
 }

@@ -1,19 +1,15 @@
-// TSearchStatement, BuildSearchStatement: the parts search statement and its bound values, in
+// TSearchStatement, BuildSearchStatementQt: the parts search statement and its bound values, in
 // the window's form, built by the look-up layer.
 #pragma once
 
+#include "lookup/LookupCriteria.h"
 #include "lookup/LookupError.h"
 #include "lookup/LookupStatement.h"
-#include "search/SearchCriteria.h"
+#include "lookup/OemHash.h"
 
 #include <QString>
 #include <QStringList>
 #include <vector>
-
-class TOemHasher;
-
-// "WHERE (" for the first condition of a statement (setting `conditionWritten`), "AND (" after.
-QString NextConditionPrefix(bool &conditionWritten);
 
 // A text value bound to a named parameter of the statement.
 struct TSearchParam
@@ -33,17 +29,18 @@ struct TSearchStatement
     QString Text() const { return Lines.join(QLatin1Char('\n')); }
 };
 
-// Builds the search statement for `criteria`. `languagePrefix` picks the name column ("Eng"
-// or empty). `words` is the scratch list the filter texts are split into; `hasher` computes the
-// OEM hashes (its errors end the build).
-TSearchStatement BuildSearchStatement(const SearchCriteria &criteria, const QString &languagePrefix,
-                                      TOemHasher &hasher, QStringList &words);
-TSearchStatement BuildSearchStatement(const SearchCriteria &criteria, const QString &languagePrefix,
-                                      TOemHasher &hasher);
+// lookup::BuildSearchStatement in the window's form, its errors raised as RaiseLookupError
+// raises them. `languagePrefix` picks the name column ("Eng" or empty). `words` is the scratch
+// list the filter texts are split into; `hasher` computes the OEM hashes.
+TSearchStatement BuildSearchStatementQt(const lookup::SearchCriteria &criteria,
+                                        const QString &languagePrefix, lookup::TOemHasher &hasher,
+                                        QStringList &words);
+TSearchStatement BuildSearchStatementQt(const lookup::SearchCriteria &criteria,
+                                        const QString &languagePrefix, lookup::TOemHasher &hasher);
 
 // The look-up layer's statement in this form; its hash function over `hasher`; and its error
 // raised as the exception the window's callers expect (ESearchLimitError, EConvertError,
 // EHashException).
 TSearchStatement FromLookupStatement(const lookup::TStatement &statement);
-lookup::THashText LookupHashText(TOemHasher &hasher);
+lookup::THashText LookupHashText(lookup::TOemHasher &hasher);
 [[noreturn]] void RaiseLookupError(const lookup::TLookupError &e);

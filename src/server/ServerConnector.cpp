@@ -3,8 +3,8 @@
 #include "server/ServerConnector.h"
 
 #include "core/AppContext.h"
-#include "server/FormFields.h"
 #include "core/Translation.h"
+#include "server/FormFields.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -334,8 +334,8 @@ bool TServerConnector::HandleWork(qint64 announced, qint64 transferred)
     // mostly, is not shown: the caller resets the bar right after it, and thousands of such
     // dispatches would cost more than the transfers themselves. A bar that was shown goes on
     // to its end.
-    const bool smallAndWhole = complete && !m_progressShownInTransfer
-        && announced <= kReceiveBufferBytes;
+    const bool smallAndWhole
+        = complete && !m_progressShownInTransfer && announced <= kReceiveBufferBytes;
     const bool due = !smallAndWhole && (complete || now - m_lastProgressShown >= kProgressInterval);
     if (transferred != previous && due) {
         m_lastProgressShown = now;

@@ -2,8 +2,8 @@
 // TTimeoutScope and TProgressScope around its requests.
 #pragma once
 
-#include "server/AutoResetEvent.h"
 #include "core/Exceptions.h"
+#include "server/AutoResetEvent.h"
 
 #include <QByteArray>
 #include <QString>

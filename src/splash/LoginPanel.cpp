@@ -2,20 +2,20 @@
 // password kept out of the field meanwhile, and the registration and recovery links.
 #include "splash/LoginPanel.h"
 
+#include "accounts/Login.h"
+#include "accounts/PasswordKeeper.h"
+#include "accounts/UserDatabase.h"
+#include "catalog/Query.h"
 #include "core/AppContext.h"
+#include "core/Translation.h"
+#include "platform/SettingKeys.h"
+#include "platform/Settings.h"
+#include "server/ServerRequests.h"
+#include "splash/SplashForm.h"
+#include "splash/SplashPanel.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/ComboQuery.h"
 #include "widgets/IdComboBox.h"
-#include "accounts/Login.h"
-#include "accounts/PasswordKeeper.h"
-#include "catalog/Query.h"
-#include "server/ServerRequests.h"
-#include "platform/SettingKeys.h"
-#include "platform/Settings.h"
-#include "splash/SplashForm.h"
-#include "splash/SplashPanel.h"
-#include "core/Translation.h"
-#include "accounts/UserDatabase.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ bool TLoginPanel::SetUp()
     if (!PrepareUserDatabase(m_userDb))
         return false;
 
-    TIdComboBox *combo = m_splash.LoginComboBox();
+    TIdComboBox *combo = m_splash.m_loginCombo;
     {
         TQuery users(&m_userDb);
         SetUserListQuery(users);
@@ -53,46 +53,44 @@ bool TLoginPanel::SetUp()
         const QSignalBlocker block(combo);
         FillComboFromQuery(users, combo, QStringLiteral("User_ID"), TFirstItem::Guest,
                            QStringLiteral("Login"));
-        const int selected = ReadSettingInt(AppContext().UserSettingsKey.get(),
-                                            Setting::SelectedUser);
+        const int selected
+            = ReadSettingInt(AppContext().UserSettingsKey.get(), Setting::SelectedUser);
         if (selected > 0)
             combo->selectIdOrFirst(selected);
         else
             combo->setCurrentIndex(0);
     }
 
-    connect(combo, &QComboBox::currentTextChanged, this, &TLoginPanel::LoginComboBoxChange);
-    connect(m_splash.LoginOKButton(), &QPushButton::clicked, this,
-            &TLoginPanel::LoginOKButtonClick);
-    connect(m_splash.PasswordEdit(), &QLineEdit::returnPressed, this,
-            &TLoginPanel::LoginOKButtonClick);
+    connect(combo, &QComboBox::currentTextChanged, this, &TLoginPanel::userNameChanged);
+    connect(m_splash.m_loginOKButton, &QPushButton::clicked, this, &TLoginPanel::LogIn);
+    connect(m_splash.m_passwordEdit, &QLineEdit::returnPressed, this, &TLoginPanel::LogIn);
     // Enter in the name list logs in with the name as typed: the navigation lists' commit of a
     // typed item would turn a new name into "Guest".
     combo->setCommitOnEnter(false);
-    connect(combo, &TIdComboBox::enterPressed, this, &TLoginPanel::LoginOKButtonClick);
-    connect(m_splash.LoginRegistrationLabel(), &QLabel::linkActivated, this,
-            &TLoginPanel::LoginRegistrationLabelClick);
-    connect(m_splash.LoginForgotPasswordLabel(), &QLabel::linkActivated, this,
-            &TLoginPanel::LoginForgotPasswordLabelClick);
+    connect(combo, &TIdComboBox::enterPressed, this, &TLoginPanel::LogIn);
+    connect(m_splash.m_registrationLabel, &QLabel::linkActivated, this,
+            &TLoginPanel::openRegistration);
+    connect(m_splash.m_forgotLabel, &QLabel::linkActivated, this,
+            &TLoginPanel::openPasswordRecovery);
 
-    LoginComboBoxChange();
-    if (m_splash.PasswordEdit()->isEnabled())
-        m_splash.PasswordEdit()->setFocus();
+    userNameChanged();
+    if (m_splash.m_passwordEdit->isEnabled())
+        m_splash.m_passwordEdit->setFocus();
     else
         combo->setFocus();
     return true;
 }
 
-void TLoginPanel::LoginComboBoxChange()
+void TLoginPanel::userNameChanged()
 {
-    QLineEdit *password = m_splash.PasswordEdit();
+    QLineEdit *password = m_splash.m_passwordEdit;
     password->clear();
-    password->setEnabled(m_splash.LoginComboBox()->currentText() != _("Guest"));
+    password->setEnabled(m_splash.m_loginCombo->currentText() != _("Guest"));
 }
 
 int TLoginPanel::ChosenIdentity() const
 {
-    const TIdComboBox *combo = m_splash.LoginComboBox();
+    const TIdComboBox *combo = m_splash.m_loginCombo;
     const int index = combo->currentIndex();
     if (index < 0)
         return -1;
@@ -104,23 +102,23 @@ int TLoginPanel::ChosenIdentity() const
 
 void TLoginPanel::setControlsEnabled(bool enabled)
 {
-    m_splash.LoginComboBox()->setEnabled(enabled);
-    m_splash.PasswordEdit()->setEnabled(enabled);
-    m_splash.LoginOKButton()->setEnabled(enabled);
-    m_splash.LoginCancelButton()->setEnabled(enabled);
-    m_splash.LoginRegistrationLabel()->setEnabled(enabled);
-    m_splash.LoginForgotPasswordLabel()->setEnabled(enabled);
+    m_splash.m_loginCombo->setEnabled(enabled);
+    m_splash.m_passwordEdit->setEnabled(enabled);
+    m_splash.m_loginOKButton->setEnabled(enabled);
+    m_splash.m_loginCancelButton->setEnabled(enabled);
+    m_splash.m_registrationLabel->setEnabled(enabled);
+    m_splash.m_forgotLabel->setEnabled(enabled);
     // "Stay logged in" is never offered; once disabled it stays so.
     if (!enabled) {
-        m_splash.LoginCheckBox()->setEnabled(false);
-        m_splash.StayLoggedInLabel()->setEnabled(false);
+        m_splash.m_loginCheckBox->setEnabled(false);
+        m_splash.m_stayLabel->setEnabled(false);
     }
 }
 
 void TLoginPanel::showRecoveryHint()
 {
-    m_splash.RememberHint()->showAt(
-        m_splash.LoginForgotPasswordLabel(), _("Forgot Your Password?"),
+    m_splash.m_rememberHint->showAt(
+        m_splash.m_forgotLabel, _("Forgot Your Password?"),
         _("Use password recovery option. New password will be sent on your e-mail."),
         kRecoveryHintMs);
 }
@@ -135,21 +133,21 @@ bool TLoginPanel::runLogin()
         AppContext().OfflineMode = true;
         return true;
     }
-    return LoginUser(m_splash.LoginComboBox()->currentText().trimmed(), m_userDb,
+    return LoginUser(m_splash.m_loginCombo->currentText().trimmed(), m_userDb,
                      [this] { showRecoveryHint(); });
 }
 
-void TLoginPanel::LoginOKButtonClick()
+void TLoginPanel::LogIn()
 {
     // A second click or Enter while a login runs (messages are served meanwhile) does nothing.
-    if (!m_splash.LoginOKButton()->isEnabled())
+    if (!m_splash.m_loginOKButton->isEnabled())
         return;
-    m_splash.RememberHint()->hideHint();
+    m_splash.m_rememberHint->hideHint();
 
     TPasswordKeeper *keeper = PasswordKeeper();
     if (!keeper)
         keeper = &CreatePasswordKeeper();
-    QLineEdit *passwordEdit = m_splash.PasswordEdit();
+    QLineEdit *passwordEdit = m_splash.m_passwordEdit;
     keeper->SetPassword(passwordEdit->text());
     // The clear text leaves the field for the time of the login.
     {
@@ -187,13 +185,13 @@ void TLoginPanel::LoginOKButtonClick()
     m_splash.ContinueToCatalogue();
 }
 
-void TLoginPanel::LoginRegistrationLabelClick()
+void TLoginPanel::openRegistration()
 {
     const QUrl url = QUrl::fromEncoded(RegisterPageUrl(AppContext().ServerUrl));
     m_hooks.openUrl ? m_hooks.openUrl(url) : QDesktopServices::openUrl(url);
 }
 
-void TLoginPanel::LoginForgotPasswordLabelClick()
+void TLoginPanel::openPasswordRecovery()
 {
     const QUrl url = QUrl::fromEncoded(RememberPageUrl(AppContext().ServerUrl));
     m_hooks.openUrl ? m_hooks.openUrl(url) : QDesktopServices::openUrl(url);

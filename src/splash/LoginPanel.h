@@ -30,18 +30,19 @@ public:
     // Prepares the user database and fills the panel; false when accounts cannot be used.
     bool SetUp();
 
-    // OK button and Enter in the password field.
-    void LoginOKButtonClick();
-    // Whenever the text of the login list changes.
-    void LoginComboBoxChange();
-    void LoginRegistrationLabelClick();
-    void LoginForgotPasswordLabelClick();
+    // The OK button, and Enter in the name list or the password field.
+    void LogIn();
 
     // The identity of the chosen user: the selected item's ID when the typed text equals its
     // text ignoring case, else -1 (a typed name).
     int ChosenIdentity() const;
 
 private:
+    // Whenever the text of the login list changes: the password field is for named users only.
+    void userNameChanged();
+    // The two links: the registration page and the password recovery page.
+    void openRegistration();
+    void openPasswordRecovery();
     void setControlsEnabled(bool enabled);
     void showRecoveryHint();
     bool runLogin();

@@ -4,13 +4,13 @@
 //   dravok-splashdemo [--panel group|login|update] [--catalogue FOLDER]
 // Without a folder a demo catalogue is written to a temporary folder. LANGUAGE=ru shows the
 // Russian texts. OK or Cancel prints the choice and ends.
-#include "core/AppContext.h"
 #include "catalog/Database.h"
-#include "widgets/HomeMadeButton.h"
-#include "widgets/IdComboBox.h"
+#include "core/AppContext.h"
+#include "core/Translation.h"
 #include "platform/Settings.h"
 #include "splash/SplashForm.h"
-#include "core/Translation.h"
+#include "widgets/HomeMadeButton.h"
+#include "widgets/IdComboBox.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,10 +42,12 @@ public:
     {
         if (!withLogin)
             return false;
-        splash.LoginComboBox()->addIdItem(_("Guest"), 0);
-        splash.LoginComboBox()->addIdItem(QStringLiteral("mechanic"), 1);
-        splash.LoginComboBox()->setCurrentIndex(1);
-        splash.PasswordEdit()->setText(QStringLiteral("secret"));
+        auto *users = splash.findChild<TIdComboBox *>(QStringLiteral("LoginComboBox"));
+        users->addIdItem(_("Guest"), 0);
+        users->addIdItem(QStringLiteral("mechanic"), 1);
+        users->setCurrentIndex(1);
+        splash.findChild<QLineEdit *>(QStringLiteral("PasswordEdit"))
+            ->setText(QStringLiteral("secret"));
         return true;
     }
 };

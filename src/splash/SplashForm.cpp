@@ -1,23 +1,24 @@
 // TSplashForm: building its three panels, the start modes, the vendor and group choice and the
-// update panel with its countdowns; also BuildGroupQuery and VisualThemeActive.
+// update panel with its countdowns; also VisualThemeActive.
 #include "splash/SplashForm.h"
 
+#include "search/PanelQueries.h"
 #include "search/SearchChoices.h"
 
-#include "core/AppContext.h"
-#include "widgets/BalloonHint.h"
-#include "widgets/ComboQuery.h"
 #include "catalog/Database.h"
-#include "widgets/HomeMadeButton.h"
-#include "widgets/IdComboBox.h"
-#include "widgets/ImageBox.h"
-#include "widgets/ViewHelpers.h"
-#include "widgets/PictureLoader.h"
 #include "catalog/Query.h"
+#include "core/AppContext.h"
+#include "core/Translation.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "splash/SplashPanel.h"
-#include "core/Translation.h"
+#include "widgets/BalloonHint.h"
+#include "widgets/ComboQuery.h"
+#include "widgets/HomeMadeButton.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ImageBox.h"
+#include "widgets/PictureLoader.h"
+#include "widgets/ViewHelpers.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -66,11 +67,6 @@ bool s_startModeHandled = false;
 
 } // namespace
 
-QString BuildGroupQuery(int vendorId)
-{
-    return GroupPanelQuery(vendorId); // the one statement dravok-find uses as well
-}
-
 bool VisualThemeActive()
 {
 #ifdef Q_OS_WIN
@@ -92,7 +88,7 @@ bool VisualThemeActive()
 std::unique_ptr<TSplashForm> TSplashForm::Create(TSplashHost &host, const TSplashTiming &timing)
 {
     auto form = std::make_unique<TSplashForm>(host, timing);
-    form->FormCreate();
+    form->runCreationSteps();
     return form;
 }
 
@@ -100,10 +96,12 @@ TSplashForm::TSplashForm(TSplashHost &host, const TSplashTiming &timing, QWidget
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_host(host)
     , m_timing(timing)
-    , m_vendorQuery(std::make_unique<TQuery>(&host.CatalogConnection(), QStringLiteral("VendorQuery")))
-    , m_groupQuery(std::make_unique<TQuery>(&host.CatalogConnection(), QStringLiteral("GroupQuery")))
+    , m_vendorQuery(new TQuery(&host.CatalogConnection(), QStringLiteral("VendorQuery"), this))
+    , m_groupQuery(new TQuery(&host.CatalogConnection(), QStringLiteral("GroupQuery"), this))
 {
     setObjectName(QStringLiteral("SplashForm"));
+    m_vendorQuery->setObjectName(m_vendorQuery->name());
+    m_groupQuery->setObjectName(m_groupQuery->name());
     setWindowTitle(_("SplashScreen"));
     setFixedSize(kWidth, kHeight);
     QFont font(QStringLiteral("Tahoma"));
@@ -169,8 +167,8 @@ void TSplashForm::buildGroupPanel()
         combo->setSingleItem(_("Initialization..."));
         combo->setEnabled(false);
     }
-    connect(m_vendorCombo, &TIdComboBox::itemSelected, this, &TSplashForm::VendorComboBoxSelect);
-    connect(m_groupCombo, &TIdComboBox::itemSelected, this, &TSplashForm::GroupComboBoxSelect);
+    connect(m_vendorCombo, &TIdComboBox::itemSelected, this, &TSplashForm::vendorChosen);
+    connect(m_groupCombo, &TIdComboBox::itemSelected, this, &TSplashForm::groupChosen);
 
     m_okButton = new QPushButton(_("OK"), p);
     m_okButton->setObjectName(QStringLiteral("OKButton"));
@@ -180,8 +178,8 @@ void TSplashForm::buildGroupPanel()
     m_cancelButton = new QPushButton(_("Cancel"), p);
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
     m_cancelButton->setGeometry(361, 65, 75, 25);
-    connect(m_okButton, &QPushButton::clicked, this, &TSplashForm::OKButtonClick);
-    connect(m_cancelButton, &QPushButton::clicked, this, &TSplashForm::CancelButtonClick);
+    connect(m_okButton, &QPushButton::clicked, this, &TSplashForm::Accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &TSplashForm::Cancel);
     // Enter on a list that already shows the typed item confirms the choice.
     InstallEnterConfirms(m_vendorCombo, m_okButton);
     InstallEnterConfirms(m_groupCombo, m_okButton);
@@ -298,7 +296,7 @@ TSplashForm::~TSplashForm()
     m_host.SetChangingGroup(false);
 }
 
-void TSplashForm::FormCreate()
+void TSplashForm::runCreationSteps()
 {
     const TAppContext &context = AppContext();
     const bool loginPossible = !context.OfflineMode && context.StartMode != TStartMode::InstallCopy
@@ -330,12 +328,12 @@ void TSplashForm::DisableGroupPanel()
     repaint();
 }
 
-void TSplashForm::OKButtonClick()
+void TSplashForm::Accept()
 {
     SetSplashChoice(kSplashOK);
 }
 
-void TSplashForm::CancelButtonClick()
+void TSplashForm::Cancel()
 {
     SetSplashChoice(kSplashCancel);
 }
@@ -348,7 +346,7 @@ void TSplashForm::ContinueToCatalogue()
     if (AppContext().StartMode == TStartMode::InstallCopy)
         return;
     if (m_host.OpenCatalog())
-        FillGroupPanel();
+        fillGroupPanel();
 }
 
 void TSplashForm::ResetStartModeHandled()
@@ -395,12 +393,12 @@ void TSplashForm::HandleStartMode()
 
 // --- vendor and group panel ---------------------------------------------------------------------
 
-void TSplashForm::FillGroupPanel()
+void TSplashForm::fillGroupPanel()
 {
     TGroupChoice &choice = m_host.GroupChoice();
     TSettingsKey *settings = AppContext().UserSettingsKey.get();
 
-    m_vendorQuery->setSQL(QString::fromLatin1(kVendorQueryText));
+    m_vendorQuery->setSQL(VendorListStatement());
     m_vendorQuery->open();
     FillComboFromQuery(*m_vendorQuery, m_vendorCombo, QStringLiteral("Vendor_ID"),
                        TFirstItem::Select, QStringLiteral("Name"));
@@ -408,19 +406,31 @@ void TSplashForm::FillGroupPanel()
                                              std::max(0, m_vendorCombo->currentId()));
     m_vendorCombo->selectIdOrFirst(choice.SelectedVendorID);
     m_vendorCombo->setEnabled(true);
-    VendorComboBoxSelect();
+    vendorChosen();
 
     if (choice.SelectedVendorID > 0)
         choice.SelectedGroupID = ReadSettingInt(settings, Setting::SelectedGroup,
                                                 std::max(0, m_groupCombo->currentId()));
     m_groupCombo->selectIdOrFirst(choice.SelectedGroupID);
-    GroupComboBoxSelect();
+    groupChosen();
     // Typing goes to the vendor list, unless the login panel above has taken the focus.
     if (!m_loginPanel->isVisibleTo(this) || !focusWidget())
         m_vendorCombo->setFocus();
 }
 
-void TSplashForm::VendorComboBoxSelect()
+void TSplashForm::ChooseVendor(int vendorId)
+{
+    m_vendorCombo->selectIdOrFirst(vendorId);
+    vendorChosen();
+}
+
+void TSplashForm::ChooseGroup(int groupId)
+{
+    m_groupCombo->selectIdOrFirst(groupId);
+    groupChosen();
+}
+
+void TSplashForm::vendorChosen()
 {
     TGroupChoice &choice = m_host.GroupChoice();
     SyncQueryToCombo(m_vendorCombo, *m_vendorQuery, QStringLiteral("Vendor_ID"));
@@ -435,7 +445,8 @@ void TSplashForm::VendorComboBoxSelect()
         m_groupCombo->setSyncedIndex(-1);
         return;
     }
-    m_groupQuery->setSQL(BuildGroupQuery(choice.SelectedVendorID));
+    // The one statement dravok-find uses as well.
+    m_groupQuery->setSQL(GroupPanelQueryQt(choice.SelectedVendorID));
     m_groupQuery->open();
     FillComboFromQuery(*m_groupQuery, m_groupCombo, QStringLiteral("Group_ID"), TFirstItem::All,
                        QStringLiteral("Name"));
@@ -443,20 +454,20 @@ void TSplashForm::VendorComboBoxSelect()
         choice.SelectedGroupID = 0;
     m_groupCombo->setEnabled(true);
     m_okButton->setEnabled(true);
-    GroupComboBoxSelect();
+    groupChosen();
 }
 
-void TSplashForm::GroupComboBoxSelect()
+void TSplashForm::groupChosen()
 {
     TGroupChoice &choice = m_host.GroupChoice();
     SyncQueryToCombo(m_groupCombo, *m_groupQuery, QStringLiteral("Group_ID"));
     const int32_t picked = m_groupCombo->currentId();
     if (picked < 1 && !m_groupQuery->active()) {
-        m_groupQuery->setSQL(BuildGroupQuery(choice.SelectedVendorID));
+        m_groupQuery->setSQL(GroupPanelQueryQt(choice.SelectedVendorID));
         m_groupQuery->open();
     }
     // The rule is the search library's, so dravok-find decides the same way.
-    const TGroupDecision decision = DecideGroup(GroupRowsOf(*m_groupQuery), picked);
+    const lookup::TGroupDecision decision = lookup::DecideGroup(GroupRowsOf(*m_groupQuery), picked);
     choice.SelectedGroupID = decision.GroupID;
     choice.TrueModelMode = decision.TrueModelMode;
     choice.GroupSpecialKinds = decision.GroupSpecialKinds;

@@ -33,14 +33,6 @@ struct TSplashTiming
 // The splash window's choice, read by the start-up sequence.
 enum : int { kSplashNoChoice = 0, kSplashOK = 1, kSplashCancel = 2 };
 
-// The statement of the group list: every group for a vendor ID of 0 or less, else the vendor's
-// groups with their compatibility type.
-QString BuildGroupQuery(int vendorId);
-
-// The statement of the vendor list.
-inline constexpr const char *kVendorQueryText
-    = "SELECT Vendor_ID, Name FROM Vendor ORDER BY Name ASC;";
-
 // Whether the desktop's visual theme is on; the panels then paint normally instead of over the
 // picture. Only Windows has such themes.
 bool VisualThemeActive();
@@ -56,13 +48,11 @@ public:
     // catalogue). Errors of those steps (a broken catalogue) reach the caller.
     static std::unique_ptr<TSplashForm> Create(TSplashHost &host, const TSplashTiming &timing = {});
 
-    // Builds the window only; FormCreate runs the creation steps.
+    // Builds the window only; Create also runs the creation steps.
     explicit TSplashForm(TSplashHost &host, const TSplashTiming &timing = {},
                          QWidget *parent = nullptr);
     // Sets the start mode to 4 (no further updates in this process) and ends a change of group.
     ~TSplashForm() override;
-
-    void FormCreate();
 
     // --- the choice -------------------------------------------------------------------------
     int SplashChoice() const { return m_splashChoice; }
@@ -81,11 +71,14 @@ public:
     static void ResetStartModeHandled();
 
     // --- vendor and group panel ----------------------------------------------------------------
-    void FillGroupPanel();
-    void VendorComboBoxSelect();
-    void GroupComboBoxSelect();
-    void OKButtonClick();
-    void CancelButtonClick();
+    // Selects the vendor (the first item when the list has no such vendor) and fills the group
+    // list for it, as picking it in the list does.
+    void ChooseVendor(int vendorId);
+    // Selects the group (the first item when none has the ID) and settles what it means.
+    void ChooseGroup(int groupId);
+    // The OK and Cancel buttons: the choice is made, or the start abandoned.
+    void Accept();
+    void Cancel();
 
     // --- TUpdatePanel -------------------------------------------------------------------------
     void ShowPanel() override;
@@ -107,36 +100,6 @@ public:
     void Countdown(TUpdateButton caption, const QString &format, unsigned n) override;
     void ShowUpdateError(const QString &text) override;
 
-    // --- controls (named as the window's components) ------------------------------------------
-    TImageBox *SplashImage() const { return m_splashImage; }
-    TSplashPanel *GroupSelectPanel() const { return m_groupPanel; }
-    TSplashPanel *LoginPanel() const { return m_loginPanel; }
-    TSplashPanel *UpdatePanel() const { return m_updatePanel; }
-
-    TIdComboBox *VendorComboBox() const { return m_vendorCombo; }
-    TIdComboBox *GroupComboBox() const { return m_groupCombo; }
-    QPushButton *OKButton() const { return m_okButton; }
-    QPushButton *CancelButton() const { return m_cancelButton; }
-    TQuery &VendorQuery() const { return *m_vendorQuery; }
-    TQuery &GroupQuery() const { return *m_groupQuery; }
-
-    // The login panel's controls; the login itself is wired by the accounts code.
-    TIdComboBox *LoginComboBox() const { return m_loginCombo; }
-    QLineEdit *PasswordEdit() const { return m_passwordEdit; }
-    QPushButton *LoginOKButton() const { return m_loginOKButton; }
-    QPushButton *LoginCancelButton() const { return m_loginCancelButton; }
-    QLabel *LoginRegistrationLabel() const { return m_registrationLabel; }
-    QLabel *LoginForgotPasswordLabel() const { return m_forgotLabel; }
-    QCheckBox *LoginCheckBox() const { return m_loginCheckBox; }
-    QLabel *StayLoggedInLabel() const { return m_stayLabel; }
-    TBalloonHint *RememberHint() const { return m_rememberHint; }
-
-    QLabel *UpdateStatusText() const { return m_statusLabel; }
-    QLabel *UpdateFileText() const { return m_fileLabel; }
-    QProgressBar *UpdateProgressBar() const { return m_progress; }
-    THomeMadeButton *ActionFakeButton() const { return m_actionButton; }
-    THomeMadeButton *CancelFakeButton() const { return m_cancelFakeButton; }
-
     static constexpr int kWidth = 600;
     static constexpr int kHeight = 439;
 
@@ -148,6 +111,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The login panel's behaviour works on the login controls.
+    friend class TLoginPanel;
+
+    void runCreationSteps();
+    void fillGroupPanel();
+    void vendorChosen();
+    void groupChosen();
     void buildGroupPanel();
     void buildLoginPanel();
     void buildUpdatePanel();
@@ -171,8 +141,8 @@ private:
     TIdComboBox *m_groupCombo = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
-    std::unique_ptr<TQuery> m_vendorQuery;
-    std::unique_ptr<TQuery> m_groupQuery;
+    TQuery *m_vendorQuery = nullptr; // children of the window
+    TQuery *m_groupQuery = nullptr;
 
     TIdComboBox *m_loginCombo = nullptr;
     QLineEdit *m_passwordEdit = nullptr;

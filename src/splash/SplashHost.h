@@ -10,9 +10,6 @@ class TDatabase;
 class TSplashForm;
 class TUpdatePanel;
 
-// A set of property kinds (the Special values 1 to 255 of groups and categories).
-using TPropertyKindSet = TKindSet;
-
 // What the splash window needs from the main window, so that it never knows TMainWindow.
 class TSplashHost
 {

@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 
 // Processes events until `condition` holds or `timeoutMs` have passed; whether it holds.
-template <typename Condition>
-bool WaitUntil(Condition condition, int timeoutMs)
+template<typename Condition> bool WaitUntil(Condition condition, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

@@ -3,11 +3,11 @@
 #include "update/DataUpdate.h"
 
 #include "accounts/Session.h"
-#include "catalog/SqliteLibrary.h"
 #include "core/AppContext.h"
 #include "core/Prompt.h"
 #include "core/TextUtil.h"
 #include "core/Translation.h"
+#include "lookup/LookupCatalog.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "server/ServerConnector.h"
@@ -377,7 +377,7 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
         RemoveStaleReplacements(app.InstallFolder);
     RemoveStaleWorkFolders();
 
-    const TFileStep library {SqliteLibraryFileName(),
+    const TFileStep library {QString::fromLatin1(lookup::kSqliteLibraryFileName),
                              "Unable to check the database library file. Access denied.",
                              TServerRequest::LibParams,
                              kLibraryConnectionWarning,
@@ -417,8 +417,7 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
     panel.Countdown(TUpdateButton::Cancel, _("Complete (%u)"), 5);
     panel.HidePanel();
     if (!hooks.UpdatesDisabled)
-        WriteSettingText(app.UserSettingsKey.get(), Setting::LastUpdate,
-                         TodayAsYyyymmdd());
+        WriteSettingText(app.UserSettingsKey.get(), Setting::LastUpdate, TodayAsYyyymmdd());
     result.end = TDataUpdateResult::Complete;
     result.filesUpdated = counter;
     return result;

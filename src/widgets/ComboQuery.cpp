@@ -2,10 +2,10 @@
 // and moving the query after the list's selection.
 #include "widgets/ComboQuery.h"
 
-#include "widgets/IdComboBox.h"
 #include "catalog/Query.h"
-#include "widgets/ScopedUpdates.h"
 #include "core/Translation.h"
+#include "widgets/IdComboBox.h"
+#include "widgets/ScopedUpdates.h"
 
 QString FirstItemText(TFirstItem first)
 {

@@ -2,8 +2,8 @@
 // completer) and the Enter key that commits the typed text.
 #include "widgets/IdComboBox.h"
 
-#include "widgets/ScopedUpdates.h"
 #include "core/Translation.h"
+#include "widgets/ScopedUpdates.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

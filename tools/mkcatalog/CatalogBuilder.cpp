@@ -2,10 +2,10 @@
 // table; also TStatement's constructor, CatalogLookupText, OemHashKey and the picture paths.
 #include "mkcatalog/CatalogBuilder.h"
 
-#include "mkcatalog/CatalogSchema.h"
 #include "core/OemHasher.h"
-#include "mkcatalog/SqliteHandle.h"
 #include "core/TextUtil.h"
+#include "mkcatalog/CatalogSchema.h"
+#include "mkcatalog/SqliteHandle.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,7 +131,7 @@ struct TCatalogBuilder::TImpl
     std::unique_ptr<sqlite3, TSqliteCloser> db;
     std::vector<TStatement> inserts;
     qint64 nextId[TableCount] = {};
-    std::unique_ptr<TOemHasher> hasher;
+    std::unique_ptr<lookup::TOemHasher> hasher;
 
     ~TImpl()
     {
@@ -182,10 +182,10 @@ struct TCatalogBuilder::TImpl
         return id;
     }
 
-    TOemHasher &oemHasher()
+    lookup::TOemHasher &oemHasher()
     {
         if (!hasher)
-            hasher = std::make_unique<TOemHasher>();
+            hasher = std::make_unique<lookup::TOemHasher>();
         return *hasher;
     }
 };
@@ -492,18 +492,18 @@ QString CatalogLookupText(const QString &text)
     return words.join(QLatin1Char(' '));
 }
 
-qint32 OemHashKey(TOemHasher &hasher, const QString &typedOem)
+qint32 OemHashKey(lookup::TOemHasher &hasher, const QString &typedOem)
 {
-    const QString normalised = NormalizeOem(typedOem);
+    const QString normalised = NormalizeOemQt(typedOem);
     if (normalised.isEmpty())
         Fail(QStringLiteral("The OEM number \"%1\" has nothing to hash after normalisation.")
                  .arg(typedOem));
-    return hasher.HashOem(normalised);
+    return HashOemQt(hasher, normalised);
 }
 
 qint32 OemHashKey(const QString &typedOem)
 {
-    TOemHasher hasher;
+    lookup::TOemHasher hasher;
     return OemHashKey(hasher, typedOem);
 }
 

@@ -11,7 +11,9 @@
 
 DRAVOK_DECLARE_EXCEPTION(ECatalogBuildException, EComCodeException)
 
+namespace lookup {
 class TOemHasher;
+}
 
 // Plus and minus tolerance of one dimension in an accuracy table.
 struct TTolerance
@@ -146,7 +148,7 @@ QString CatalogLookupText(const QString &text);
 // normalised form. Throws ECatalogBuildException when the normalised form is empty.
 qint32 OemHashKey(const QString &typedOem);
 // The same with a hasher of the caller's (one per thread: a hasher is not re-entrant).
-qint32 OemHashKey(TOemHasher &hasher, const QString &typedOem);
+qint32 OemHashKey(lookup::TOemHasher &hasher, const QString &typedOem);
 
 // Picture files of a catalogue folder: images/<part>/<file> and images/model/<model>/<file>.
 QString PartPicturePath(const QString &catalogFolder, int partId, const QString &fileName);

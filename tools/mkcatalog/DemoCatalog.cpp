@@ -2,11 +2,11 @@
 // pictures from the DemoData tables with one seed and fills a TCatalogBuilder.
 #include "mkcatalog/DemoCatalog.h"
 
+#include "core/OemHasher.h"
 #include "mkcatalog/CatalogBuilder.h"
 #include "mkcatalog/DemoData.h"
 #include "mkcatalog/DemoPictures.h"
 #include "mkcatalog/DemoRandom.h"
-#include "core/OemHasher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -915,7 +915,7 @@ void TDemoGenerator::addOems()
     QHash<QString, int> wordIndex;
     std::vector<QString> words;
     for (TOemEntry &entry : m_oemEntries) {
-        const QString word = NormalizeOem(entry.typed);
+        const QString word = NormalizeOemQt(entry.typed);
         auto it = wordIndex.find(word);
         if (it == wordIndex.end()) {
             it = wordIndex.insert(word, int(words.size()));
@@ -925,14 +925,14 @@ void TDemoGenerator::addOems()
     }
     std::vector<qint32> keys(words.size());
     RunParallel(words.size(), [&](std::size_t i) {
-        thread_local TOemHasher hasher;
-        keys[i] = hasher.HashOem(words[i]);
+        thread_local lookup::TOemHasher hasher;
+        keys[i] = HashOemQt(hasher, words[i]);
     });
 
     // Two different numbers with one key would find each other's parts: change the later one
     // (its last digit) until its key is free.
     QHash<qint32, int> keyOwner;
-    TOemHasher hasher;
+    lookup::TOemHasher hasher;
     for (std::size_t w = 0; w < words.size(); ++w) {
         while (keyOwner.contains(keys[w]) && keyOwner.value(keys[w]) != int(w)) {
             for (TOemEntry &entry : m_oemEntries) {
@@ -944,9 +944,9 @@ void TDemoGenerator::addOems()
                         break;
                     }
                 }
-                words[w] = NormalizeOem(entry.typed);
+                words[w] = NormalizeOemQt(entry.typed);
             }
-            keys[w] = hasher.HashOem(words[w]);
+            keys[w] = HashOemQt(hasher, words[w]);
         }
         keyOwner.insert(keys[w], int(w));
     }

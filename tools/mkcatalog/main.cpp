@@ -3,8 +3,8 @@
 #include "mkcatalog/CatalogBuilder.h"
 #include "mkcatalog/DemoCatalog.h"
 
-#include <QCommandLineOption>
 #include "core/BuildNumber.h"
+#include <QCommandLineOption>
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -84,7 +84,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        std::printf("%s\n", qPrintable(VersionLine(QStringLiteral("dravok-mkcatalog"))));
+        std::printf("%s\n", qPrintable(VersionLineQt(QStringLiteral("dravok-mkcatalog"))));
         return 0;
     }
     for (const QCommandLineOption *option : {&partsOption, &seedOption, &picturesOption}) {

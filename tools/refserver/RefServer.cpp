@@ -546,7 +546,8 @@ void TRefServer::Impl::PictureList(httplib::Response &res)
                 || name.find_first_of(" \t\r\n") != std::string::npos)
                 continue;
             lines.push_back(dir);
-            lines.back().append("/").append(name).append(" ").append(std::to_string(entry.file_size(ec)));
+            lines.back().append("/").append(name).append(" ").append(
+                std::to_string(entry.file_size(ec)));
         }
     }
     std::sort(lines.begin(), lines.end());
@@ -640,9 +641,9 @@ void TRefServer::Listen()
     try {
         m_port = server->Bind(m_port);
     } catch (const std::runtime_error &) {
-        throw ERefServerError(m_port == 0 ? std::string("Unable to bind a free port on 127.0.0.1.")
-                                          : "Unable to bind 127.0.0.1:" + std::to_string(m_port)
-                                  + ".");
+        throw ERefServerError(m_port == 0
+                                  ? std::string("Unable to bind a free port on 127.0.0.1.")
+                                  : "Unable to bind 127.0.0.1:" + std::to_string(m_port) + ".");
     }
     server->StartServing(m_impl->tls.get());
     m_impl->server = std::move(server);

@@ -96,7 +96,7 @@ int main(int argc, char **argv)
             hashPassword = true;
         } else if (arg == "--version") {
             std::printf("%s\n",
-                        VersionLine(QStringLiteral("dravok-refserver")).toStdString().c_str());
+                        VersionLineQt(QStringLiteral("dravok-refserver")).toStdString().c_str());
             return 0;
         } else if (arg == "--help" || arg == "-h") {
             Usage(stdout);

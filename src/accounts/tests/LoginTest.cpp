@@ -1,12 +1,12 @@
 // LoginUser and LogoutUser against the reference server and a fresh user database.
 #include "accounts/Login.h"
-#include "core/AppContext.h"
-#include "catalog/Database.h"
-#include "server/ServerConnector.h"
 #include "accounts/PasswordKeeper.h"
-#include "testsupport/PromptRecorder.h"
-#include "refserver/RefServerSandbox.h"
 #include "accounts/UserDatabase.h"
+#include "catalog/Database.h"
+#include "core/AppContext.h"
+#include "refserver/RefServerSandbox.h"
+#include "server/ServerConnector.h"
+#include "testsupport/PromptRecorder.h"
 
 #include <QTemporaryDir>
 

@@ -1,10 +1,10 @@
 // User database routines: schema, version check, offline fall-back, remembered logins.
 #include "accounts/UserDatabase.h"
-#include "core/AppContext.h"
 #include "catalog/Database.h"
+#include "catalog/Query.h"
+#include "core/AppContext.h"
 #include "server/ServerConnector.h"
 #include "testsupport/PromptRecorder.h"
-#include "catalog/Query.h"
 
 #include <QDir>
 #include <QFile>

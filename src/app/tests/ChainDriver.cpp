@@ -56,20 +56,27 @@ int main(int argc, char **argv)
     TMainWindow mainForm;
     TNavigationPanels navigationForm;
     // The countdowns of the update panel in short slices; their order stays.
-    mainForm.splashTiming.sliceMs = 1;
-    mainForm.onSplashShown = [&mainForm](TSplashForm &splash) {
+    mainForm.seams().splashTiming.sliceMs = 1;
+    mainForm.seams().onSplashShown = [&mainForm](TSplashForm &splash) {
         const TAppContext &ctx = AppContext();
-        if (splash.LoginPanel()->isVisible()) {
+        auto shown = [&splash](const char *panel) {
+            return splash.findChild<TSplashPanel *>(QLatin1String(panel))->isVisible();
+        };
+        if (shown("LoginPanel")) {
             Report("typed");
-            splash.LoginComboBox()->setEditText(QStringLiteral("mechanic"));
-            splash.PasswordEdit()->setText(QString::fromUtf8(qgetenv("DRAVOK_CHAIN_PASSWORD")));
-            splash.LoginOKButton()->click(); // an executable update does not come back
+            splash.findChild<TIdComboBox *>(QStringLiteral("LoginComboBox"))
+                ->setEditText(QStringLiteral("mechanic"));
+            splash.findChild<QLineEdit *>(QStringLiteral("PasswordEdit"))
+                ->setText(QString::fromUtf8(qgetenv("DRAVOK_CHAIN_PASSWORD")));
+            // An executable update does not come back.
+            splash.findChild<QPushButton *>(QStringLiteral("LoginOKButton"))->click();
         }
-        Report("panels login=" + Flag(splash.LoginPanel()->isVisible())
-               + " update=" + Flag(splash.UpdatePanel()->isVisible())
-               + " group=" + Flag(splash.GroupSelectPanel()->isVisible())
-               + " vendors=" + QByteArray::number(splash.VendorComboBox()->count())
-               + " login=" + ctx.CurrentLogin.toUtf8() + " online=" + Flag(ctx.OnlineSession));
+        const int vendors
+            = splash.findChild<TIdComboBox *>(QStringLiteral("VendorComboBox"))->count();
+        Report("panels login=" + Flag(shown("LoginPanel")) + " update=" + Flag(shown("UpdatePanel"))
+               + " group=" + Flag(shown("GroupSelectPanel"))
+               + " vendors=" + QByteArray::number(vendors) + " login=" + ctx.CurrentLogin.toUtf8()
+               + " online=" + Flag(ctx.OnlineSession));
         splash.SetSplashChoice(kSplashCancel);
         (void)mainForm;
     };

@@ -1,8 +1,9 @@
 // TMainWindow tests: the language's catalogue columns and offline mode, AddQueryField, closing.
-#include "core/AppContext.h"
 #include "app/MainWindow.h"
-#include "testsupport/TempSettings.h"
+#include "app/CarCascade.h"
+#include "core/AppContext.h"
 #include "core/Translation.h"
+#include "testsupport/TempSettings.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,7 +43,7 @@ TEST(MainForm, LanguageChoosesCatalogueColumnsAndOfflineMode)
         TMainWindow form;
         form.FormCreate();
         EXPECT_EQ(AppContext().LanguageCode, QString::fromLatin1(c.expectedCode));
-        EXPECT_EQ(form.SubGroupQuery.sql().contains(
+        EXPECT_EQ(form.carCascade().categoryQuery().sql().contains(
                       QStringLiteral("SELECT SubGroup_ID, EngName AS Name")),
                   c.englishColumns)
             << c.code;
@@ -50,8 +51,9 @@ TEST(MainForm, LanguageChoosesCatalogueColumnsAndOfflineMode)
         if (c.englishColumns) {
             EXPECT_TRUE(AppContext().OfflineMode) << "only the Russian interface goes online";
         }
-        EXPECT_EQ(form.ChangeUserAction->isEnabled(), !AppContext().OfflineMode);
-        EXPECT_EQ(form.State.SearchHold.load(), 2);
+        EXPECT_EQ(form.findChild<QAction *>(QStringLiteral("ChangeUserAction"))->isEnabled(),
+                  !AppContext().OfflineMode);
+        EXPECT_EQ(form.state().SearchHold.load(), 2);
     }
     AppContext().Reset();
 }
@@ -81,8 +83,8 @@ TEST(MainForm, ClosingRunsBothStepsOnceInOrder)
     QCoreApplication::sendEvent(&form, &event);
     EXPECT_EQ(form.closingTrace(),
               QStringList({QStringLiteral("FormPreClose"), QStringLiteral("ReleaseResources")}));
-    EXPECT_TRUE(form.State.Closing);
-    EXPECT_EQ(form.State.SearchHold.load(), 2);
+    EXPECT_TRUE(form.state().Closing);
+    EXPECT_EQ(form.state().SearchHold.load(), 2);
     EXPECT_EQ(AppContext().UserSettingsKey, nullptr) << "the settings key is closed last";
     form.ReleaseResources();
     EXPECT_EQ(form.closingTrace().size(), 2);

@@ -1,7 +1,9 @@
 // TMainWindow's result tools in the window: count and "nothing found", copying, CSV export,
 // printing to PDF, the OEM look-up and its jumps, Back, the remembered window, the keyboard and
 // the wheel, tool tips.
+#include "app/ResultTools.h"
 #include "app/MainWindow.h"
+#include "app/tests/MainWindowParts.h"
 #include "catalog/Query.h"
 #include "core/AppContext.h"
 #include "details/PartDetailPanel.h"
@@ -24,13 +26,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QDir>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -153,11 +155,11 @@ protected:
         AppContext().Reset();
         TSplashForm::ResetStartModeHandled();
         form = std::make_unique<TMainWindow>();
-        form->splashTiming.sleep = [](int) {};
-        form->searchQuietPeriod = std::chrono::milliseconds(50);
+        form->seams().splashTiming.sleep = [](int) {};
+        form->seams().searchQuietPeriod = std::chrono::milliseconds(50);
         form->FormCreate();
         AppContext().ProgramFolder = program.path() + QLatin1Char('/');
-        form->onSplashShown = Choose(vendor, group);
+        form->seams().onSplashShown = Choose(vendor, group);
         nf = std::make_unique<TNavigationPanels>();
         form->NavigationFormCreate(nf.get());
         ASSERT_TRUE(form->mainWindowToBeShown());
@@ -167,20 +169,18 @@ protected:
     static std::function<void(TSplashForm &)> Choose(int vendor, int group)
     {
         return [vendor, group](TSplashForm &splash) {
-            splash.VendorComboBox()->selectIdOrFirst(vendor);
-            splash.VendorComboBoxSelect();
-            splash.GroupComboBox()->selectIdOrFirst(group);
-            splash.GroupComboBoxSelect();
-            splash.OKButtonClick();
+            splash.ChooseVendor(vendor);
+            splash.ChooseGroup(group);
+            splash.Accept();
         };
     }
 
     // Waits until `count` searches have run and the result is open again.
     void WaitForSearch(int count)
     {
-        DRAVOK_TRY_TRUE(form->searchesRun() >= count && form->State.SearchHold.load() == 0
-                                     && form->ResultQuery.active(),
-                                 5000);
+        DRAVOK_TRY_TRUE(form->searchesRun() >= count && form->state().SearchHold.load() == 0
+                            && form->resultQuery().active(),
+                        5000);
         QTest::qWait(120); // a quiet period: no further search is pending
     }
     void Search(const std::function<void()> &change)
@@ -192,12 +192,12 @@ protected:
     QStringList Codes() const
     {
         QStringList codes;
-        for (int row = 0; row < form->ResultQuery.recordCount(); ++row)
-            codes << form->ResultQuery.text(row,
-                                             form->ResultQuery.fieldIndex(QStringLiteral("Code")));
+        for (int row = 0; row < form->resultQuery().recordCount(); ++row)
+            codes << form->resultQuery().text(
+                row, form->resultQuery().fieldIndex(QStringLiteral("Code")));
         return codes;
     }
-    QString CurrentCode() const { return form->ResultQuery.fieldText(QStringLiteral("Code")); }
+    QString CurrentCode() const { return form->resultQuery().fieldText(QStringLiteral("Code")); }
     QAction *Action(const char *name) const
     {
         return form->findChild<QAction *>(QString::fromLatin1(name));
@@ -214,29 +214,33 @@ protected:
 TEST_F(ResultTools, CountAndNothingFoundFollowEverySearch)
 {
     EXPECT_EQ(Codes(), (QStringList {"DR-1", "DR-2", "DR-3"}));
-    EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("3 parts"));
-    EXPECT_TRUE(form->NothingFoundLabel->isHidden());
-    Search([&] { nf->OEMEdit->setText(QStringLiteral("9999-9")); });
-    EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("0 parts"));
-    EXPECT_FALSE(form->NothingFoundLabel->isHidden());
-    EXPECT_EQ(form->NothingFoundLabel->text(), QStringLiteral("No parts found"));
-    Search([&] { nf->OEMEdit->setText(QStringLiteral("1111-1")); });
-    EXPECT_EQ(form->ResultCountLabel->text(), QStringLiteral("1 part"));
-    EXPECT_TRUE(form->NothingFoundLabel->isHidden());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("ResultCountLabel"))->text(),
+              QStringLiteral("3 parts"));
+    EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->isHidden());
+    Search([&] { Control<QLineEdit>(*nf, "OEMEdit")->setText(QStringLiteral("9999-9")); });
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("ResultCountLabel"))->text(),
+              QStringLiteral("0 parts"));
+    EXPECT_FALSE(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->isHidden());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->text(),
+              QStringLiteral("No parts found"));
+    Search([&] { Control<QLineEdit>(*nf, "OEMEdit")->setText(QStringLiteral("1111-1")); });
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("ResultCountLabel"))->text(),
+              QStringLiteral("1 part"));
+    EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("NothingFoundLabel"))->isHidden());
 }
 
 TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
 {
     form->resize(1000, 700);
     form->show();
-    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
-    QTableView *grid = form->ResultGrid;
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
+    QTableView *grid = ResultGridOf(*form);
     // Rows 2 and 0 selected, row 2 current: the detail panel follows the current row only.
     grid->setCurrentIndex(grid->model()->index(2, 0));
     grid->selectionModel()->select(grid->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-3"));
-    DRAVOK_TRY_EQ(form->DetailPanel->CodeText(), QStringLiteral("DR-3"), 3000);
+    DRAVOK_TRY_EQ(DetailPanelOf(*form)->CodeText(), QStringLiteral("DR-3"), 3000);
 
     QClipboard *clipboard = QGuiApplication::clipboard();
     grid->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
@@ -261,8 +265,8 @@ TEST_F(ResultTools, CopyCommandsPutTheSelectedRowsOnTheClipboard)
               QStringLiteral("DR-2\tDravok\t\"Joint\twith \"\"tab\"\"\"\t1111-1\tOuter CV joint"));
 
     // The detail panel's OEM list: the selected number, or all of them.
-    DRAVOK_TRY_EQ(form->DetailPanel->CodeText(), QStringLiteral("DR-2"), 3000);
-    auto *oems = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    DRAVOK_TRY_EQ(DetailPanelOf(*form)->CodeText(), QStringLiteral("DR-2"), 3000);
+    auto *oems = DetailPanelOf(*form)->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     ASSERT_NE(oems, nullptr);
     oems->findChild<QAction *>(QStringLiteral("CopyCodeAction"))->trigger();
     EXPECT_EQ(clipboard->text(), QStringLiteral("DR-2"));
@@ -274,7 +278,7 @@ TEST_F(ResultTools, ExportWritesEveryRowAsCsv)
 {
     QTemporaryDir out;
     QString path = out.filePath(QStringLiteral("list")); // the suffix is added
-    form->exportFileOverride = [&] { return path; };
+    form->seams().exportFileOverride = [&] { return path; };
     Action("ExportListAction")->trigger();
     const QJsonArray rows = PythonCsv(path + QStringLiteral(".csv"));
     ASSERT_EQ(rows.size(), 4);
@@ -288,18 +292,18 @@ TEST_F(ResultTools, ExportWritesEveryRowAsCsv)
     // A file that cannot be written: an error, and nothing half-written.
     TPromptRecorder prompts;
     const QString bad = path + QStringLiteral(".csv/below.csv");
-    EXPECT_FALSE(form->ExportList(bad));
+    EXPECT_FALSE(form->resultTools().ExportList(bad));
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("Unable to write the file")));
 }
 
 TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
 {
-    Search([&] { nf->OEMEdit->setText(QStringLiteral("2108-2215012")); });
+    Search([&] { Control<QLineEdit>(*nf, "OEMEdit")->setText(QStringLiteral("2108-2215012")); });
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("list.pdf"));
     bool asked = false;
-    form->printDialogOverride = [&](QPrinter &printer) {
+    form->seams().printDialogOverride = [&](QPrinter &printer) {
         asked = true;
         EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
         printer.setOutputFormat(QPrinter::PdfFormat); // the dialog's "print to file"
@@ -313,26 +317,26 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
     EXPECT_GT(bytes.size(), 2000);
-    const QString title = form->PrintTitle();
+    const QString title = form->resultTools().PrintTitle();
     EXPECT_TRUE(title.startsWith(QStringLiteral("Dravok · CV joints · OEM: 2108-2215012 · ")))
         << title.toStdString();
     // The pages hold the title and every row; the file was written beside and put in place.
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                             QStringLiteral("-")});
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(title)) << printed.left(500).toStdString();
-    ASSERT_GT(form->ResultQuery.recordCount(), 0);
-    const int code = form->ResultQuery.fieldIndex(QStringLiteral("Code"));
-    for (int row = 0; row < form->ResultQuery.recordCount(); ++row)
-        EXPECT_TRUE(printed.contains(form->ResultQuery.text(row, code))) << row;
+    ASSERT_GT(form->resultQuery().recordCount(), 0);
+    const int code = form->resultQuery().fieldIndex(QStringLiteral("Code"));
+    for (int row = 0; row < form->resultQuery().recordCount(); ++row)
+        EXPECT_TRUE(printed.contains(form->resultQuery().text(row, code))) << row;
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList {QStringLiteral("list.pdf")});
 
     // Cancel in the dialog prints nothing.
     QFile::remove(pdf);
-    form->printDialogOverride = [&](QPrinter &printer) {
+    form->seams().printDialogOverride = [&](QPrinter &printer) {
         printer.setOutputFileName(pdf);
         return false;
     };
@@ -342,7 +346,7 @@ TEST_F(ResultTools, PrintGoesThroughThePrintDialogToAPdfFile)
     // A file that cannot be written: the user is told so, naming the file.
     TPromptRecorder prompts;
     const QString bad = pdf + QStringLiteral("/below/list.pdf");
-    form->printDialogOverride = [&](QPrinter &printer) {
+    form->seams().printDialogOverride = [&](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(bad);
         return true;
@@ -372,27 +376,29 @@ protected:
 
 TEST_F(ResultToolsOnDemo, PrintTitleNamesTheDimensionFiltersInForce)
 {
-    ASSERT_TRUE(form->State.TrueModelMode);
-    ASSERT_TRUE(form->State.PropertyKinds.test(1));
-    EXPECT_FALSE(form->PrintTitle().contains(nf->OptJointNavToolPanel->caption()))
+    ASSERT_TRUE(form->state().TrueModelMode);
+    ASSERT_TRUE(form->state().PropertyKinds.test(1));
+    EXPECT_FALSE(form->resultTools().PrintTitle().contains(
+        Control<TToolPanel>(*nf, "OptJointNavToolPanel")->caption()))
         << "no type, no value: no filter";
-    nf->CVJointTypeComboBox->setCurrentIndex(2);
-    nf->CVJointTypeComboBox->runSelectionHandler();
-    const QString type = nf->CVJointTypeComboBox->currentText();
-    Search([&] { QTest::keyClicks(nf->CvjAEdit, QStringLiteral("23")); });
-    const QString title = form->PrintTitle();
+    Control(*nf, "CVJointTypeComboBox")->setCurrentIndex(2);
+    Control(*nf, "CVJointTypeComboBox")->runSelectionHandler();
+    const QString type = Control(*nf, "CVJointTypeComboBox")->currentText();
+    Search([&] { QTest::keyClicks(Control<TNumberEdit>(*nf, "CvjAEdit"), QStringLiteral("23")); });
+    const QString title = form->resultTools().PrintTitle();
     EXPECT_TRUE(title.contains(QStringLiteral(" · CV Joint Properties: ") + type
                                + QStringLiteral(", A: 23 · ")))
         << title.toStdString();
     // The arm bush values are not read by a car-table search: not in the title either.
-    nf->ArmBushAEdit->setValue(12);
-    EXPECT_FALSE(form->PrintTitle().contains(nf->OptArmBushNavToolPanel->caption()));
+    Control<TNumberEdit>(*nf, "ArmBushAEdit")->setValue(12);
+    EXPECT_FALSE(form->resultTools().PrintTitle().contains(
+        Control<TToolPanel>(*nf, "OptArmBushNavToolPanel")->caption()));
 }
 
 TEST_F(ResultToolsOnDemo, ToolTipOfAHintFollowsTheHint)
 {
     // The type list's "first select" hint holds only until a type is chosen; its tool tip too.
-    TIdComboBox *types = nf->CVJointTypeComboBox;
+    TIdComboBox *types = Control(*nf, "CVJointTypeComboBox");
     const QString firstSelect = types->statusTip();
     ASSERT_FALSE(firstSelect.isEmpty());
     const auto shownTip = [&] {
@@ -410,30 +416,30 @@ TEST_F(ResultToolsOnDemo, BackRestoresTheDimensionFilter)
 {
     form->resize(1000, 700);
     form->show();
-    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
     // A CV joint type and an A value that lists parts of this vendor.
-    TQuery joints(&form->CatalogDB);
+    TQuery joints(&form->catalog());
     joints.setSQL(QStringLiteral("SELECT oj.A FROM OptionsJoint oj INNER JOIN [Part] p ON "
                                  "(p.Part_ID = oj.[Part]) WHERE oj.[Type] = 2 AND p.Vendor = 1 "
                                  "AND oj.A > 0 LIMIT 1;"));
     joints.open();
     ASSERT_FALSE(joints.isEmpty());
     const QString a = joints.fieldText(QStringLiteral("A"));
-    nf->CVJointTypeComboBox->selectIdOrFirst(2);
-    nf->CVJointTypeComboBox->runSelectionHandler();
-    Search([&] { QTest::keyClicks(nf->CvjAEdit, a); });
-    ASSERT_GT(form->ResultQuery.recordCount(), 0);
-    DRAVOK_TRY_TRUE(!form->DetailPanel->OemEntries().isEmpty(), 3000);
+    Control(*nf, "CVJointTypeComboBox")->selectIdOrFirst(2);
+    Control(*nf, "CVJointTypeComboBox")->runSelectionHandler();
+    Search([&] { QTest::keyClicks(Control<TNumberEdit>(*nf, "CvjAEdit"), a); });
+    ASSERT_GT(form->resultQuery().recordCount(), 0);
+    DRAVOK_TRY_TRUE(!DetailPanelOf(*form)->OemEntries().isEmpty(), 3000);
 
-    auto *oems = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    auto *oems = DetailPanelOf(*form)->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     oems->setCurrentRow(0);
-    Search([&] { form->DetailPanel->OemListJump(); });
-    EXPECT_NE(nf->CvjAEdit->text(), a) << "the jump reset the dimensions";
+    Search([&] { DetailPanelOf(*form)->OemListJump(); });
+    EXPECT_NE(Control<TNumberEdit>(*nf, "CvjAEdit")->text(), a) << "the jump reset the dimensions";
 
     Search([&] { Action("BackAction")->trigger(); });
-    EXPECT_EQ(nf->CVJointTypeComboBox->currentId(), 2);
-    EXPECT_EQ(nf->CvjAEdit->text(), a);
-    EXPECT_TRUE(nf->OEMEdit->text().isEmpty());
+    EXPECT_EQ(Control(*nf, "CVJointTypeComboBox")->currentId(), 2);
+    EXPECT_EQ(Control<TNumberEdit>(*nf, "CvjAEdit")->text(), a);
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "OEMEdit")->text().isEmpty());
     EXPECT_EQ(form->CurrentSearchCriteria().CvJoint.Value[0], a.toDouble());
 }
 
@@ -462,7 +468,7 @@ TEST_F(ResultTools, OemLookupClosesByItsButtonWithoutAJump)
     form->show();
     const QString before = CurrentCode();
     bool rejected = false;
-    form->onOemLookupShown = [&](TOemLookupWindow &lookup) {
+    form->seams().onOemLookupShown = [&](TOemLookupWindow &lookup) {
         auto *close = lookup.findChild<QPushButton *>(QStringLiteral("OemLookupCloseButton"));
         ASSERT_TRUE(close);
         EXPECT_EQ(close->text(), QStringLiteral("Close"));
@@ -470,27 +476,30 @@ TEST_F(ResultTools, OemLookupClosesByItsButtonWithoutAJump)
         QObject::connect(&lookup, &QDialog::rejected, [&] { rejected = true; });
         close->click();
     };
-    form->FindOemActionExecute(QStringLiteral("2108-2215012"));
+    form->resultTools().FindOemActionExecute(QStringLiteral("2108-2215012"));
     EXPECT_TRUE(rejected);
     EXPECT_EQ(CurrentCode(), before);
-    EXPECT_FALSE(form->history().CanGoBack());
+    EXPECT_FALSE(form->resultTools().history().CanGoBack());
 }
 
 TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
 {
     form->show();
     // The look-up starts from the OEM field; both brands are listed.
-    nf->OEMEdit->setText(QStringLiteral("2108 2215012"));
+    Control<QLineEdit>(*nf, "OEMEdit")->setText(QStringLiteral("2108 2215012"));
     WaitForSearch(form->searchesRun() + 1);
     std::vector<TOemLookupRow> listed;
     int chosen = -1;
     QString typed = QStringLiteral("2108 2215012");
-    form->onOemLookupShown = [&](TOemLookupWindow &lookup) {
+    form->seams().onOemLookupShown = [&](TOemLookupWindow &lookup) {
         listed = lookup.rows();
-        EXPECT_EQ(lookup.oemEdit()->text(), typed);
-        EXPECT_EQ(lookup.oemEdit()->selectedText(), typed) << "typing replaces it";
-        EXPECT_EQ(lookup.table()->rowCount(), 2);
-        EXPECT_EQ(lookup.countLabel()->text(), QStringLiteral("2 parts"));
+        const auto *edit = lookup.findChild<QLineEdit *>(QStringLiteral("OemLookupEdit"));
+        EXPECT_EQ(edit->text(), typed);
+        EXPECT_EQ(edit->selectedText(), typed) << "typing replaces it";
+        EXPECT_EQ(lookup.findChild<QTableWidget *>(QStringLiteral("OemLookupTable"))->rowCount(),
+                  2);
+        EXPECT_EQ(lookup.findChild<QLabel *>(QStringLiteral("OemLookupCount"))->text(),
+                  QStringLiteral("2 parts"));
         lookup.chooseRow(chosen);
     };
     chosen = 0; // Dravok, CV joints: the current vendor and group
@@ -499,110 +508,115 @@ TEST_F(ResultTools, OemLookupJumpsHereOrAfterAChangeOfGroup)
     EXPECT_EQ(listed[0].Vendor, QStringLiteral("Dravok"));
     EXPECT_EQ(listed[1].Vendor, QStringLiteral("Kronvel"));
     WaitForSearch(form->searchesRun() + 1);
-    EXPECT_EQ(nf->CodeEdit->text(), QStringLiteral("DR-1")) << "as the code jump";
-    EXPECT_TRUE(nf->OEMEdit->text().isEmpty());
+    EXPECT_EQ(Control<QLineEdit>(*nf, "CodeEdit")->text(), QStringLiteral("DR-1"))
+        << "as the code jump";
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "OEMEdit")->text().isEmpty());
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-1"));
-    EXPECT_TRUE(form->history().CanGoBack());
+    EXPECT_TRUE(form->resultTools().history().CanGoBack());
 
     // Another brand: the change of group is offered, then the jump follows.
     TPromptRecorder prompts;
     prompts.answerNext(TPromptResult::Yes);
     bool offered = false;
-    form->onSplashShown = [&](TSplashForm &splash) {
-        offered = splash.VendorComboBox()->currentId() == Kronvel
-            && splash.GroupComboBox()->currentId() == Joints;
-        splash.OKButtonClick();
+    form->seams().onSplashShown = [&](TSplashForm &splash) {
+        offered = splash.findChild<TIdComboBox *>(QStringLiteral("VendorComboBox"))->currentId()
+                == Kronvel
+            && splash.findChild<TIdComboBox *>(QStringLiteral("GroupComboBox"))->currentId()
+                == Joints;
+        splash.Accept();
     };
     chosen = 1;
     typed = QStringLiteral("2108-2215012"); // as taken from the detail panel
-    form->FindOemActionExecute(typed);
+    form->resultTools().FindOemActionExecute(typed);
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.lastText(),
               QStringLiteral("The part KR-1 belongs to Kronvel, CV joints. Change to this vendor "
                              "and group?"));
     EXPECT_TRUE(offered) << "the group panel offers the row's vendor and group";
-    EXPECT_EQ(form->State.SelectedVendorID, Kronvel);
+    EXPECT_EQ(form->state().SelectedVendorID, Kronvel);
     WaitForSearch(form->searchesRun() + 1);
     EXPECT_EQ(CurrentCode(), QStringLiteral("KR-1"));
-    EXPECT_FALSE(form->history().CanGoBack()) << "a new group starts a new history";
+    EXPECT_FALSE(form->resultTools().history().CanGoBack()) << "a new group starts a new history";
 
     // No: nothing changes.
     prompts.answerNext(TPromptResult::No);
     chosen = 0;
-    form->FindOemActionExecute(typed);
+    form->resultTools().FindOemActionExecute(typed);
     EXPECT_EQ(prompts.count(), 2);
-    EXPECT_EQ(form->State.SelectedVendorID, Kronvel);
+    EXPECT_EQ(form->state().SelectedVendorID, Kronvel);
 }
 
 TEST_F(ResultTools, BackRestoresTheListsBeforeEachJumpSeveralLevelsDeep)
 {
     form->resize(1000, 700);
     form->show();
-    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
     // A starting point: the mark and model chosen, the third part current.
     Search([&] {
-        nf->MarkComboBox->selectIdOrFirst(Lada);
-        nf->MarkComboBox->runSelectionHandler();
+        Control(*nf, "MarkComboBox")->selectIdOrFirst(Lada);
+        Control(*nf, "MarkComboBox")->runSelectionHandler();
     });
     Search([&] {
-        nf->ModelComboBox->selectIdOrFirst(Samara);
-        nf->ModelComboBox->runSelectionHandler();
+        Control(*nf, "ModelComboBox")->selectIdOrFirst(Samara);
+        Control(*nf, "ModelComboBox")->runSelectionHandler();
     });
-    form->ResultGrid->setCurrentIndex(form->ResultGrid->model()->index(2, 0));
-    DRAVOK_TRY_EQ(form->DetailPanel->CodeText(), QStringLiteral("DR-3"), 3000);
+    ResultGridOf(*form)->setCurrentIndex(ResultGridOf(*form)->model()->index(2, 0));
+    DRAVOK_TRY_EQ(DetailPanelOf(*form)->CodeText(), QStringLiteral("DR-3"), 3000);
 
     // Jump 1: an OEM number of the detail panel. Jump 2: the look-up's row of this group.
-    auto *oems = form->DetailPanel->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
+    auto *oems = DetailPanelOf(*form)->findChild<QListWidget *>(QStringLiteral("OEMListBox"));
     oems->setCurrentRow(0);
-    Search([&] { form->DetailPanel->OemListJump(); });
-    EXPECT_EQ(nf->OEMEdit->text(), QStringLiteral("2222-2"));
-    EXPECT_EQ(nf->MarkComboBox->currentId(), 0) << "the jump reset the lists";
-    form->onOemLookupShown = [](TOemLookupWindow &lookup) { lookup.chooseRow(0); };
-    Search([&] { form->FindOemActionExecute(QStringLiteral("1111-1")); });
-    EXPECT_EQ(nf->CodeEdit->text(), QStringLiteral("DR-2"));
+    Search([&] { DetailPanelOf(*form)->OemListJump(); });
+    EXPECT_EQ(Control<QLineEdit>(*nf, "OEMEdit")->text(), QStringLiteral("2222-2"));
+    EXPECT_EQ(Control(*nf, "MarkComboBox")->currentId(), 0) << "the jump reset the lists";
+    form->seams().onOemLookupShown = [](TOemLookupWindow &lookup) { lookup.chooseRow(0); };
+    Search([&] { form->resultTools().FindOemActionExecute(QStringLiteral("1111-1")); });
+    EXPECT_EQ(Control<QLineEdit>(*nf, "CodeEdit")->text(), QStringLiteral("DR-2"));
 
     Search([&] { Action("BackAction")->trigger(); });
-    EXPECT_EQ(nf->OEMEdit->text(), QStringLiteral("2222-2"));
-    EXPECT_TRUE(nf->CodeEdit->text().isEmpty());
+    EXPECT_EQ(Control<QLineEdit>(*nf, "OEMEdit")->text(), QStringLiteral("2222-2"));
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "CodeEdit")->text().isEmpty());
     Search([&] { QTest::keyClick(form.get(), Qt::Key_Left, Qt::AltModifier); });
-    EXPECT_EQ(nf->MarkComboBox->currentId(), Lada);
-    EXPECT_EQ(nf->ModelComboBox->currentId(), Samara);
-    EXPECT_TRUE(nf->OEMEdit->text().isEmpty());
+    EXPECT_EQ(Control(*nf, "MarkComboBox")->currentId(), Lada);
+    EXPECT_EQ(Control(*nf, "ModelComboBox")->currentId(), Samara);
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "OEMEdit")->text().isEmpty());
     EXPECT_EQ(CurrentCode(), QStringLiteral("DR-3")) << "the part that was current";
     EXPECT_FALSE(Action("BackAction")->isEnabled());
     EXPECT_TRUE(Action("ForwardAction")->isEnabled());
 
     // Forward retraces; a change by hand drops the rest of the way forward.
     Search([&] { Action("ForwardAction")->trigger(); });
-    EXPECT_EQ(nf->OEMEdit->text(), QStringLiteral("2222-2"));
-    emit nf->SortComboBox->activated(1);
-    EXPECT_FALSE(form->history().CanGoForward());
-    EXPECT_TRUE(form->history().CanGoBack());
+    EXPECT_EQ(Control<QLineEdit>(*nf, "OEMEdit")->text(), QStringLiteral("2222-2"));
+    emit Control(*nf, "SortComboBox")->activated(1);
+    EXPECT_FALSE(form->resultTools().history().CanGoForward());
+    EXPECT_TRUE(form->resultTools().history().CanGoBack());
 }
 
 TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
 {
-    form->ShowRemembered();
+    form->resultTools().ShowRemembered();
     EXPECT_TRUE(form->isMaximized()) << "the first start opens maximised";
     form->showNormal();
     form->setGeometry(60, 50, 900, 640);
-    form->ResultGrid->setColumnWidth(0, 150);
-    form->ResultGrid->setColumnWidth(2, 222);
+    ResultGridOf(*form)->setColumnWidth(0, 150);
+    ResultGridOf(*form)->setColumnWidth(2, 222);
     QTest::qWait(50);
     const int total
-        = form->DetailSplitter->sizes().value(0) + form->DetailSplitter->sizes().value(1);
-    form->DetailSplitter->setSizes({200, total - 200});
+        = form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->sizes().value(0)
+        + form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->sizes().value(1);
+    form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->setSizes({200, total - 200});
     const QRect geometry = form->geometry();
     form->close();
 
     Start();
-    form->ShowRemembered();
+    form->resultTools().ShowRemembered();
     EXPECT_FALSE(form->isMaximized());
     EXPECT_EQ(form->geometry(), geometry);
-    EXPECT_EQ(form->ResultGrid->columnWidth(0), 150);
-    EXPECT_EQ(form->ResultGrid->columnWidth(1), 100);
-    EXPECT_EQ(form->ResultGrid->columnWidth(2), 222);
-    EXPECT_EQ(form->DetailSplitter->sizes().value(0), 200);
+    EXPECT_EQ(ResultGridOf(*form)->columnWidth(0), 150);
+    EXPECT_EQ(ResultGridOf(*form)->columnWidth(1), 100);
+    EXPECT_EQ(ResultGridOf(*form)->columnWidth(2), 222);
+    EXPECT_EQ(form->findChild<QSplitter *>(QStringLiteral("DetailSplitter"))->sizes().value(0),
+              200);
 
     // View → Reset forgets them all.
     form->ResetViewLayout();
@@ -612,7 +626,7 @@ TEST_F(ResultTools, WindowColumnsAndListHeightSurviveARestart)
         EXPECT_EQ(ReadSettingText(key, Setting::Name(*def), QStringLiteral("gone")),
                   QStringLiteral("gone"))
             << def->name;
-    EXPECT_EQ(form->ResultGrid->columnWidth(0), 110);
+    EXPECT_EQ(ResultGridOf(*form)->columnWidth(0), 110);
     EXPECT_TRUE(form->isMaximized());
 }
 
@@ -620,7 +634,7 @@ TEST_F(ResultTools, FirstStartRestoredFromMaximisedFitsTheScreenWithItsFrame)
 {
     // Nothing kept yet: maximised; restored by the user, the window lies inside the free area
     // with room for its frame and title bar, not as large as the screen.
-    form->ShowRemembered();
+    form->resultTools().ShowRemembered();
     ASSERT_TRUE(form->isMaximized());
     const QRect free = form->screen()->availableGeometry();
     form->showNormal();
@@ -637,15 +651,15 @@ TEST_F(ResultTools, FixedColumnsFitTheirTitlesAndTheNavigationAreaItsPanels)
 {
     // Titles wider than the designed widths (a translation, a large font) are never cut, also
     // when no widths were kept from an earlier run.
-    QFont large = form->ResultGrid->horizontalHeader()->font();
+    QFont large = ResultGridOf(*form)->horizontalHeader()->font();
     large.setPointSize(large.pointSize() * 3);
-    form->ResultGrid->horizontalHeader()->setFont(large);
-    form->ShowRemembered();
+    ResultGridOf(*form)->horizontalHeader()->setFont(large);
+    form->resultTools().ShowRemembered();
     const QFontMetrics titles(large);
     for (int column = 0; column < TMainWindow::kFixedGridColumns; ++column) {
         const QString title
-            = form->ResultGrid->model()->headerData(column, Qt::Horizontal).toString();
-        EXPECT_GE(form->ResultGrid->columnWidth(column), titles.horizontalAdvance(title))
+            = ResultGridOf(*form)->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(ResultGridOf(*form)->columnWidth(column), titles.horizontalAdvance(title))
             << title.toStdString();
     }
 
@@ -654,9 +668,10 @@ TEST_F(ResultTools, FixedColumnsFitTheirTitlesAndTheNavigationAreaItsPanels)
     form->showNormal();
     form->resize(form->minimumSize());
     nf->toolPanels().constFirst()->setMinimumWidth(380); // wider than the area's least width
-    QScrollBar *bar = form->NavScrollBox->verticalScrollBar();
+    QScrollBar *bar
+        = form->findChild<QScrollArea *>(QStringLiteral("NavScrollBox"))->verticalScrollBar();
     DRAVOK_TRY_TRUE(bar->maximum() > 0, 3000);
-    QWidget *viewport = form->NavScrollBox->viewport();
+    QWidget *viewport = form->findChild<QScrollArea *>(QStringLiteral("NavScrollBox"))->viewport();
     DRAVOK_TRY_TRUE(
         [&] {
             for (TToolPanel *panel : nf->toolPanels()) {
@@ -675,30 +690,31 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QApplication::setActiveWindow(form.get());
-    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
 
-    nf->CodeEdit->setText(QStringLiteral("DR"));
-    nf->OEMEdit->setText(QStringLiteral("2222"));
-    form->ResultGrid->setFocus();
+    Control<QLineEdit>(*nf, "CodeEdit")->setText(QStringLiteral("DR"));
+    Control<QLineEdit>(*nf, "OEMEdit")->setText(QStringLiteral("2222"));
+    ResultGridOf(*form)->setFocus();
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(nf->CodeEdit->hasFocus());
-    EXPECT_EQ(nf->CodeEdit->selectedText(), QStringLiteral("DR"));
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "CodeEdit")->hasFocus());
+    EXPECT_EQ(Control<QLineEdit>(*nf, "CodeEdit")->selectedText(), QStringLiteral("DR"));
     QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(nf->OEMEdit->hasFocus());
-    EXPECT_EQ(nf->OEMEdit->selectedText(), QStringLiteral("2222"));
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "OEMEdit")->hasFocus());
+    EXPECT_EQ(Control<QLineEdit>(*nf, "OEMEdit")->selectedText(), QStringLiteral("2222"));
     // A filter panel the user closed opens again for the shortcut.
-    emit nf->FilterNavPaneToolPanel->closeClicked();
-    ASSERT_TRUE(nf->FilterNavPaneToolPanel->isHidden());
-    form->ResultGrid->setFocus();
+    emit Control<TToolPanel>(*nf, "FilterNavPaneToolPanel")->closeClicked();
+    ASSERT_TRUE(Control<TToolPanel>(*nf, "FilterNavPaneToolPanel")->isHidden());
+    ResultGridOf(*form)->setFocus();
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_FALSE(nf->FilterNavPaneToolPanel->isHidden());
-    EXPECT_TRUE(nf->CodeEdit->hasFocus());
+    EXPECT_FALSE(Control<TToolPanel>(*nf, "FilterNavPaneToolPanel")->isHidden());
+    EXPECT_TRUE(Control<QLineEdit>(*nf, "CodeEdit")->hasFocus());
 
     // The wheel over a list without focus scrolls the area and leaves the list as it is.
-    QScrollBar *bar = form->NavScrollBox->verticalScrollBar();
+    QScrollBar *bar
+        = form->findChild<QScrollArea *>(QStringLiteral("NavScrollBox"))->verticalScrollBar();
     DRAVOK_TRY_TRUE(bar->maximum() > 0, 5000); // once the panels are laid out
     bar->setValue(0);
-    TIdComboBox *sort = nf->SortComboBox;
+    TIdComboBox *sort = Control(*nf, "SortComboBox");
     const int index = sort->currentIndex();
     QWheelEvent wheel(QPointF(5, 5), sort->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -708,30 +724,31 @@ TEST_F(ResultTools, ShortcutsWheelAndToolTips)
     EXPECT_EQ(sort->focusPolicy(), Qt::StrongFocus) << "the wheel gives it no focus";
 
     // A truncated cell tells its full text; a cell that fits tells nothing.
-    QTableView *grid = form->ResultGrid;
+    QTableView *grid = ResultGridOf(*form);
     grid->setColumnWidth(2, 80);
     const auto tipAt = [&](int row, int column) {
         return TruncatedCellTip(grid, grid->model()->index(row, column));
     };
     Search([&] {
-        nf->CodeEdit->clear();
-        nf->OEMEdit->clear();
+        Control<QLineEdit>(*nf, "CodeEdit")->clear();
+        Control<QLineEdit>(*nf, "OEMEdit")->clear();
     });
     // The search of the typed filters may still have been the one counted above.
     DRAVOK_TRY_EQ(Codes().size(), 3, 5000);
     ASSERT_EQ(Codes().size(), 3);
     EXPECT_EQ(tipAt(2, 2),
-              form->ResultQuery.text(2, form->ResultQuery.fieldIndex(QStringLiteral("Name"))));
+              form->resultQuery().text(2, form->resultQuery().fieldIndex(QStringLiteral("Name"))));
     EXPECT_EQ(tipAt(0, 1), QString()) << "\"Dravok\" fits its column";
     // Controls with a hint show it as a tool tip too.
-    EXPECT_EQ(nf->FilterClearButton->toolTip(), QStringLiteral("Reset all filter fileds"));
+    EXPECT_EQ(Control<QPushButton>(*nf, "FilterClearButton")->toolTip(),
+              QStringLiteral("Reset all filter fileds"));
 }
 
 TEST_F(ResultTools, EnterOnTheSplashListThatShowsTheTypedItemIsOk)
 {
     bool confirmed = false;
-    form->onSplashShown = [&](TSplashForm &splash) {
-        TIdComboBox *vendors = splash.VendorComboBox();
+    form->seams().onSplashShown = [&](TSplashForm &splash) {
+        TIdComboBox *vendors = splash.findChild<TIdComboBox *>(QStringLiteral("VendorComboBox"));
         vendors->lineEdit()->setText(QStringLiteral("kronvel"));
         QTest::keyClick(vendors->lineEdit(), Qt::Key_Return); // selects the typed vendor
         EXPECT_EQ(vendors->currentId(), Kronvel);
@@ -741,5 +758,5 @@ TEST_F(ResultTools, EnterOnTheSplashListThatShowsTheTypedItemIsOk)
     };
     form->ShiftGroupActionExecute();
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(form->State.SelectedVendorID, Kronvel);
+    EXPECT_EQ(form->state().SelectedVendorID, Kronvel);
 }

@@ -4,6 +4,7 @@
 #include "accounts/Login.h"
 #include "app/DravokApplication.h"
 #include "app/MainWindow.h"
+#include "app/tests/MainWindowParts.h"
 #include "core/AppContext.h"
 #include "core/Prompt.h"
 #include "core/Translation.h"
@@ -18,10 +19,10 @@
 #include "splash/SplashPanel.h"
 #include "testsupport/PromptRecorder.h"
 #include "testsupport/TempSettings.h"
+#include "testsupport/Waits.h"
 #include "widgets/IdComboBox.h"
 #include "widgets/PictureLoader.h"
 #include "widgets/ToolPanel.h"
-#include "testsupport/Waits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -178,35 +179,35 @@ TEST(RussianInterface, EveryWindowAndQuestionSpeaksRussian)
     {
         TNavigationPanels nf; // outlives the main window, which gives its panels back at the end
         TMainWindow form;
-        form.splashTiming.sleep = [](int) {};
-        form.searchQuietPeriod = std::chrono::milliseconds(50);
+        form.seams().splashTiming.sleep = [](int) {};
+        form.seams().searchQuietPeriod = std::chrono::milliseconds(50);
         form.FormCreate();
         ASSERT_FALSE(AppContext().OfflineMode) << "the Russian interface with a server";
         AppContext().ProgramFolder = program.path() + QLatin1Char('/');
         AppContext().StartMode = TStartMode::NoUpdates; // no update check in this walk
-        form.onSplashShown = [&](TSplashForm &splash) {
-            ASSERT_FALSE(splash.LoginPanel()->isHidden());
+        form.seams().onSplashShown = [&](TSplashForm &splash) {
+            ASSERT_FALSE(
+                splash.findChild<TSplashPanel *>(QStringLiteral("LoginPanel"))->isHidden());
             walk.Window(&splash); // the login panel (and the update panel it may show)
-            splash.LoginComboBox()->setCurrentIndex(0); // "Guest"
-            splash.LoginOKButton()->click();
+            splash.findChild<TIdComboBox *>(QStringLiteral("LoginComboBox"))
+                ->setCurrentIndex(0); // "Guest"
+            splash.findChild<QPushButton *>(QStringLiteral("LoginOKButton"))->click();
             walk.Window(&splash); // the group panel
-            splash.VendorComboBox()->selectIdOrFirst(1);
-            splash.VendorComboBoxSelect();
-            splash.GroupComboBox()->selectIdOrFirst(1);
-            splash.GroupComboBoxSelect();
-            splash.OKButtonClick();
+            splash.ChooseVendor(1);
+            splash.ChooseGroup(1);
+            splash.Accept();
         };
         form.NavigationFormCreate(&nf);
         ASSERT_TRUE(form.mainWindowToBeShown());
         form.resize(1200, 900);
         form.show();
-        DRAVOK_TRY_TRUE(form.DetailPanel->Loaded(), 5000);
+        DRAVOK_TRY_TRUE(DetailPanelOf(form)->Loaded(), 5000);
         walk.Window(&form);
         walk.Actions(QStringLiteral("menu"), form.menuBar()->actions());
         for (QWidget *panel : nf.toolPanels())
             walk.Window(panel);
 
-        TAboutWindow about(form.windowTitle(), form.CatalogDB.libraryVersion(), &form);
+        TAboutWindow about(form.windowTitle(), form.catalog().libraryVersion(), &form);
         walk.Window(&about);
         TFeedbackDialog feedback(form.FeedbackSource(), &form);
         walk.Window(&feedback);
@@ -220,7 +221,7 @@ TEST(RussianInterface, EveryWindowAndQuestionSpeaksRussian)
             TPromptRecorder prompts;
             CreateServerConnector(TServerConfig {500, 500, 0, qint64(1) << 20, QString()});
             AppContext().OfflineMode = false;
-            LoginUser(QStringLiteral("mech"), form.UserDB);
+            LoginUser(QStringLiteral("mech"), form.userDatabase());
             ReleaseServerConnector();
             ASSERT_FALSE(prompts.shown().isEmpty());
             for (const auto &shown : prompts.shown())

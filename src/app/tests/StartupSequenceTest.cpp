@@ -1,6 +1,7 @@
 // TMainWindow start-up sequence tests: the splash choice, cancel, a missing catalogue, a change of
 // group, the car cascade and the panel layout.
 #include "app/MainWindow.h"
+#include "app/tests/MainWindowParts.h"
 #include "catalog/Database.h"
 #include "core/AppContext.h"
 #include "mkcatalog/CatalogBuilder.h"
@@ -15,9 +16,9 @@
 #include "update/WorkFolders.h"
 #include "widgets/IdComboBox.h"
 
-#include "widgets/ToolPanel.h"
 #include "details/PartDetailPanel.h"
 #include "testsupport/Waits.h"
+#include "widgets/ToolPanel.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -80,8 +81,8 @@ protected:
         AppContext().Reset();
         TSplashForm::ResetStartModeHandled();
         form = std::make_unique<TMainWindow>();
-        form->splashTiming.sleep = [](int) {};
-        form->searchQuietPeriod = std::chrono::milliseconds(100);
+        form->seams().splashTiming.sleep = [](int) {};
+        form->seams().searchQuietPeriod = std::chrono::milliseconds(100);
         form->FormCreate();
         // The program folder is the test's own (the executable's folder holds no catalogue).
         AppContext().ProgramFolder = program.path() + QLatin1Char('/');
@@ -96,11 +97,9 @@ protected:
     static std::function<void(TSplashForm &)> Choose(int vendor, int group)
     {
         return [vendor, group](TSplashForm &splash) {
-            splash.VendorComboBox()->selectIdOrFirst(vendor);
-            splash.VendorComboBoxSelect();
-            splash.GroupComboBox()->selectIdOrFirst(group);
-            splash.GroupComboBoxSelect();
-            splash.OKButtonClick();
+            splash.ChooseVendor(vendor);
+            splash.ChooseGroup(group);
+            splash.Accept();
         };
     }
 
@@ -115,25 +114,26 @@ protected:
 TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
 {
     MakeCatalogue(program.path());
-    form->onSplashShown = Choose(1, 11);
+    form->seams().onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
 
     EXPECT_FALSE(form->terminating());
     EXPECT_TRUE(form->mainWindowToBeShown());
     EXPECT_EQ(form->splash(), nullptr) << "the splash window is released after the choice";
-    EXPECT_EQ(AppContext().StartMode, TStartMode::NoUpdates) << "no update panel after the first splash window";
-    EXPECT_EQ(form->State.SelectedVendorID, 1);
-    EXPECT_EQ(form->State.SelectedVendorName, QStringLiteral("Dravok"));
-    EXPECT_EQ(form->State.SelectedGroupID, 11);
-    EXPECT_TRUE(form->State.TrueModelMode);
+    EXPECT_EQ(AppContext().StartMode, TStartMode::NoUpdates)
+        << "no update panel after the first splash window";
+    EXPECT_EQ(form->state().SelectedVendorID, 1);
+    EXPECT_EQ(form->state().SelectedVendorName, QStringLiteral("Dravok"));
+    EXPECT_EQ(form->state().SelectedGroupID, 11);
+    EXPECT_TRUE(form->state().TrueModelMode);
     // The first search runs at once, without the quiet period, and leaves SearchHold at 0.
     DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
-    DRAVOK_TRY_EQ(form->State.SearchHold.load(), 0, 5000);
+    DRAVOK_TRY_EQ(form->state().SearchHold.load(), 0, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), 1)
         << "the refills of the start-up ask for no search of their own";
-    EXPECT_TRUE(form->ResultQuery.active());
-    EXPECT_EQ(form->ResultQuery.recordCount(), 0)
+    EXPECT_TRUE(form->resultQuery().active());
+    EXPECT_EQ(form->resultQuery().recordCount(), 0)
         << "this small catalogue has no part of group 11";
 
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
@@ -141,24 +141,28 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
     EXPECT_EQ(ReadSettingInt(key, Setting::SelectedGroup), 11);
 
     // Car-table mode: marks of car makers only, categories, seven sort choices.
-    ASSERT_EQ(nf.MarkComboBox->count(), 3);
-    EXPECT_EQ(nf.MarkComboBox->itemText(0), QStringLiteral("All"));
-    EXPECT_EQ(nf.MarkComboBox->itemText(1), QStringLiteral("TOYOTA"));
-    EXPECT_TRUE(nf.MarkComboBox->isEnabled());
-    ASSERT_EQ(nf.SubGroupComboBox->count(), 3);
-    EXPECT_EQ(nf.SubGroupComboBox->itemText(1), QStringLiteral("Oil filter")) << "English columns";
-    EXPECT_EQ(nf.SortComboBox->count(), 7);
-    EXPECT_EQ(nf.SortComboBox->currentId(), 1);
-    EXPECT_EQ(nf.SortToolPanel->parentWidget()->parentWidget(), form->NavScrollBox->viewport())
+    ASSERT_EQ(Control(nf, "MarkComboBox")->count(), 3);
+    EXPECT_EQ(Control(nf, "MarkComboBox")->itemText(0), QStringLiteral("All"));
+    EXPECT_EQ(Control(nf, "MarkComboBox")->itemText(1), QStringLiteral("TOYOTA"));
+    EXPECT_TRUE(Control(nf, "MarkComboBox")->isEnabled());
+    ASSERT_EQ(Control(nf, "SubGroupComboBox")->count(), 3);
+    EXPECT_EQ(Control(nf, "SubGroupComboBox")->itemText(1), QStringLiteral("Oil filter"))
+        << "English columns";
+    EXPECT_EQ(Control(nf, "SortComboBox")->count(), 7);
+    EXPECT_EQ(Control(nf, "SortComboBox")->currentId(), 1);
+    EXPECT_EQ(Control<TToolPanel>(nf, "SortToolPanel")->parentWidget()->parentWidget(),
+              form->findChild<QScrollArea *>(QStringLiteral("NavScrollBox"))->viewport())
         << "the tool panels live in the main window's navigation area";
 
     // The feedback command is never offered: hidden, disabled, in no menu, and so is its button.
-    ASSERT_NE(form->DetErrorAction, nullptr);
-    EXPECT_FALSE(form->DetErrorAction->isVisible());
-    EXPECT_FALSE(form->DetErrorAction->isEnabled());
+    ASSERT_NE(form->findChild<QAction *>(QStringLiteral("DetErrorAction")), nullptr);
+    EXPECT_FALSE(form->findChild<QAction *>(QStringLiteral("DetErrorAction"))->isVisible());
+    EXPECT_FALSE(form->findChild<QAction *>(QStringLiteral("DetErrorAction"))->isEnabled());
     for (QMenu *menu : form->menuBar()->findChildren<QMenu *>())
-        EXPECT_FALSE(menu->actions().contains(form->DetErrorAction)) << menu->title().toStdString();
-    auto *button = form->DetailPanel->findChild<QWidget *>(QStringLiteral("FeedBackButton"));
+        EXPECT_FALSE(
+            menu->actions().contains(form->findChild<QAction *>(QStringLiteral("DetErrorAction"))))
+            << menu->title().toStdString();
+    auto *button = DetailPanelOf(*form)->findChild<QWidget *>(QStringLiteral("FeedBackButton"));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isHidden());
 }
@@ -166,11 +170,11 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
 TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
 {
     MakeCatalogue(program.path());
-    form->onSplashShown = Choose(1, 12);
+    form->seams().onSplashShown = Choose(1, 12);
     form->NavigationFormCreate(&nf);
     DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
-    DRAVOK_TRY_TRUE(form->ResultQuery.active(), 5000);
-    EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
+    DRAVOK_TRY_TRUE(form->resultQuery().active(), 5000);
+    EXPECT_TRUE(StatusBarOf(*form)->currentMessage().isEmpty());
 
     // The catalogue changes under the open program, as a damaged file would fail.
     const auto edit = [&](const char *sql) {
@@ -181,30 +185,30 @@ TEST_F(StartupSequence, FailingSearchSaysSoInTheStatusBarUntilOneRunsAgain)
         writer.execSQL(QLatin1String(sql));
     };
     edit("ALTER TABLE OEMRelated RENAME TO Gone;");
-    nf.CodeEdit->setText(QStringLiteral("D-"));
+    Control<QLineEdit>(nf, "CodeEdit")->setText(QStringLiteral("D-"));
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
-    DRAVOK_TRY_EQ(form->StatusBar->currentMessage(),
-                              QStringLiteral("The search failed: no such table: OEMRelated"), 5000);
-    EXPECT_FALSE(form->ResultQuery.active());
+    DRAVOK_TRY_EQ(StatusBarOf(*form)->currentMessage(),
+                  QStringLiteral("The search failed: no such table: OEMRelated"), 5000);
+    EXPECT_FALSE(form->resultQuery().active());
 
     edit("ALTER TABLE Gone RENAME TO OEMRelated;");
-    nf.CodeEdit->setText(QStringLiteral("D-2"));
+    Control<QLineEdit>(nf, "CodeEdit")->setText(QStringLiteral("D-2"));
     DRAVOK_TRY_EQ(form->searchesRun(), 3, 5000);
-    DRAVOK_TRY_TRUE(form->ResultQuery.active(), 5000);
-    EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
-    EXPECT_EQ(form->ResultQuery.recordCount(), 1);
+    DRAVOK_TRY_TRUE(form->resultQuery().active(), 5000);
+    EXPECT_TRUE(StatusBarOf(*form)->currentMessage().isEmpty());
+    EXPECT_EQ(form->resultQuery().recordCount(), 1);
 }
 
 TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
 {
     MakeCatalogue(program.path());
-    form->onSplashShown = [](TSplashForm &splash) { splash.CancelButtonClick(); };
+    form->seams().onSplashShown = [](TSplashForm &splash) { splash.Cancel(); };
     form->NavigationFormCreate(&nf);
     EXPECT_TRUE(form->terminating());
     EXPECT_FALSE(form->mainWindowToBeShown());
     QTest::qWait(200);
     EXPECT_EQ(form->searchesRun(), 0);
-    EXPECT_EQ(form->State.SearchHold.load(), -1)
+    EXPECT_EQ(form->state().SearchHold.load(), -1)
         << "the guarded section ends with -1 however it ends";
     EXPECT_TRUE(form->resourcesReleased());
 }
@@ -212,7 +216,7 @@ TEST_F(StartupSequence, CancelEndsWithoutMainWindowAndWithoutSearch)
 TEST_F(StartupSequence, WindowStaysLiveDuringTheFirstSearchAndClosesWithoutWaitingForIt)
 {
     MakeCatalogue(program.path(), true);
-    form->onSplashShown = Choose(1, 12);
+    form->seams().onSplashShown = Choose(1, 12);
     form->NavigationFormCreate(&nf);
     ASSERT_TRUE(form->mainWindowToBeShown());
     form->show();
@@ -224,14 +228,14 @@ TEST_F(StartupSequence, WindowStaysLiveDuringTheFirstSearchAndClosesWithoutWaiti
     EXPECT_TRUE(form->resourcesReleased());
     EXPECT_EQ(form->searchScheduler(), nullptr);
     EXPECT_EQ(form->searchesRun(), 0) << "the interrupted rows are never shown";
-    EXPECT_FALSE(form->ResultQuery.active());
+    EXPECT_FALSE(form->resultQuery().active());
 }
 
 TEST_F(StartupSequence, MissingCatalogueIsReportedAndEndsTheProgram)
 {
     TPromptRecorder prompts;
     int shown = 0;
-    form->onSplashShown = [&](TSplashForm &) { ++shown; };
+    form->seams().onSplashShown = [&](TSplashForm &) { ++shown; };
     form->NavigationFormCreate(&nf);
     EXPECT_TRUE(form->terminating());
     EXPECT_FALSE(form->mainWindowToBeShown());
@@ -245,38 +249,42 @@ TEST_F(StartupSequence, MissingCatalogueIsReportedAndEndsTheProgram)
 TEST_F(StartupSequence, ChangeOfGroupRefillsTheListsAndSearchesOnce)
 {
     MakeCatalogue(program.path());
-    form->onSplashShown = Choose(1, 11);
+    form->seams().onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
     DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
 
     bool loginPanelShown = true;
     bool updatePanelShown = true;
-    form->onSplashShown = [&](TSplashForm &splash) {
-        loginPanelShown = !splash.LoginPanel()->isHidden();
-        updatePanelShown = !splash.UpdatePanel()->isHidden();
-        EXPECT_EQ(splash.VendorComboBox()->currentId(), 1) << "the last choice is offered";
-        EXPECT_EQ(splash.GroupComboBox()->currentId(), 11);
+    form->seams().onSplashShown = [&](TSplashForm &splash) {
+        loginPanelShown
+            = !splash.findChild<TSplashPanel *>(QStringLiteral("LoginPanel"))->isHidden();
+        updatePanelShown
+            = !splash.findChild<TSplashPanel *>(QStringLiteral("UpdatePanel"))->isHidden();
+        EXPECT_EQ(splash.findChild<TIdComboBox *>(QStringLiteral("VendorComboBox"))->currentId(), 1)
+            << "the last choice is offered";
+        EXPECT_EQ(splash.findChild<TIdComboBox *>(QStringLiteral("GroupComboBox"))->currentId(),
+                  11);
         Choose(1, 12)(splash);
     };
     form->ShiftGroupActionExecute();
     EXPECT_FALSE(loginPanelShown);
     EXPECT_FALSE(updatePanelShown);
-    EXPECT_FALSE(form->State.ChangingGroup) << "the splash window's end closes the change";
+    EXPECT_FALSE(form->state().ChangingGroup) << "the splash window's end closes the change";
     // The nested list refills ask too, but SearchHold holds them back: one search runs.
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
     QTest::qWait(300); // three quiet periods: no second search follows
     EXPECT_EQ(form->searchesRun(), 2);
-    ASSERT_TRUE(form->ResultQuery.active());
-    ASSERT_EQ(form->ResultQuery.recordCount(), 1) << "the filter tied to the text link";
-    EXPECT_EQ(form->ResultQuery.fieldText(QStringLiteral("Code")), QStringLiteral("D-2215"));
-    EXPECT_FALSE(form->State.TrueModelMode);
-    EXPECT_TRUE(form->CatalogDB.isOpen());
+    ASSERT_TRUE(form->resultQuery().active());
+    ASSERT_EQ(form->resultQuery().recordCount(), 1) << "the filter tied to the text link";
+    EXPECT_EQ(form->resultQuery().fieldText(QStringLiteral("Code")), QStringLiteral("D-2215"));
+    EXPECT_FALSE(form->state().TrueModelMode);
+    EXPECT_TRUE(form->catalog().isOpen());
     // Text-link mode: the vendor's text links and the category list of that panel.
-    ASSERT_EQ(nf.FakeModelComboBox->count(), 1);
-    EXPECT_EQ(nf.FakeModelComboBox->currentIndex(), -1);
-    EXPECT_EQ(nf.FakeSubGroupComboBox->count(), 3);
-    EXPECT_EQ(nf.MarkComboBox->count(), 1) << "the mark list was reset with its query";
-    EXPECT_EQ(nf.SortComboBox->count(), 3);
+    ASSERT_EQ(Control(nf, "FakeModelComboBox")->count(), 1);
+    EXPECT_EQ(Control(nf, "FakeModelComboBox")->currentIndex(), -1);
+    EXPECT_EQ(Control(nf, "FakeSubGroupComboBox")->count(), 3);
+    EXPECT_EQ(Control(nf, "MarkComboBox")->count(), 1) << "the mark list was reset with its query";
+    EXPECT_EQ(Control(nf, "SortComboBox")->count(), 3);
 }
 
 TEST_F(StartupSequence, SavedChoiceThatNoLongerExistsFallsBackToTheFirstItems)
@@ -285,11 +293,13 @@ TEST_F(StartupSequence, SavedChoiceThatNoLongerExistsFallsBackToTheFirstItems)
     WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::SelectedVendor, 42);
     WriteSettingInt(AppContext().UserSettingsKey.get(), Setting::SelectedGroup, 99);
     bool okEnabled = true;
-    form->onSplashShown = [&](TSplashForm &splash) {
-        EXPECT_EQ(splash.VendorComboBox()->currentIndex(), 0);
-        EXPECT_EQ(splash.GroupComboBox()->currentText(), QStringLiteral("Select..."));
-        okEnabled = splash.OKButton()->isEnabled();
-        splash.CancelButtonClick();
+    form->seams().onSplashShown = [&](TSplashForm &splash) {
+        EXPECT_EQ(splash.findChild<TIdComboBox *>(QStringLiteral("VendorComboBox"))->currentIndex(),
+                  0);
+        EXPECT_EQ(splash.findChild<TIdComboBox *>(QStringLiteral("GroupComboBox"))->currentText(),
+                  QStringLiteral("Select..."));
+        okEnabled = splash.findChild<QPushButton *>(QStringLiteral("OKButton"))->isEnabled();
+        splash.Cancel();
     };
     form->NavigationFormCreate(&nf);
     EXPECT_FALSE(okEnabled);
@@ -341,61 +351,61 @@ void MakeCarCatalogue(const QString &folder)
 TEST_F(StartupSequence, CarCascadeFillsTheListsBelowEachChoice)
 {
     MakeCarCatalogue(program.path());
-    form->onSplashShown = Choose(1, 11);
+    form->seams().onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
     DRAVOK_TRY_EQ(form->searchesRun(), 1, 5000);
-    ASSERT_EQ(form->ResultQuery.recordCount(), 3);
+    ASSERT_EQ(form->resultQuery().recordCount(), 3);
     QTest::qWait(500); // the detail panel's delay
     EXPECT_TRUE(form->updatesEnabled()) << "the layout always lets the window paint again";
-    EXPECT_TRUE(form->DetailPanel->isVisibleTo(form.get())) << "the first part is shown";
+    EXPECT_TRUE(DetailPanelOf(*form)->isVisibleTo(form.get())) << "the first part is shown";
 
     // A mark whose bodies belong to the whole mark: the box is checked, the bodies listed.
-    nf.MarkComboBox->selectIdOrFirst(1);
-    nf.MarkComboBox->runSelectionHandler();
-    EXPECT_TRUE(nf.BodyAllCheckBox->isChecked());
-    EXPECT_EQ(nf.BodyComboBox->count(), 3);
-    EXPECT_EQ(nf.ModelComboBox->count(), 2);
-    EXPECT_FALSE(nf.DateComboBox->isEnabled());
+    Control(nf, "MarkComboBox")->selectIdOrFirst(1);
+    Control(nf, "MarkComboBox")->runSelectionHandler();
+    EXPECT_TRUE(Control<QCheckBox>(nf, "BodyAllCheckBox")->isChecked());
+    EXPECT_EQ(Control(nf, "BodyComboBox")->count(), 3);
+    EXPECT_EQ(Control(nf, "ModelComboBox")->count(), 2);
+    EXPECT_FALSE(Control(nf, "DateComboBox")->isEnabled());
     DRAVOK_TRY_EQ(form->searchesRun(), 2, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), 2) << "one choice, one search";
-    EXPECT_EQ(form->ResultQuery.recordCount(), 1);
+    EXPECT_EQ(form->resultQuery().recordCount(), 1);
 
     // A mark with bodies per model: none until a model is chosen; then its periods.
-    nf.MarkComboBox->selectIdOrFirst(2);
-    nf.MarkComboBox->runSelectionHandler();
-    EXPECT_FALSE(nf.BodyAllCheckBox->isChecked());
-    EXPECT_EQ(nf.BodyComboBox->count(), 1);
-    EXPECT_FALSE(nf.BodyComboBox->isEnabled());
-    nf.ModelComboBox->selectIdOrFirst(20);
-    nf.ModelComboBox->runSelectionHandler();
-    EXPECT_EQ(nf.BodyComboBox->count(), 2) << "the model's bodies only";
-    ASSERT_EQ(nf.DateComboBox->count(), 3);
-    EXPECT_EQ(nf.DateComboBox->itemText(1), QStringLiteral("95-03"));
-    EXPECT_EQ(nf.DateComboBox->itemText(2), QStringLiteral("10-"));
-    EXPECT_FALSE(nf.EngineComboBox->isEnabled()) << "engines wait for a release period";
+    Control(nf, "MarkComboBox")->selectIdOrFirst(2);
+    Control(nf, "MarkComboBox")->runSelectionHandler();
+    EXPECT_FALSE(Control<QCheckBox>(nf, "BodyAllCheckBox")->isChecked());
+    EXPECT_EQ(Control(nf, "BodyComboBox")->count(), 1);
+    EXPECT_FALSE(Control(nf, "BodyComboBox")->isEnabled());
+    Control(nf, "ModelComboBox")->selectIdOrFirst(20);
+    Control(nf, "ModelComboBox")->runSelectionHandler();
+    EXPECT_EQ(Control(nf, "BodyComboBox")->count(), 2) << "the model's bodies only";
+    ASSERT_EQ(Control(nf, "DateComboBox")->count(), 3);
+    EXPECT_EQ(Control(nf, "DateComboBox")->itemText(1), QStringLiteral("95-03"));
+    EXPECT_EQ(Control(nf, "DateComboBox")->itemText(2), QStringLiteral("10-"));
+    EXPECT_FALSE(Control(nf, "EngineComboBox")->isEnabled()) << "engines wait for a release period";
 
     // A release period offers the engines and transmissions.
     const int searches = form->searchesRun();
-    nf.DateComboBox->setCurrentIndex(1);
-    EXPECT_TRUE(nf.EngineComboBox->isEnabled());
-    EXPECT_EQ(nf.EngineComboBox->count(), 2);
-    EXPECT_EQ(nf.TransComboBox->count(), 2);
+    Control(nf, "DateComboBox")->setCurrentIndex(1);
+    EXPECT_TRUE(Control(nf, "EngineComboBox")->isEnabled());
+    EXPECT_EQ(Control(nf, "EngineComboBox")->count(), 2);
+    EXPECT_EQ(Control(nf, "TransComboBox")->count(), 2);
     DRAVOK_TRY_EQ(form->searchesRun(), searches + 1, 5000);
-    ASSERT_EQ(form->ResultQuery.recordCount(), 1);
-    EXPECT_EQ(form->ResultQuery.fieldText(QStringLiteral("Code")), QStringLiteral("DR01-1"));
+    ASSERT_EQ(form->resultQuery().recordCount(), 1);
+    EXPECT_EQ(form->resultQuery().fieldText(QStringLiteral("Code")), QStringLiteral("DR01-1"));
 
     // Reset: everything back to "All" and one search for all parts.
-    nf.CodeEdit->setText(QStringLiteral("DR01"));
+    Control<QLineEdit>(nf, "CodeEdit")->setText(QStringLiteral("DR01"));
     const int before = form->searchesRun();
     form->ResetNavigation();
-    EXPECT_EQ(nf.MarkComboBox->currentId(), 0);
-    EXPECT_FALSE(nf.ModelComboBox->isEnabled());
-    EXPECT_TRUE(nf.CodeEdit->text().isEmpty());
+    EXPECT_EQ(Control(nf, "MarkComboBox")->currentId(), 0);
+    EXPECT_FALSE(Control(nf, "ModelComboBox")->isEnabled());
+    EXPECT_TRUE(Control<QLineEdit>(nf, "CodeEdit")->text().isEmpty());
     DRAVOK_TRY_EQ(form->searchesRun(), before + 1, 5000);
     QTest::qWait(300);
     EXPECT_EQ(form->searchesRun(), before + 1);
-    EXPECT_EQ(form->ResultQuery.recordCount(), 3);
+    EXPECT_EQ(form->resultQuery().recordCount(), 3);
 }
 
 TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
@@ -403,33 +413,38 @@ TEST_F(StartupSequence, PanelLayoutFollowsTheSettingsAndTheViewMenu)
     MakeCarCatalogue(program.path());
     TSettingsKey *key = AppContext().UserSettingsKey.get();
     WriteSettingInt(key, Setting::NavPanelWidth, 100);
-    form->onSplashShown = Choose(1, 11);
+    form->seams().onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
     form->resize(1000, 700);
     form->show();
-    DRAVOK_TRY_EQ(form->State.LayoutMode, 1, 5000);
-    EXPECT_TRUE(nf.SortToolPanel->isVisible());
-    EXPECT_TRUE(nf.CarNavPaneToolPanel->isVisible());
-    EXPECT_FALSE(nf.CarNavFakeToolPanel->isVisible()) << "the other mode's car panel is not stacked";
-    EXPECT_TRUE(nf.FilterNavPaneToolPanel->isVisible());
-    EXPECT_FALSE(nf.OptJointNavToolPanel->isVisible()) << "no property kind in force";
-    EXPECT_EQ(form->NavPanel->width(), 250) << "a stored width below the minimum gives the minimum";
+    DRAVOK_TRY_EQ(form->state().LayoutMode, 1, 5000);
+    EXPECT_TRUE(Control<TToolPanel>(nf, "SortToolPanel")->isVisible());
+    EXPECT_TRUE(Control<TToolPanel>(nf, "CarNavPaneToolPanel")->isVisible());
+    EXPECT_FALSE(Control<TToolPanel>(nf, "CarNavFakeToolPanel")->isVisible())
+        << "the other mode's car panel is not stacked";
+    EXPECT_TRUE(Control<TToolPanel>(nf, "FilterNavPaneToolPanel")->isVisible());
+    EXPECT_FALSE(Control<TToolPanel>(nf, "OptJointNavToolPanel")->isVisible())
+        << "no property kind in force";
+    EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("NavPanel"))->width(), 250)
+        << "a stored width below the minimum gives the minimum";
 
     // The close button hides the panel and remembers it; the View command shows it again.
-    emit nf.FilterNavPaneToolPanel->closeClicked();
-    EXPECT_FALSE(nf.FilterNavPaneToolPanel->isVisible());
+    emit Control<TToolPanel>(nf, "FilterNavPaneToolPanel")->closeClicked();
+    EXPECT_FALSE(Control<TToolPanel>(nf, "FilterNavPaneToolPanel")->isVisible());
     EXPECT_EQ(ReadSettingInt(key, QStringLiteral("FilterNavPaneToolPanel.Visible"), -1), 0);
-    form->TogglePanel(nf.FilterNavPaneToolPanel);
-    EXPECT_TRUE(nf.FilterNavPaneToolPanel->isVisible());
+    form->TogglePanel(Control<TToolPanel>(nf, "FilterNavPaneToolPanel"));
+    EXPECT_TRUE(Control<TToolPanel>(nf, "FilterNavPaneToolPanel")->isVisible());
     EXPECT_EQ(ReadSettingInt(key, QStringLiteral("FilterNavPaneToolPanel.Visible"), -1), 1);
 
     // Every stacked panel hidden: the navigation area goes too; Reset brings all back.
-    for (TToolPanel *panel : {nf.SortToolPanel, nf.CarNavPaneToolPanel, nf.FilterNavPaneToolPanel})
+    for (TToolPanel *panel :
+         {Control<TToolPanel>(nf, "SortToolPanel"), Control<TToolPanel>(nf, "CarNavPaneToolPanel"),
+          Control<TToolPanel>(nf, "FilterNavPaneToolPanel")})
         form->TogglePanel(panel);
-    EXPECT_FALSE(form->NavPanel->isVisible());
+    EXPECT_FALSE(form->findChild<QWidget *>(QStringLiteral("NavPanel"))->isVisible());
     form->ResetViewLayout();
-    EXPECT_TRUE(form->NavPanel->isVisible());
-    EXPECT_TRUE(nf.SortToolPanel->isVisible());
+    EXPECT_TRUE(form->findChild<QWidget *>(QStringLiteral("NavPanel"))->isVisible());
+    EXPECT_TRUE(Control<TToolPanel>(nf, "SortToolPanel")->isVisible());
     EXPECT_EQ(ReadSettingInt(key, QStringLiteral("SortToolPanel.Visible"), -1), -1) << "deleted";
     EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::NavPanelWidth), -1), -1);
     EXPECT_TRUE(form->updatesEnabled());
@@ -459,7 +474,7 @@ TEST_F(StartupSequence, WorkFolderOfAnExecutableUpdateGoesAlsoWithoutADataUpdate
     AppContext().StartMode = TStartMode::AfterCopy;
     AppContext().UpdateWorkFolder = folder;
 
-    form->onSplashShown = Choose(1, 11);
+    form->seams().onSplashShown = Choose(1, 11);
     form->NavigationFormCreate(&nf);
     EXPECT_TRUE(form->mainWindowToBeShown());
     EXPECT_FALSE(QFileInfo::exists(folder));

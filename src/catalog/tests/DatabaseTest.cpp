@@ -1,10 +1,10 @@
 // TDatabase, OpenDatabaseFile, OpenCatalog: result codes, library choice, read guard,
 // messages.
 #include "catalog/Database.h"
+#include "catalog/Query.h"
+#include "lookup/LookupCatalog.h"
 #include "mkcatalog/CatalogBuilder.h"
 #include "testsupport/PromptRecorder.h"
-#include "catalog/Query.h"
-#include "catalog/SqliteLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,7 +150,7 @@ TEST(OpenDatabaseFile, LibraryFromTheProgramFolder)
         GTEST_SKIP() << "no system libsqlite3.so.0 to copy";
     ASSERT_TRUE(QFile::copy(system, program.file("libsqlite3.so")));
     EXPECT_EQ(OpenDatabaseFile(data.path(), kCatalogFileName, &db, {}, program.path()), kDbOpened);
-    EXPECT_EQ(db.api().loadedFrom(), program.file("libsqlite3.so"));
+    EXPECT_EQ(QString::fromStdString(db.api().loadedFromPath()), program.file("libsqlite3.so"));
     EXPECT_FALSE(db.libraryVersion().isEmpty());
 }
 
@@ -231,7 +231,7 @@ TEST(Query, ErrorMessagesCutLongStatements)
         EXPECT_LT(e.message().size(), 5000);
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("more characters)")));
     }
-    EXPECT_EQ(StatementForMessage(QStringLiteral("SELECT 1;")), QStringLiteral("SELECT 1;"));
+    EXPECT_EQ(StatementForMessageQt(QStringLiteral("SELECT 1;")), QStringLiteral("SELECT 1;"));
 }
 
 TEST(CatalogDB, ReadGuardHoldsTheFileOnlyWhileOpening)

@@ -1,8 +1,8 @@
 // TQuery and TQueryModel: handlers, navigation, bound text, errors, calculated fields, model.
 #include "catalog/Query.h"
-#include "core/TextUtil.h"
 #include "catalog/Database.h"
 #include "catalog/QueryModel.h"
+#include "core/TextUtil.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-// NormalizeOem and TOemHasher: normalised words, known search hashes, refused words.
+// NormalizeOem and lookup::TOemHasher: normalised words, known search hashes, refused words.
 #include "core/OemHasher.h"
 
 #include "lookup/LookupCrypto.h"
@@ -33,11 +33,11 @@ TEST(NormalizeOem, Examples)
     };
     for (const Case &c : cases) {
         const QString typed = QString::fromUtf8(c.typed);
-        EXPECT_EQ(NormalizeOem(typed), QString::fromUtf8(c.normalized)) << c.typed;
+        EXPECT_EQ(NormalizeOemQt(typed), QString::fromUtf8(c.normalized)) << c.typed;
     }
 }
 
-TEST(TOemHasher, SearchHashes)
+TEST(OemHasher, SearchHashes)
 {
     // "ABC" is the published example; the others were computed with Python's hashlib and zlib
     // from the same recipe (bytes of the word in Windows-1251 for the Cyrillic letters).
@@ -52,16 +52,17 @@ TEST(TOemHasher, SearchHashes)
         {"0C12БЯ", "1220094185"},
         {"7", "1712019350"}, // one character fills every odd position
     };
-    TOemHasher hasher;
+    lookup::TOemHasher hasher;
     for (int pass = 0; pass < 2; ++pass) { // no state carries from one hash to the next
         for (const Case &c : cases)
-            EXPECT_EQ(HashOemText(hasher, QString::fromUtf8(c.word)).toStdString(), c.hash)
+            EXPECT_EQ(HashOemTextQt(hasher, QString::fromUtf8(c.word)).toStdString(), c.hash)
                 << c.word;
     }
     // Both sources of the digests, libcrypto's plain routines (which Debian's library has, so
     // the fast road is really taken here) and its provider, give the same hashes.
     ASSERT_NE(lookup::Crypto().sha1.init, nullptr);
-    for (const auto route : {lookup::TOemHasher::TRoute::Fastest, lookup::TOemHasher::TRoute::Provider}) {
+    for (const auto route :
+         {lookup::TOemHasher::TRoute::Fastest, lookup::TOemHasher::TRoute::Provider}) {
         lookup::TOemHasher byRoute(route);
         for (const Case &c : cases)
             EXPECT_EQ(lookup::HashOemText(byRoute, c.word), c.hash) << c.word << int(route);
@@ -80,14 +81,14 @@ TEST(TOemHasher, SearchHashes)
     EXPECT_EQ(linkedHash, "-1029588107");
     EXPECT_EQ(finals, 1002);
     EXPECT_EQ(lookup::LinkedSha1(), nullptr);
-    EXPECT_EQ(hasher.HashOem(QStringLiteral("ABC")), -1029588107);
-    EXPECT_EQ(HashOemText(NormalizeOem(QStringLiteral("abc"))), QStringLiteral("-1029588107"));
+    EXPECT_EQ(HashOemQt(hasher, QStringLiteral("ABC")), -1029588107);
+    EXPECT_EQ(HashOemTextQt(NormalizeOemQt(QStringLiteral("abc"))), QStringLiteral("-1029588107"));
 }
 
-TEST(TOemHasher, RefusesWordsItCannotHash)
+TEST(OemHasher, RefusesWordsItCannotHash)
 {
-    TOemHasher hasher;
+    lookup::TOemHasher hasher;
     for (const char *word : {"", "abc", "A-B", "AÄ"})
-        EXPECT_THROW(hasher.HashOem(QString::fromUtf8(word)), EHashException) << word;
-    EXPECT_EQ(HashOemText(hasher, QStringLiteral("ABC")), QStringLiteral("-1029588107"));
+        EXPECT_THROW(HashOemQt(hasher, QString::fromUtf8(word)), EHashException) << word;
+    EXPECT_EQ(HashOemTextQt(hasher, QStringLiteral("ABC")), QStringLiteral("-1029588107"));
 }

@@ -1,5 +1,6 @@
 // TMoTranslator and the translation layer: environment order, the Russian catalogue, bad data.
 #include "core/Translation.h"
+#include "lookup/LookupVersion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,19 +40,19 @@ TEST(Translation, EnvironmentOrderFollowsGettext)
 {
     {
         EnvGuard env({{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "ru_RU.UTF-8"}});
-        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("ru_RU"));
+        EXPECT_EQ(lookup::LanguageFromEnvironment(), "ru_RU");
     }
     {
         EnvGuard env({{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "en_GB"}, {"LANGUAGE", "ru:en"}});
-        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("ru"));
+        EXPECT_EQ(lookup::LanguageFromEnvironment(), "ru");
     }
     {
         EnvGuard env({{"LANG", "sr_RS@latin"}});
-        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("sr_RS"));
+        EXPECT_EQ(lookup::LanguageFromEnvironment(), "sr_RS");
     }
     {
         EnvGuard env({});
-        EXPECT_EQ(LanguageFromEnvironment(), QStringLiteral("C"));
+        EXPECT_EQ(lookup::LanguageFromEnvironment(), "C");
     }
 }
 
@@ -67,8 +68,10 @@ TEST(Translation, RussianCatalogueTranslatesAndFallsBack)
     // Qt's own texts reach the same catalogue through the installed translator.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "All"), QStringLiteral("Все"));
     // Texts only Qt's translations hold (a line edit's menu) come from there, after ours.
-    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Select All"), QStringLiteral("Выделить всё"));
-    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("&Имя файла:"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Select All"),
+              QStringLiteral("Выделить всё"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"),
+              QStringLiteral("&Имя файла:"));
 
     UseLanguage(QStringLiteral("en"));
     EXPECT_EQ(_("Guest"), QStringLiteral("Guest"));

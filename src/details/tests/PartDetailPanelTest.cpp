@@ -1,14 +1,14 @@
-// TPartDetailPanel tests, with PictureFileName and TPictureViewer: delayed loads, OEM list, pictures,
-// car grid and text-link jumps, hints, sizes, load failures and Russian columns.
+// TPartDetailPanel tests, with PictureFileName and TPictureViewer: delayed loads, OEM list,
+// pictures, car grid and text-link jumps, hints, sizes, load failures and Russian columns.
 #include "details/PartDetailPanel.h"
-#include "core/TextUtil.h"
-#include "core/AppContext.h"
-#include "mkcatalog/CatalogBuilder.h"
 #include "catalog/Database.h"
-#include "details/DetailPictures.h"
-#include "widgets/ImageBox.h"
-#include "details/PictureViewer.h"
 #include "catalog/Query.h"
+#include "core/AppContext.h"
+#include "core/TextUtil.h"
+#include "details/DetailPictures.h"
+#include "details/PictureViewer.h"
+#include "mkcatalog/CatalogBuilder.h"
+#include "widgets/ImageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +83,8 @@ protected:
         db.readOnly = true;
         db.mustExist = true;
         db.open();
-        frame = std::make_unique<TPartDetailPanel>(db, Host(), TDetailTiming {delayMs});
+        frame = std::make_unique<TPartDetailPanel>(db, Host(),
+                                                   TDetailPanelSeam {delayMs, openViewer});
         frame->resize(900, 700);
         frame->show();
         frame->SetCompatibilityMode(trueModelMode, vendor);
@@ -120,6 +121,8 @@ protected:
     QStringList calls;
     bool bodyBased = false;
     int loads = 0;
+    // Given to the panels Open makes, in place of the modal picture viewer.
+    std::function<void(const QString &, const QString &)> openViewer;
     int vendor = 0;
     int group = 0;
 };
@@ -219,7 +222,7 @@ TEST_F(DetailFrameTest, OemTextOfTheResultRowIsSplitAtCommaAndSpace)
             return current;
         return std::nullopt;
     };
-    frame = std::make_unique<TPartDetailPanel>(db, host, TDetailTiming {1});
+    frame = std::make_unique<TPartDetailPanel>(db, host, TDetailPanelSeam {1, {}});
     for (const OemCase &c : cases) {
         current = QString::fromUtf8(c.text);
         ShowAndWait(part, -1, -1);
@@ -284,11 +287,11 @@ TEST_F(DetailFrameTest, PhotoFallsBackAndOpensNoViewer)
         parts.push_back(AddPart(QStringLiteral("C"), QStringLiteral("Part"), c.photo));
     for (int id : parts)
         WritePicture(PartPicturePath(dir.path(), id, QStringLiteral("a.JPG")), 100, 80);
-    Open(false);
     QStringList opened;
-    frame->ViewerOverride = [&](const QString &caption, const QString &file) {
+    openViewer = [&](const QString &caption, const QString &file) {
         opened << caption + "=" + QFileInfo(file).fileName();
     };
+    Open(false);
     auto *photo = frame->findChild<QWidget *>(QStringLiteral("PhotoPanel"));
     for (size_t i = 0; i < cases.size(); ++i) {
         opened.clear();
@@ -505,7 +508,7 @@ TEST_F(DetailFrameTest, UndecodablePictureEndsTheLoadInTheLoadedState)
     QStringList errors;
     TDetailHost host = Host();
     host.LoadFailed = [&](const std::exception &e) { errors << QString::fromUtf8(e.what()); };
-    frame = std::make_unique<TPartDetailPanel>(db, host, TDetailTiming {1});
+    frame = std::make_unique<TPartDetailPanel>(db, host, TDetailPanelSeam {1, {}});
     frame->OpenSpecialQuery();
     ShowAndWait(part, joints, -1);
     ASSERT_EQ(errors.size(), 1);

@@ -41,7 +41,8 @@ TEST(ImageForm, ZoomsStepsThroughThePicturesAndCloses)
     EXPECT_DOUBLE_EQ(form.zoom(), fit / 1.25);
     QTest::keyClick(&form, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(form.zoom(), 1.0);
-    EXPECT_EQ(form.showImage()->size(), QSize(400, 300)) << "1:1";
+    EXPECT_EQ(form.findChild<TImageBox *>(QStringLiteral("ShowImage"))->size(), QSize(400, 300))
+        << "1:1";
     QTest::keyClick(&form, Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(form.zoom(), 0);
 
@@ -49,8 +50,7 @@ TEST(ImageForm, ZoomsStepsThroughThePicturesAndCloses)
     auto *viewport = form.findChild<QScrollArea *>(QStringLiteral("ImageScrollBox"))->viewport();
     const auto wheel = [&](int delta) {
         QWheelEvent event(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &event);
     };
     wheel(120);

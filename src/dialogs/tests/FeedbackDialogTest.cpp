@@ -16,12 +16,31 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The dialog's controls, by their object names.
+QLabel *Label(const TFeedbackDialog &dialog, const char *objectName)
+{
+    return dialog.findChild<QLabel *>(QString::fromLatin1(objectName));
+}
+QPlainTextEdit *Comment(const TFeedbackDialog &dialog)
+{
+    return dialog.findChild<QPlainTextEdit *>(QStringLiteral("FBMemo"));
+}
+// The type items in their order in the dialog.
+QAbstractButton *TypeItem(const TFeedbackDialog &dialog, int index)
+{
+    return dialog.findChild<QGroupBox *>(QStringLiteral("FBType"))
+        ->findChildren<QRadioButton *>()
+        .at(index);
+}
 
 class FeedbackDialog : public ::testing::Test
 {
@@ -79,10 +98,10 @@ protected:
 TEST_F(FeedbackDialog, SendsTheSixFieldsInOrderAndClosesOnAcceptance)
 {
     auto dialog = MakeDialog();
-    EXPECT_EQ(dialog->CodeLabel->text(), QStringLiteral("DR-1024"));
-    EXPECT_EQ(dialog->NameLabel->text(), QStringLiteral("Шрус наружный"));
+    EXPECT_EQ(Label(*dialog, "CodeLabel")->text(), QStringLiteral("DR-1024"));
+    EXPECT_EQ(Label(*dialog, "NameLabel")->text(), QStringLiteral("Шрус наружный"));
     EXPECT_EQ(dialog->SelectedType(), 255) << "\"Other\" is selected when the dialog shows";
-    dialog->OKButtonClick();
+    dialog->Send();
 
     EXPECT_EQ(posted,
               QStringList({QStringLiteral("language=ru"), QStringLiteral("vendor=Dravok"),
@@ -106,9 +125,9 @@ TEST_F(FeedbackDialog, EachItemSendsItsTypeNumberWithTheComment)
     const int numbers[] = {1, 2, 3, 4, 255};
     for (int i = 0; i < 5; ++i) {
         auto dialog = MakeDialog();
-        dialog->FBType->buttons().at(i)->setChecked(true);
-        QTest::keyClicks(dialog->FBMemo, QStringLiteral("wrong & odd=1"));
-        dialog->OKButtonClick();
+        TypeItem(*dialog, i)->setChecked(true);
+        QTest::keyClicks(Comment(*dialog), QStringLiteral("wrong & odd=1"));
+        dialog->Send();
         ASSERT_EQ(posted.size(), 6);
         EXPECT_EQ(posted[4], QStringLiteral("type=%1").arg(numbers[i]));
         EXPECT_EQ(posted[5], QStringLiteral("desc=wrong & odd=1"));
@@ -144,7 +163,7 @@ TEST_F(FeedbackDialog, ServerVerdicts)
         prompts.clear();
         auto dialog = MakeDialog();
         dialog->setResult(-1);
-        dialog->OKButtonClick();
+        dialog->Send();
         EXPECT_EQ(dialog->result(), c.result) << c.body;
         if (c.shown.isEmpty()) {
             EXPECT_EQ(prompts.count(), 0) << c.body;
@@ -162,32 +181,32 @@ TEST_F(FeedbackDialog, BrokenConnectionWarnsAndKeepsTheDialogOpenForAnotherTry)
     auto dialog = MakeDialog();
     dialog->setResult(-1);
     sandbox.Server().SetFault(TRefFault::ServerError, "detfeedback");
-    dialog->OKButtonClick();
+    dialog->Send();
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_TRUE(prompts.lastText().startsWith(
         QStringLiteral("Unable to establish an internet connection. The connection is broken")));
     EXPECT_EQ(dialog->result(), -1) << "the dialog stays open";
     sandbox.Server().ClearFaults();
-    dialog->OKButtonClick();
+    dialog->Send();
     EXPECT_EQ(dialog->result(), QDialog::Accepted) << "the second try goes through";
 }
 
 TEST_F(FeedbackDialog, CommentCannotGrowPastItsLimit)
 {
     auto dialog = MakeDialog();
-    dialog->FBMemo->setFocus();
-    dialog->FBMemo->setPlainText(QString(kFeedbackMaxComment - 3, QLatin1Char('a')));
-    dialog->FBMemo->moveCursor(QTextCursor::End);
-    QTest::keyClicks(dialog->FBMemo, QStringLiteral("bcdef"));
-    EXPECT_EQ(dialog->FBMemo->toPlainText().size(), kFeedbackMaxComment);
-    EXPECT_TRUE(dialog->FBMemo->toPlainText().endsWith(QStringLiteral("abcd")));
+    Comment(*dialog)->setFocus();
+    Comment(*dialog)->setPlainText(QString(kFeedbackMaxComment - 3, QLatin1Char('a')));
+    Comment(*dialog)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Comment(*dialog), QStringLiteral("bcdef"));
+    EXPECT_EQ(Comment(*dialog)->toPlainText().size(), kFeedbackMaxComment);
+    EXPECT_TRUE(Comment(*dialog)->toPlainText().endsWith(QStringLiteral("abcd")));
     // A paste in the middle keeps the text before and after it.
-    dialog->FBMemo->setPlainText(QStringLiteral("startend"));
-    QTextCursor cursor = dialog->FBMemo->textCursor();
+    Comment(*dialog)->setPlainText(QStringLiteral("startend"));
+    QTextCursor cursor = Comment(*dialog)->textCursor();
     cursor.setPosition(5);
-    dialog->FBMemo->setTextCursor(cursor);
-    dialog->FBMemo->insertPlainText(QString(kFeedbackMaxComment, QLatin1Char('x')));
-    const QString text = dialog->FBMemo->toPlainText();
+    Comment(*dialog)->setTextCursor(cursor);
+    Comment(*dialog)->insertPlainText(QString(kFeedbackMaxComment, QLatin1Char('x')));
+    const QString text = Comment(*dialog)->toPlainText();
     EXPECT_EQ(text.size(), kFeedbackMaxComment);
     EXPECT_TRUE(text.startsWith(QStringLiteral("startx")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("xend")));
@@ -207,7 +226,7 @@ TEST_F(FeedbackDialog, WithoutOnlineSessionNothingIsSent)
         prompts.clear();
         auto dialog = MakeDialog();
         dialog->setResult(-1);
-        dialog->OKButtonClick();
+        dialog->Send();
         ASSERT_EQ(prompts.count(), 1);
         EXPECT_EQ(prompts.lastText(), QStringLiteral("Not released yet."));
         EXPECT_EQ(dialog->result(), -1) << "the dialog stays open";
@@ -221,8 +240,8 @@ TEST_F(FeedbackDialog, NothingHappensWithoutALoadedPart)
     loaded = false;
     auto dialog = MakeDialog();
     dialog->setResult(-1);
-    EXPECT_EQ(dialog->CodeLabel->text(), QString());
-    dialog->OKButtonClick();
+    EXPECT_EQ(Label(*dialog, "CodeLabel")->text(), QString());
+    dialog->Send();
     EXPECT_EQ(prompts.count(), 0);
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(dialog->result(), -1);

@@ -37,8 +37,8 @@ TPrinted Print(const QString &title, const TResultTable &table, int stopAt = 0)
                                           });
     }
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                             QStringLiteral("-")});
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.waitForFinished(60000));
     EXPECT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
     printed.pages = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
@@ -89,7 +89,8 @@ TEST(ResultPrint, PagesHoldTitleCountCellsTitlesAndNumbers)
         const QString &page = printed.pages[p];
         // Every page repeats the column titles and ends with its number.
         for (const QString &title : t.Titles)
-            EXPECT_TRUE(page.contains(title)) << "page " << p + 1 << " lacks " << title.toStdString();
+            EXPECT_TRUE(page.contains(title))
+                << "page " << p + 1 << " lacks " << title.toStdString();
         EXPECT_TRUE(page.trimmed().endsWith(QStringLiteral("%1 / %2").arg(p + 1).arg(pages)))
             << page.right(40).toStdString();
         for (qsizetype at = page.indexOf(QStringLiteral("PX-")); at >= 0;
@@ -127,11 +128,11 @@ TEST(ResultPrint, ShareColumnWidths)
         QList<double> widths;
     };
     const Case cases[] = {
-        {{100, 100}, 400, {200, 200}},            // room to spare: shared in proportion
+        {{100, 100}, 400, {200, 200}}, // room to spare: shared in proportion
         {{100, 300}, 800, {200, 600}},
-        {{50, 500, 500}, 650, {50, 300, 300}},    // the narrow keeps its width
+        {{50, 500, 500}, 650, {50, 300, 300}}, // the narrow keeps its width
         {{50, 100, 900}, 600, {50, 100, 450}},
-        {{400, 400}, 200, {100, 100}},            // nothing fits: equal shares
+        {{400, 400}, 200, {100, 100}}, // nothing fits: equal shares
         {{0, 0}, 100, {50, 50}},
         {{}, 100, {}},
     };

@@ -111,6 +111,12 @@ TEST(ResultText, CsvIsReadBackCellForCell)
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(bytes.mid(3).startsWith("Code,Name,OEM\r\n"));
     EXPECT_EQ(PythonCsvRows(bytes, ","), Expected(t, true));
+    // With ";" as the separator a comma stays bare and a semicolon is quoted.
+    const QByteArray semicolon = CsvBytes(t, u';');
+    EXPECT_TRUE(semicolon.mid(3).startsWith("Code;Name;OEM\r\n"));
+    EXPECT_TRUE(semicolon.contains("\"a,b;c\""));
+    EXPECT_TRUE(semicolon.contains(";2108-2215012, 21080-2215012\r\n"));
+    EXPECT_EQ(PythonCsvRows(semicolon, ";"), Expected(t, true));
 
     // Only titles: an empty list still gives a valid file.
     TResultTable empty;

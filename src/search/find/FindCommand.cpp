@@ -2,6 +2,9 @@
 // look-up layer alone.
 #include "search/find/FindCommand.h"
 
+#include "search/find/FindAnywhere.h"
+#include "search/find/FindOutput.h"
+
 #include "lookup/LookupCatalog.h"
 #include "lookup/LookupError.h"
 #include "lookup/LookupStatement.h"
@@ -34,6 +37,8 @@ const char *const kHelpText
 
 Usage: dravok-find --catalog PATH [criteria] [--format tsv|json] [--print-sql]
        dravok-find --catalog PATH --oem TEXT [--lang en|ru] [--format tsv|json] [--print-sql]
+       dravok-find --catalog PATH --anywhere TEXT [--index FILE] [--no-build] [--limit N]
+                   [--lang en|ru] [--json]
        dravok-find --oem-hash WORD
 
 PATH is a catalogue folder or its database.sqb.
@@ -68,6 +73,7 @@ Output:
   --format tsv|json         tsv (default): a header line and one line per row, NULL empty,
                             tab, line break and backslash written as \t, \n, \r and \\;
                             json: an array of objects keyed by the column names
+  --json                    the same as --format json
   --print-sql               print the statement and its bound values instead of running it
   --oem-hash WORD           print the normalised OEM word and its search hash
   --version                 print the version and the build number
@@ -76,6 +82,15 @@ Output:
 brand and group, as the program's "Find OEM in all brands" does: TEXT holds numbers separated
 by commas (blanks inside a number do not count); one row per part and group (Part_ID,
 Vendor_ID, Vendor, Group_ID, GroupName, Code, Name, OEMList).
+
+--anywhere looks TEXT up in every brand and group through the catalogue's search index: a
+code, an OEM number in any writing (blanks, dashes, dots, case and Cyrillic look-alikes do not
+count) or words of the part names. Exact code and OEM matches first, then codes and OEM numbers
+that begin with TEXT, then name matches; one row per part (Part_ID, Vendor_ID, Vendor, Group_ID,
+GroupName, Code, Name, Matched, MatchedText), at most --limit rows (default 300); the JSON
+object also holds the total. The index lives in $XDG_CACHE_HOME/Dravok (default ~/.cache/Dravok),
+as the program keeps it, or in --index FILE; one that is missing or unusable is built first
+(said on stderr), or refused with exit code 2 under --no-build.
 
 Exit codes: 0 done (with rows or none), 1 the search failed, 2 bad arguments or a catalogue
 that does not open.
@@ -155,12 +170,12 @@ public:
     TOptions()
     {
         for (const char *name :
-             {"catalog", "lang",     "compat",       "period",  "text-link", "code",     "name",
-              "oem",     "cvjoint",  "armbush",      "bearing", "piston",    "brakepad", "kinds",
-              "format",  "oem-hash", "vendor",       "group",   "category",  "mark",     "model",
-              "body",    "engine",   "transmission", "sort"})
+             {"catalog",  "lang",     "compat",  "period",   "text-link", "code",         "name",
+              "oem",      "cvjoint",  "armbush", "bearing",  "piston",    "brakepad",     "kinds",
+              "format",   "oem-hash", "vendor",  "anywhere", "index",     "limit",        "group",
+              "category", "mark",     "model",   "body",     "engine",    "transmission", "sort"})
             m_withValue.emplace(name, true);
-        for (const char *name : {"print-sql", "version", "h", "help"})
+        for (const char *name : {"print-sql", "version", "h", "help", "json", "no-build"})
             m_withValue.emplace(name, false);
     }
 
@@ -253,74 +268,6 @@ private:
     std::string m_bytes;
 };
 
-// A text's bytes as a TSV field: tab, line break, carriage return and backslash escaped.
-void AppendTsvText(std::string &chunk, std::string_view bytes)
-{
-    for (;;) {
-        const size_t special = bytes.find_first_of("\\\t\n\r");
-        chunk.append(bytes.data(), std::min(special, bytes.size()));
-        if (special == std::string_view::npos)
-            return;
-        switch (bytes[special]) {
-        case '\\':
-            chunk += "\\\\";
-            break;
-        case '\t':
-            chunk += "\\t";
-            break;
-        case '\n':
-            chunk += "\\n";
-            break;
-        default:
-            chunk += "\\r";
-            break;
-        }
-        bytes.remove_prefix(special + 1);
-    }
-}
-
-void AppendJsonString(std::string &chunk, std::string_view text)
-{
-    chunk += '"';
-    for (const char ch : text) {
-        const auto u = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '"':
-            chunk += "\\\"";
-            break;
-        case '\\':
-            chunk += "\\\\";
-            break;
-        case '\n':
-            chunk += "\\n";
-            break;
-        case '\r':
-            chunk += "\\r";
-            break;
-        case '\t':
-            chunk += "\\t";
-            break;
-        default:
-            if (u < 0x20) {
-                static const char kHex[] = "0123456789abcdef";
-                chunk += "\\u00";
-                chunk += kHex[u >> 4];
-                chunk += kHex[u & 0x0F];
-            } else {
-                chunk += ch;
-            }
-        }
-    }
-    chunk += '"';
-}
-
-void AppendInteger(std::string &chunk, int64_t value)
-{
-    char number[24];
-    const auto end = std::to_chars(number, number + sizeof number, value);
-    chunk.append(number, size_t(end.ptr - number));
-}
-
 class TFindCommand
 {
 public:
@@ -342,6 +289,7 @@ private:
     }
 
     int HashWord();
+    int Anywhere(const std::string &prefix, bool json);
     bool IsOemLookup() const;
     int OemLookup(const std::string &prefix, bool json);
     void OpenCatalogue();
@@ -386,7 +334,7 @@ int TFindCommand::Run(const std::vector<std::string> &arguments)
     if (!IsSet("catalog"))
         throw TUsageError {"--catalog PATH is required"};
 
-    const std::string format = IsSet("format") ? Value("format") : "tsv";
+    const std::string format = IsSet("json") ? "json" : IsSet("format") ? Value("format") : "tsv";
     if (format != "tsv" && format != "json")
         throw TUsageError {"--format is tsv or json, not " + Quoted(format)};
     std::string prefix;
@@ -401,6 +349,8 @@ int TFindCommand::Run(const std::vector<std::string> &arguments)
     }
 
     OpenCatalogue();
+    if (IsSet("anywhere"))
+        return Anywhere(prefix, format == "json");
     if (IsOemLookup())
         return OemLookup(prefix, format == "json");
     lookup::SearchCriteria criteria;
@@ -436,6 +386,35 @@ int TFindCommand::HashWord()
         throw TUsageError {Quoted(Value("oem-hash")) + " holds no character of an OEM number"};
     Write(m_out, word + '\t' + lookup::HashOemText(m_hasher, word) + '\n');
     return 0;
+}
+
+int TFindCommand::Anywhere(const std::string &prefix, bool json)
+{
+    for (const char *option :
+         {"vendor", "group",    "compat",       "category", "mark",      "model",
+          "body",   "engine",   "transmission", "period",   "text-link", "sort",
+          "code",   "name",     "oem",          "cvjoint",  "armbush",   "bearing",
+          "piston", "brakepad", "kinds",        "print-sql"}) {
+        if (IsSet(option))
+            throw TUsageError {std::string("--anywhere takes no --") + option};
+    }
+    TAnywhereArguments anywhere;
+    anywhere.CatalogFile = m_catalogPath;
+    anywhere.Text = Value("anywhere");
+    anywhere.LanguagePrefix = prefix;
+    anywhere.IndexFile = Value("index");
+    if (IsSet("index") && lookup::TrimWhiteSpace(anywhere.IndexFile).empty())
+        throw TUsageError {"--index expects a file"};
+    anywhere.Json = json;
+    anywhere.Build = !IsSet("no-build");
+    const int32_t limit = IsSet("limit") ? ParseInt(Value("limit"), "limit") : 300;
+    if (limit < 1 || limit > 100000)
+        throw TUsageError {"--limit is 1 to 100000, not " + std::to_string(limit)};
+    anywhere.Limit = size_t(limit);
+    if (lookup::Utf16Length(anywhere.Text) > lookup::kMaxFilterTextLength)
+        throw TUsageError {"--anywhere takes at most "
+                           + std::to_string(lookup::kMaxFilterTextLength) + " characters"};
+    return RunFindAnywhere(anywhere, m_out, m_err);
 }
 
 // The look-up over all brands: an OEM text and no criterion that would narrow it.

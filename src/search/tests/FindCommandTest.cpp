@@ -1,20 +1,27 @@
 // RunFindCommand (dravok-find as a child process): defaults, criteria, output, exit codes.
 #include "catalog/CatalogSchemaCheck.h"
 #include "catalog/Database.h"
+#include "catalog/Query.h"
 #include "core/OemHasher.h"
 #include "search/PropertyTolerances.h"
-#include "catalog/Query.h"
-#include "search/tests/SearchFixture.h"
 #include "search/SearchRun.h"
+#include "search/tests/SearchFixture.h"
 
+#include "core/BuildNumber.h"
+#include "lookup/LookupVersion.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include "core/BuildNumber.h"
 
 #include <gtest/gtest.h>
+
+using lookup::kKindArmBush;
+using lookup::kKindCvJoint;
+using lookup::SearchCriteria;
+using lookup::TOemHasher;
+using lookup::TPropertyKind;
 
 using namespace Fx;
 
@@ -136,11 +143,11 @@ TEST_F(FindCommand, CriteriaReachTheSearch)
     c.GroupID = GroupBushes;
     c.PropertyKinds.set(kKindArmBush);
     c.SortOrder = 0;
-    c.TextLink = kLinkLada;
+    c.TextLink = kLinkLada.toStdString();
     c.ArmBush.Type = 245;
     c.ArmBush.Value = {0, 22.5, 0, 0, 0};
-    LoadTolerances(*db, TPropertyKind::ArmBush, c.ArmBush);
-    c.CodeText = QStringLiteral("tl");
+    LoadTolerancesQt(*db, TPropertyKind::ArmBush, c.ArmBush);
+    c.CodeText = "tl";
     const TRun run
         = Find(Catalog({"--vendor", "1", "--group", "11", "--sort", "0", "--text-link", kLinkLada,
                         "--armbush", "245:,22.5", "--code", "tl", "--lang", "ru"}));
@@ -157,7 +164,7 @@ TEST_F(FindCommand, CriteriaReachTheSearch)
     car.MarkID = Lada;
     car.PeriodBegin = 1999;
     car.PeriodEnd = 2005;
-    car.OemText = QStringLiteral("-");
+    car.OemText = "-";
     EXPECT_EQ(Find(Catalog({"--vendor=1", "--group=10", "--kinds=", "--mark", "20", "--period",
                             "1999-2005", "--sort", "2", "--oem", "-"}))
                   .out,
@@ -205,9 +212,9 @@ TEST_F(FindCommand, PrintsTheStatementWithItsValues)
     SearchCriteria c;
     c.VendorID = Alpha;
     c.SortOrder = 1;
-    c.CodeText = QStringLiteral("it's");
+    c.CodeText = "it's";
     TOemHasher hasher;
-    const TSearchStatement s = BuildSearchStatement(c, QStringLiteral("Eng"), hasher);
+    const TSearchStatement s = BuildSearchStatementQt(c, QStringLiteral("Eng"), hasher);
     const TRun run
         = Find(Catalog({"--vendor", "1", "--kinds", "", "--code", "it's", "--print-sql"}));
     EXPECT_EQ(run.exitCode, 0);
@@ -220,7 +227,7 @@ TEST_F(FindCommand, HashesAnOemWord)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QStringLiteral("ABC\t-1029588107\n"));
     EXPECT_EQ(Find({"--oem-hash", "oc-123/45"}).out,
-              QStringLiteral("0C12345\t") + HashOemText(QStringLiteral("0C12345")) + u'\n');
+              QStringLiteral("0C12345\t") + HashOemTextQt(QStringLiteral("0C12345")) + u'\n');
     EXPECT_EQ(Find({"--oem-hash", "-"}).exitCode, 2);
 }
 
@@ -253,7 +260,7 @@ TEST_F(FindCommand, SchemaCheckNamesTheTableOfAMissingColumn)
         TDatabase catalogue;
         ConfigureCatalogDB(catalogue);
         ASSERT_EQ(OpenDatabaseFile(copy.path(), kCatalogFileName, &catalogue), kDbOpened);
-        EXPECT_EQ(CatalogSchemaProblem(catalogue), QString::fromLatin1(c.problem)) << c.change;
+        EXPECT_EQ(CatalogSchemaProblemQt(catalogue), QString::fromLatin1(c.problem)) << c.change;
     }
 }
 
@@ -289,8 +296,9 @@ TEST_F(FindCommand, VersionNamesTheBuild)
 {
     const TRun run = Find({"--version"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, VersionLine(QStringLiteral("dravok-find")) + u'\n');
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("dravok-find ") + ProgramVersion()));
+    EXPECT_EQ(run.out, VersionLineQt(QStringLiteral("dravok-find")) + u'\n');
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("dravok-find ")
+                                   + QString::fromStdString(lookup::ProgramVersion())));
     EXPECT_TRUE(Find({"--help"}).out.contains(QStringLiteral("--version")));
 }
 

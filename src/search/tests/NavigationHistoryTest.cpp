@@ -8,7 +8,7 @@ TNavigationPoint Point(int part, const char *oem = "")
 {
     TNavigationPoint p;
     p.PartID = part;
-    p.OemText = QString::fromLatin1(oem);
+    p.Criteria.OemText = oem;
     return p;
 }
 } // namespace

@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using lookup::DecideGroup;
+using lookup::SearchCriteria;
+using lookup::TGroupDecision;
+using lookup::TOemHasher;
+
 namespace {
 
 enum : int {
@@ -129,8 +134,8 @@ TEST_F(OemLookup, FindsTheNumberUnderEveryBrandAndGroupThatListsIt)
         << "blanks inside a number";
     EXPECT_EQ(PartsAndGroups(QStringLiteral("99, 2108/2215012")).size(), expected.size() + 1)
         << "a list of numbers: any of them";
-    EXPECT_EQ(OemLookupWords(QStringLiteral("8200 349 375, oc-1;\n8200349375,,")),
-              (QStringList {QStringLiteral("8200349375"), QStringLiteral("0C1")}));
+    EXPECT_EQ(lookup::OemLookupWords("8200 349 375, oc-1;\n8200349375,,"),
+              (std::vector<std::string> {"8200349375", "0C1"}));
     EXPECT_EQ(PartsAndGroups(QStringLiteral("99")), (Keys {{AcmeOther, Joints}}));
     EXPECT_EQ(PartsAndGroups(QStringLiteral("555")), Keys {}) << "the tail pattern must match";
     EXPECT_EQ(PartsAndGroups(QStringLiteral(" - ")), Keys {}) << "no OEM word, no rows";
@@ -152,13 +157,13 @@ TEST_F(OemLookup, EveryRowIsFoundByItsGroupsOwnSearch)
     TOemHasher hasher;
     for (const TOemLookupRow &row :
          RunOemLookup(*db, QStringLiteral("2108-2215012"), QStringLiteral("Eng"), hasher)) {
-        const TGroupDecision choice = DecideGroup(LoadGroupRows(*db, row.VendorID), row.GroupID);
+        const TGroupDecision choice = DecideGroup(LoadGroupRowsQt(*db, row.VendorID), row.GroupID);
         SearchCriteria c;
         c.VendorID = row.VendorID;
         c.GroupID = choice.GroupID;
         c.TrueModelMode = choice.TrueModelMode;
         c.PropertyKinds = choice.GroupSpecialKinds;
-        c.CodeText = row.Code;
+        c.CodeText = row.Code.toStdString();
         TQuery query(db);
         QStringList words;
         BuildAndRunSearch(

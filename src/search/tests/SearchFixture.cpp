@@ -2,8 +2,8 @@
 // by our query and by the sqlite3 command.
 #include "search/tests/SearchFixture.h"
 
-#include "mkcatalog/CatalogBuilder.h"
 #include "catalog/Query.h"
+#include "mkcatalog/CatalogBuilder.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

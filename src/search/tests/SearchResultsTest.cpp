@@ -1,20 +1,33 @@
 // BuildSearchStatement and BuildAndRunSearch on the fixture catalogue: rows follow the
 // search rules and match the sqlite3 command.
 #include "catalog/Database.h"
+#include "catalog/Query.h"
 #include "core/OemHasher.h"
 #include "search/PropertyTolerances.h"
-#include "catalog/Query.h"
 #include "search/SearchChoices.h"
 #include "search/SearchLimits.h"
-#include "search/tests/SearchFixture.h"
 #include "search/SearchRun.h"
 #include "search/SearchText.h"
+#include "search/tests/SearchFixture.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
 #include <thread>
 
 #include <limits>
+
+using lookup::DecideGroup;
+using lookup::kKindArmBush;
+using lookup::kKindBearing;
+using lookup::kKindCvJoint;
+using lookup::kKindPistonAndBrakePad;
+using lookup::kMaxDimensionValue;
+using lookup::PropertyFilter;
+using lookup::SearchCriteria;
+using lookup::TGroupDecision;
+using lookup::TKindSet;
+using lookup::TOemHasher;
+using lookup::TPropertyKind;
 
 using namespace Fx;
 
@@ -83,7 +96,7 @@ public:
         PropertyFilter f;
         f.Type = type;
         std::copy(values.begin(), values.end(), f.Value.begin());
-        LoadTolerances(*db, kind, f);
+        LoadTolerancesQt(*db, kind, f);
         return f;
     }
 
@@ -248,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ResultCase {"code word: LIKE ignores Latin case",
                                   [] {
                                       SearchCriteria c = CarJoints();
-                                      c.CodeText = QStringLiteral("ab");
+                                      c.CodeText = "ab";
                                       return c;
                                   },
                                   {{OuterJoint, CatJoints},
@@ -259,57 +272,57 @@ INSTANTIATE_TEST_SUITE_P(
                           "code words: any of them",
                           [] {
                               SearchCriteria c = CarJoints();
-                              c.CodeText = QStringLiteral("xy 200");
+                              c.CodeText = "xy 200";
                               return c;
                           },
                           {{InnerJoint, 0}, {InnerJoint, CatBushes}, {VolgaJoint, CatJoints}}},
                       ResultCase {"quoted code word",
                                   [] {
                                       SearchCriteria c = CarJoints();
-                                      c.CodeText = QStringLiteral("\"ab-1\"");
+                                      c.CodeText = "\"ab-1\"";
                                       return c;
                                   },
                                   {{OuterJoint, CatJoints}}},
                       ResultCase {"quotes typed into a filter are only text",
                                   [] {
                                       SearchCriteria c = CarJoints();
-                                      c.CodeText = QStringLiteral("\"x' OR '1'='1\"");
-                                      c.NameText = QStringLiteral("'); DROP TABLE Part; --");
+                                      c.CodeText = "\"x' OR '1'='1\"";
+                                      c.NameText = "'); DROP TABLE Part; --";
                                       return c;
                                   },
                                   {}},
                       ResultCase {"name words search the lookup name and description",
                                   [] {
                                       SearchCriteria c = CarJoints();
-                                      c.NameText = QStringLiteral("volga наружный");
+                                      c.NameText = "volga наружный";
                                       return c;
                                   },
                                   {{OuterJoint, CatJoints}, {VolgaJoint, CatJoints}}},
                       ResultCase {"OEM number as typed otherwise",
                                   [] {
                                       SearchCriteria c = CarJoints();
-                                      c.OemText = QStringLiteral("1k0-407-271");
+                                      c.OemText = "1k0-407-271";
                                       return c;
                                   },
                                   {{OuterJoint, CatJoints}}},
                       ResultCase {"OEM word with Cyrillic look-alikes matches its tail pattern",
                                   [] {
                                       SearchCriteria c = CarJoints();
-                                      c.OemText = QStringLiteral("\"ос 123\"");
+                                      c.OemText = "\"ос 123\"";
                                       return c;
                                   },
                                   {{InnerJoint, 0}, {InnerJoint, CatBushes}}},
                       ResultCase {"OEM word whose tail pattern does not match",
                                   [] {
                                       SearchCriteria c = CarJoints();
-                                      c.OemText = QStringLiteral("555");
+                                      c.OemText = "555";
                                       return c;
                                   },
                                   {}},
                       ResultCase {"OEM text of dropped characters: parts that have OEM rows",
                                   [] {
                                       SearchCriteria c = CarJoints();
-                                      c.OemText = QStringLiteral("-");
+                                      c.OemText = "-";
                                       return c;
                                   },
                                   {{OuterJoint, CatJoints},
@@ -401,14 +414,14 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase {"text link with a quote and a line break, bound as it is stored",
                     [] {
                         SearchCriteria c = TextLinks(GroupBushes, 0);
-                        c.TextLink = kLinkLada;
+                        c.TextLink = kLinkLada.toStdString();
                         return c;
                     },
                     {{BushLow, CatBushes}, {BushOut, CatBushes}}},
         ResultCase {"text link with double quotes; category matches NULL rows",
                     [] {
                         SearchCriteria c = TextLinks(GroupBushes, 0);
-                        c.TextLink = kLinkVolga;
+                        c.TextLink = kLinkVolga.toStdString();
                         c.SubGroupID = CatBushes;
                         return c;
                     },
@@ -448,7 +461,7 @@ TEST_F(SearchResults, SortOrdersPutRowsWithoutMarkOrModelFirst)
 TEST_F(SearchResults, NamesComeInTheInterfaceLanguage)
 {
     SearchCriteria c = CarJoints();
-    c.CodeText = QStringLiteral("AB-100");
+    c.CodeText = "AB-100";
     QJsonArray rows;
     Run(c, QStringLiteral("Eng"), &rows);
     ASSERT_EQ(rows.size(), 1);
@@ -469,12 +482,12 @@ TEST_F(SearchResults, ToleranceLoadingReadsTheAccuracyTables)
 
     PropertyFilter missing;
     missing.Type = 999;
-    EXPECT_THROW(LoadTolerances(*db, TPropertyKind::Bearing, missing), EConvertError);
+    EXPECT_THROW(LoadTolerancesQt(*db, TPropertyKind::Bearing, missing), EConvertError);
 
     // A column written with a comma stops the loading there; what was read before it is kept.
     PropertyFilter comma;
     comma.Type = 247;
-    EXPECT_THROW(LoadTolerances(*db, TPropertyKind::ArmBush, comma), EConvertError);
+    EXPECT_THROW(LoadTolerancesQt(*db, TPropertyKind::ArmBush, comma), EConvertError);
     EXPECT_EQ(comma.Plus[0], 0.5);
     EXPECT_EQ(comma.Minus[0], 0.25);
     EXPECT_EQ(comma.Plus[1], 0);
@@ -482,16 +495,16 @@ TEST_F(SearchResults, ToleranceLoadingReadsTheAccuracyTables)
 
 TEST_F(SearchResults, GroupAndCategoryRulesReadTheCatalogue)
 {
-    const TGroupDecision all = DecideGroup(LoadGroupRows(*db, Alpha), 0);
+    const TGroupDecision all = DecideGroup(LoadGroupRowsQt(*db, Alpha), 0);
     EXPECT_FALSE(all.TrueModelMode);
     EXPECT_EQ(all.GroupSpecialKinds, TKindSet().set(1).set(2).set(3).set(4));
-    const TGroupDecision joints = DecideGroup(LoadGroupRows(*db, Alpha), GroupJoints);
+    const TGroupDecision joints = DecideGroup(LoadGroupRowsQt(*db, Alpha), GroupJoints);
     EXPECT_TRUE(joints.TrueModelMode);
     EXPECT_EQ(joints.GroupSpecialKinds, TKindSet().set(1));
-    EXPECT_FALSE(DecideGroup(LoadGroupRows(*db, Beta), GroupBushes).Found);
-    EXPECT_EQ(LoadCategorySpecial(*db, CatBushes), 2);
-    EXPECT_EQ(LoadCategorySpecial(*db, CatMisc), 0);
-    EXPECT_EQ(LoadCategorySpecial(*db, 999), std::nullopt);
+    EXPECT_FALSE(DecideGroup(LoadGroupRowsQt(*db, Beta), GroupBushes).Found);
+    EXPECT_EQ(LoadCategorySpecialQt(*db, CatBushes), 2);
+    EXPECT_EQ(LoadCategorySpecialQt(*db, CatMisc), 0);
+    EXPECT_EQ(LoadCategorySpecialQt(*db, 999), std::nullopt);
 }
 
 TEST_F(SearchResults, FailedOpeningLeavesTheQueryClosedAndTheGridAttached)
@@ -549,7 +562,7 @@ TEST_F(SearchResults, DimensionsBeyondTheLimitAreRefusedNotWrapped)
             (criteria.*c.filter).Type = c.type;
             (criteria.*c.filter).Value[size_t(c.dimension)] = value;
             try {
-                BuildSearchStatement(criteria, QStringLiteral("Eng"), hasher);
+                BuildSearchStatementQt(criteria, QStringLiteral("Eng"), hasher);
                 ADD_FAILURE() << "kind " << c.kind << " dimension " << c.dimension << " " << value;
             } catch (const ESearchLimitError &e) {
                 EXPECT_EQ(e.message(),
@@ -561,7 +574,7 @@ TEST_F(SearchResults, DimensionsBeyondTheLimitAreRefusedNotWrapped)
         criteria.PropertyKinds.set(size_t(c.kind));
         (criteria.*c.filter).Type = c.type;
         (criteria.*c.filter).Value[size_t(c.dimension)] = kMaxDimensionValue;
-        const QString text = BuildSearchStatement(criteria, QStringLiteral("Eng"), hasher).Text();
+        const QString text = BuildSearchStatementQt(criteria, QStringLiteral("Eng"), hasher).Text();
         EXPECT_TRUE(text.contains(QLatin1String("9999"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("e+"))) << text.toStdString();
     }
@@ -572,16 +585,16 @@ TEST_F(SearchResults, LongestFilterTextsRunAndLongerOnesAreRefused)
     // As many distinct words as the longest text holds, in all three fields at once: the engine
     // must take the statement (it refuses expressions deeper than 1000 and long LIKE patterns).
     QStringList words;
-    for (int i = 0; words.join(u' ').size() + 4 <= kMaxFilterTextLength; ++i)
+    for (int i = 0; words.join(u' ').size() + 4 <= qsizetype(lookup::kMaxFilterTextLength); ++i)
         words.append(QString::number(100 + i));
     const QString longest = words.join(u' ');
-    ASSERT_LE(longest.size(), kMaxFilterTextLength);
+    ASSERT_LE(longest.size(), qsizetype(lookup::kMaxFilterTextLength));
     ASSERT_GT(words.size(), 240);
     SearchCriteria c;
     c.TrueModelMode = true;
-    c.CodeText = longest;
-    c.NameText = longest;
-    c.OemText = longest;
+    c.CodeText = longest.toStdString();
+    c.NameText = longest.toStdString();
+    c.OemText = longest.toStdString();
     TOemHasher hasher;
     QStringList scratch;
     TQuery query(db);
@@ -590,19 +603,20 @@ TEST_F(SearchResults, LongestFilterTextsRunAndLongerOnesAreRefused)
     EXPECT_TRUE(query.active());
 
     // One word of the whole length, too.
-    c.CodeText = c.NameText = c.OemText = QString(kMaxFilterTextLength, u'Ж');
+    c.CodeText = c.NameText = c.OemText
+        = QString(qsizetype(lookup::kMaxFilterTextLength), u'Ж').toStdString();
     EXPECT_NO_THROW(BuildAndRunSearch(
         query, [&] { return c; }, QStringLiteral("Eng"), hasher, scratch));
 
-    const std::pair<QString SearchCriteria::*, const char *> fields[]
+    const std::pair<std::string SearchCriteria::*, const char *> fields[]
         = {{&SearchCriteria::CodeText, "Code:"},
            {&SearchCriteria::NameText, "Name:"},
            {&SearchCriteria::OemText, "OEM:"}};
     for (const auto &[field, caption] : fields) {
         SearchCriteria tooLong;
-        tooLong.*field = longest + QStringLiteral(" 0123456789");
+        tooLong.*field = (longest + QStringLiteral(" 0123456789")).toStdString();
         try {
-            BuildSearchStatement(tooLong, QStringLiteral("Eng"), hasher);
+            BuildSearchStatementQt(tooLong, QStringLiteral("Eng"), hasher);
             ADD_FAILURE() << caption;
         } catch (const ESearchLimitError &e) {
             EXPECT_EQ(e.message(),
@@ -637,7 +651,7 @@ TEST_F(SearchResults, LayoutStepsFollowTheResult)
     EXPECT_FALSE(kindsChanged);
 
     steps.clear();
-    c.CodeText = QStringLiteral("nothing-like-it");
+    c.CodeText = "nothing-like-it";
     BuildAndRunSearch(
         query, [&] { return c; }, QStringLiteral("Eng"), hasher, words, hooks);
     EXPECT_EQ(steps, (std::vector<std::string> {"detach", "clear", "attach", "layout 1"}));

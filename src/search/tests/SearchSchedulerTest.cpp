@@ -9,6 +9,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+using lookup::SearchCriteria;
+
 using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
 
@@ -321,7 +323,7 @@ TEST_F(Scheduler, FailingStatementClosesTheListAndKeepsThePanelsGrey)
 
     // The OEM search reads tables this catalogue does not have: the statement fails on the
     // worker's connection.
-    criteria.OemText = QStringLiteral("2108");
+    criteria.OemText = "2108";
     scheduler->Signal();
     ASSERT_TRUE(PumpUntil([&] { return Count("ended") == 2; }));
     PumpFor(100ms);

@@ -1,10 +1,23 @@
-// BuildSearchStatement line by line (conditions, sort orders, words); DecideGroup and
+// BuildSearchStatementQt line by line (conditions, sort orders, words); DecideGroup and
 // CategoryPropertyKinds.
 #include "search/SearchStatement.h"
 #include "core/OemHasher.h"
 #include "search/SearchChoices.h"
 
 #include <gtest/gtest.h>
+
+using lookup::CategoryPropertyKinds;
+using lookup::DecideGroup;
+using lookup::kKindArmBush;
+using lookup::kKindBearing;
+using lookup::kKindCvJoint;
+using lookup::kKindPistonAndBrakePad;
+using lookup::PropertyFilter;
+using lookup::SearchCriteria;
+using lookup::TGroupDecision;
+using lookup::TGroupRow;
+using lookup::TKindSet;
+using lookup::TOemHasher;
 
 void PrintTo(const TSearchParam &param, std::ostream *os)
 {
@@ -33,7 +46,7 @@ QStringList Statement(const QStringList &body)
 TSearchStatement Build(const SearchCriteria &c, const QString &prefix = QStringLiteral("Eng"))
 {
     TOemHasher hasher;
-    return BuildSearchStatement(c, prefix, hasher);
+    return BuildSearchStatementQt(c, prefix, hasher);
 }
 
 SearchCriteria Car()
@@ -65,10 +78,10 @@ TEST(SearchStatement, WorkedExampleLineByLine)
 TEST(SearchStatement, NextConditionPrefixOpensWithWhereThenAnd)
 {
     bool written = false;
-    EXPECT_EQ(NextConditionPrefix(written), QStringLiteral("WHERE ("));
+    EXPECT_STREQ(lookup::NextConditionPrefix(written), "WHERE (");
     EXPECT_TRUE(written);
-    EXPECT_EQ(NextConditionPrefix(written), QStringLiteral("AND ("));
-    EXPECT_EQ(NextConditionPrefix(written), QStringLiteral("AND ("));
+    EXPECT_STREQ(lookup::NextConditionPrefix(written), "AND (");
+    EXPECT_STREQ(lookup::NextConditionPrefix(written), "AND (");
 }
 
 namespace {
@@ -159,20 +172,20 @@ INSTANTIATE_TEST_SUITE_P(
                            c.VendorID = 7, c.GroupID = 8, c.SubGroupID = 9;
                            c.MarkID = 1, c.ModelID = 2, c.BodyID = 3, c.PeriodBegin = 1999;
                            c.EngineID = 4, c.TransmissionID = 5;
-                           c.TextLink = QStringLiteral("Lada 2107 \"Zhiguli\" 'x'\n1982-2012");
+                           c.TextLink = "Lada 2107 \"Zhiguli\" 'x'\n1982-2012";
                        },
                        {kTextJoin, "WHERE (p.Vendor = 7)", "AND (pc.[Group] = 8)",
                         "AND (pc.SubGroup = 9 OR (pc.SubGroup IS NULL))", "AND (",
                         "pc.TextLink = :TextLink)", kByName},
                        {{":TextLink", "Lada 2107 \"Zhiguli\" 'x'\n1982-2012"}}},
         StatementCase {"an empty text link is a choice too",
-                       [](SearchCriteria &c) { c.TextLink = QString(); },
+                       [](SearchCriteria &c) { c.TextLink = std::string(); },
                        {kTextJoin, "WHERE (", "pc.TextLink = :TextLink)", kByName},
                        {{":TextLink", ""}}},
         StatementCase {"the text link is no car-mode condition",
                        [](SearchCriteria &c) {
                            c.TrueModelMode = true;
-                           c.TextLink = QStringLiteral("x");
+                           c.TextLink = "x";
                        },
                        {kCarJoin, kByName}},
         StatementCase {"negative numbers keep their sign",
@@ -381,8 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
                        [](SearchCriteria &c) {
                            for (int k : {1, 2, 3, 4})
                                c.PropertyKinds.set(size_t(k));
-                           c.OemText = QStringLiteral("-");
-                           c.TextLink = QStringLiteral("t");
+                           c.OemText = "-";
+                           c.TextLink = "t";
                            c.CvJoint = Filter(0, {});
                            c.ArmBush = Filter(246, {});
                            c.Bearing = Filter(223, {});
@@ -411,41 +424,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StatementCase {
             "code words joined by OR, each bound",
-            [](SearchCriteria &c) { c.CodeText = QStringLiteral("ab 12 AB"); },
+            [](SearchCriteria &c) { c.CodeText = "ab 12 AB"; },
             {kTextJoin, "WHERE (", "p.Code LIKE :Code1", "OR p.Code LIKE :Code2", ")", kByName},
             {{":Code1", "%AB%"}, {":Code2", "%12%"}}},
         StatementCase {"name words test the name and the description",
                        [](SearchCriteria &c) {
                            c.VendorID = 1;
-                           c.NameText = QStringLiteral("ёлка");
+                           c.NameText = "ёлка";
                        },
                        {kTextJoin, "WHERE (p.Vendor = 1)", "AND (",
                         "(p.LookupName LIKE :Name1 OR p.LookupDescription LIKE :Name1)", ")",
                         kByName},
                        {{":Name1", "%ЕЛКА%"}}},
         StatementCase {"OEM word: its hash in the text, the word bound against the tail",
-                       [](SearchCriteria &c) { c.OemText = QStringLiteral(" abc "); },
+                       [](SearchCriteria &c) { c.OemText = " abc "; },
                        {kOemJoins[0], kOemJoins[1], kTextJoin, "WHERE (",
                         "(o.OEM = -1029588107 AND ((o.Tail IS NULL) OR (:Oem1 LIKE o.Tail)))", ")",
                         kByName},
                        {{":Oem1", "ABC"}}},
         StatementCase {"an OEM text of dropped characters keeps the joins only",
-                       [](SearchCriteria &c) { c.OemText = QStringLiteral("- /"); },
+                       [](SearchCriteria &c) { c.OemText = "- /"; },
                        {kOemJoins[0], kOemJoins[1], kTextJoin, kByName}},
         StatementCase {"a blank OEM text adds nothing",
-                       [](SearchCriteria &c) { c.OemText = QStringLiteral(" \t\r\n"); },
+                       [](SearchCriteria &c) { c.OemText = " \t\r\n"; },
                        {kTextJoin, kByName}},
         StatementCase {"a code of dropped characters adds nothing",
-                       [](SearchCriteria &c) { c.CodeText = QStringLiteral("/ . ,"); },
+                       [](SearchCriteria &c) { c.CodeText = "/ . ,"; },
                        {kTextJoin, kByName}},
         StatementCase {"code, name and OEM in that order after everything else",
                        [](SearchCriteria &c) {
                            c.TrueModelMode = true;
                            c.SortOrder = 1;
                            c.MarkID = 3;
-                           c.OemText = QStringLiteral("\"oc 123\"");
-                           c.NameText = QStringLiteral("x' OR 1=1 --");
-                           c.CodeText = QStringLiteral("\"2108\"");
+                           c.OemText = "\"oc 123\"";
+                           c.NameText = "x' OR 1=1 --";
+                           c.CodeText = "\"2108\"";
                        },
                        {kOemJoins[0], kOemJoins[1], kCarJoin, "WHERE (pc.Mark = 3)", "AND (",
                         "p.Code LIKE :Code1", ")", "AND (",
@@ -454,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "OR (p.LookupName LIKE :Name3 OR p.LookupDescription LIKE :Name3)",
                         "OR (p.LookupName LIKE :Name4 OR p.LookupDescription LIKE :Name4)", ")",
                         "AND (",
-                        "(o.OEM = " + HashOemText(QStringLiteral("0C123"))
+                        "(o.OEM = " + HashOemTextQt(QStringLiteral("0C123"))
                             + " AND ((o.Tail IS NULL) OR (:Oem1 LIKE o.Tail)))",
                         ")", "ORDER BY p.Code, p.Name ASC;"},
                        {{":Code1", "%2108%"},
@@ -467,11 +480,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SearchStatement, ReusesTheWordListItIsGiven)
 {
     SearchCriteria c;
-    c.CodeText = QStringLiteral("a");
-    c.OemText = QStringLiteral("b c");
+    c.CodeText = "a";
+    c.OemText = "b c";
     TOemHasher hasher;
     QStringList words {QStringLiteral("stale")};
-    BuildSearchStatement(c, QStringLiteral("Eng"), hasher, words);
+    BuildSearchStatementQt(c, QStringLiteral("Eng"), hasher, words);
     EXPECT_EQ(words, (QStringList {"B", "C"})) << "the OEM text is split last";
 }
 
@@ -513,11 +526,11 @@ TEST(SearchChoices, GroupChoiceDecidesModeAndKinds)
     EXPECT_EQ(missing.GroupID, 0);
     EXPECT_TRUE(missing.TrueModelMode);
 
-    EXPECT_EQ(GroupPanelQuery(7),
+    EXPECT_EQ(GroupPanelQueryQt(7),
               QStringLiteral("SELECT g.Group_ID, g.Name, g.Special, vg.CompatType FROM [Group] g "
                              "INNER JOIN VG vg ON (g.Group_ID = vg.[Group]) WHERE vg.Vendor = 7 "
                              "ORDER BY g.Name ASC;"));
-    EXPECT_EQ(GroupPanelQuery(0),
+    EXPECT_EQ(GroupPanelQueryQt(0),
               QStringLiteral("SELECT g.Group_ID, g.Name, g.Special, 1 AS "
                              "CompatType FROM [Group] g ORDER BY g.Name ASC;"));
 }

@@ -1,7 +1,7 @@
 // EnsureSession against the reference server: each mode, refused logins, bad session checks.
 #include "core/AppContext.h"
-#include "server/ServerConnector.h"
 #include "refserver/RefServerSandbox.h"
+#include "server/ServerConnector.h"
 #include "server/ServerRequests.h"
 
 #include <gtest/gtest.h>

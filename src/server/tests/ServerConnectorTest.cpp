@@ -2,8 +2,8 @@
 // errors.
 #include "server/ServerConnector.h"
 #include "core/AppContext.h"
-#include "server/FormFields.h"
 #include "refserver/RefServerSandbox.h"
+#include "server/FormFields.h"
 #include "server/ServerReplies.h"
 #include "server/ServerRequests.h"
 

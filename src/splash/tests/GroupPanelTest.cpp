@@ -1,10 +1,11 @@
-// TSplashForm vendor and group panel tests: BuildGroupQuery, saved choices, compatibility
+// TSplashForm vendor and group panel tests: GroupPanelQuery, saved choices, compatibility
 // types, a change of group and a missing catalogue.
 #include "splash/tests/SplashFixture.h"
 
-#include "widgets/IdComboBox.h"
-#include "testsupport/PromptRecorder.h"
 #include "catalog/Query.h"
+#include "search/SearchChoices.h"
+#include "testsupport/PromptRecorder.h"
+#include "widgets/IdComboBox.h"
 
 #include <QPushButton>
 
@@ -14,9 +15,9 @@ TEST(GroupQuery, StatementTexts)
 {
     const QString all = QStringLiteral("SELECT g.Group_ID, g.Name, g.Special, 1 AS CompatType FROM "
                                        "[Group] g ORDER BY g.Name ASC;");
-    EXPECT_EQ(BuildGroupQuery(0), all);
-    EXPECT_EQ(BuildGroupQuery(-3), all);
-    EXPECT_EQ(BuildGroupQuery(7),
+    EXPECT_EQ(GroupPanelQueryQt(0), all);
+    EXPECT_EQ(GroupPanelQueryQt(-3), all);
+    EXPECT_EQ(GroupPanelQueryQt(7),
               QStringLiteral("SELECT g.Group_ID, g.Name, g.Special, vg.CompatType FROM [Group] g "
                              "INNER JOIN VG vg ON (g.Group_ID = vg.[Group]) WHERE vg.Vendor = 7 "
                              "ORDER BY g.Name ASC;"));
@@ -61,15 +62,15 @@ TEST_P(SavedChoice, PresetsListsAndComputesModeAndKinds)
     EXPECT_EQ(choice.SelectedVendorID, c.vendor);
     EXPECT_EQ(choice.SelectedGroupID, c.group);
     EXPECT_EQ(choice.TrueModelMode, c.trueModel);
-    TPropertyKindSet kinds;
+    lookup::TKindSet kinds;
     for (int k : c.kinds)
         kinds.set(size_t(k));
     EXPECT_EQ(choice.GroupSpecialKinds, kinds);
-    EXPECT_EQ(splash->OKButton()->isEnabled(), c.okEnabled);
-    EXPECT_TRUE(splash->VendorComboBox()->isEnabled());
-    EXPECT_EQ(splash->GroupComboBox()->isEnabled(), c.vendor > 0);
-    EXPECT_EQ(splash->GroupComboBox()->currentText(), c.groupText);
-    EXPECT_EQ(Items(splash->VendorComboBox()),
+    EXPECT_EQ(Child<QPushButton>(*splash, "OKButton")->isEnabled(), c.okEnabled);
+    EXPECT_TRUE(Child<TIdComboBox>(*splash, "VendorComboBox")->isEnabled());
+    EXPECT_EQ(Child<TIdComboBox>(*splash, "GroupComboBox")->isEnabled(), c.vendor > 0);
+    EXPECT_EQ(Child<TIdComboBox>(*splash, "GroupComboBox")->currentText(), c.groupText);
+    EXPECT_EQ(Items(Child<TIdComboBox>(*splash, "VendorComboBox")),
               (QStringList {"Select...", "ACME", "Bare", "Dravok"}));
     EXPECT_EQ(splash->SplashChoice(), kSplashNoChoice);
 }
@@ -99,11 +100,11 @@ TEST_F(SplashFixture, CatalogueWithoutVendorsLeavesOnlyCancel)
 {
     MakeCatalogue(false);
     auto splash = TSplashForm::Create(host);
-    EXPECT_EQ(Items(splash->VendorComboBox()), QStringList {"Select..."});
-    EXPECT_EQ(Items(splash->GroupComboBox()), QStringList {"Select..."});
-    EXPECT_FALSE(splash->OKButton()->isEnabled());
-    EXPECT_TRUE(splash->CancelButton()->isEnabled());
-    splash->CancelButton()->click();
+    EXPECT_EQ(Items(Child<TIdComboBox>(*splash, "VendorComboBox")), QStringList {"Select..."});
+    EXPECT_EQ(Items(Child<TIdComboBox>(*splash, "GroupComboBox")), QStringList {"Select..."});
+    EXPECT_FALSE(Child<QPushButton>(*splash, "OKButton")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(*splash, "CancelButton")->isEnabled());
+    Child<QPushButton>(*splash, "CancelButton")->click();
     EXPECT_EQ(splash->SplashChoice(), kSplashCancel);
 }
 
@@ -115,30 +116,33 @@ TEST_F(SplashFixture, PickingAVendorKeepsTheGroupAndTakesItsCompatibilityType)
     auto splash = TSplashForm::Create(host);
     ASSERT_TRUE(host.choice.TrueModelMode);
 
-    TIdComboBox *vendors = splash->VendorComboBox();
+    TIdComboBox *vendors = Child<TIdComboBox>(*splash, "VendorComboBox");
     vendors->setCurrentIndex(vendors->findId(9)); // Dravok offers group 11 by text links
     vendors->runSelectionHandler();
     EXPECT_EQ(host.choice.SelectedVendorID, 9);
     EXPECT_EQ(host.choice.SelectedGroupID, 11);
-    EXPECT_EQ(splash->GroupComboBox()->currentText(), QStringLiteral("CV joints"));
+    EXPECT_EQ(Child<TIdComboBox>(*splash, "GroupComboBox")->currentText(),
+              QStringLiteral("CV joints"));
     EXPECT_FALSE(host.choice.TrueModelMode);
-    EXPECT_EQ(splash->VendorQuery().fieldText(QStringLiteral("Name")), QStringLiteral("Dravok"));
+    EXPECT_EQ(splash->findChild<TQuery *>(QStringLiteral("VendorQuery"))
+                  ->fieldText(QStringLiteral("Name")),
+              QStringLiteral("Dravok"));
     EXPECT_EQ(splash->SelectedVendorText(), QStringLiteral("Dravok"));
 
     // Back to "Select...": the group list holds only "Select..." and OK is disabled.
     vendors->setCurrentIndex(0);
     vendors->runSelectionHandler();
     EXPECT_EQ(host.choice.SelectedVendorID, 0);
-    EXPECT_EQ(Items(splash->GroupComboBox()), QStringList {"Select..."});
-    EXPECT_FALSE(splash->OKButton()->isEnabled());
-    EXPECT_FALSE(splash->GroupComboBox()->isEnabled());
+    EXPECT_EQ(Items(Child<TIdComboBox>(*splash, "GroupComboBox")), QStringList {"Select..."});
+    EXPECT_FALSE(Child<QPushButton>(*splash, "OKButton")->isEnabled());
+    EXPECT_FALSE(Child<TIdComboBox>(*splash, "GroupComboBox")->isEnabled());
 
     // Typing a vendor and Enter picks it, groups follow.
     vendors->setEditText(QStringLiteral("acme"));
     ASSERT_TRUE(CommitTypedItem(vendors, 13));
     EXPECT_EQ(host.choice.SelectedVendorID, 7);
-    EXPECT_TRUE(splash->OKButton()->isEnabled());
-    splash->OKButton()->click();
+    EXPECT_TRUE(Child<QPushButton>(*splash, "OKButton")->isEnabled());
+    Child<QPushButton>(*splash, "OKButton")->click();
     EXPECT_EQ(splash->SplashChoice(), kSplashOK);
 }
 
@@ -155,7 +159,7 @@ TEST_F(SplashFixture, AChangeOfGroupStartsFromThePreviousGroup)
         EXPECT_EQ(host.choice.SelectedGroupID, 13);
         EXPECT_TRUE(host.calls.indexOf(QStringLiteral("SetUpLoginPanel")) < 0)
             << "a change of group asks for no login";
-        EXPECT_FALSE(splash->LoginPanel()->isVisibleTo(splash.get()));
+        EXPECT_FALSE(Child<TSplashPanel>(*splash, "LoginPanel")->isVisibleTo(splash.get()));
     }
     EXPECT_FALSE(host.changingGroup);
     EXPECT_EQ(AppContext().StartMode, TStartMode::NoUpdates);
@@ -168,8 +172,9 @@ TEST_F(SplashFixture, MissingCatalogueReportsThroughOpenCatalog)
     EXPECT_EQ(host.calls, (QStringList {"OpenCatalog", "CatalogFailed"}));
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.shown().first().kind, TPromptKind::Error);
-    EXPECT_FALSE(splash->VendorComboBox()->isEnabled());
-    EXPECT_EQ(splash->VendorComboBox()->currentText(), QStringLiteral("Initialization..."));
+    EXPECT_FALSE(Child<TIdComboBox>(*splash, "VendorComboBox")->isEnabled());
+    EXPECT_EQ(Child<TIdComboBox>(*splash, "VendorComboBox")->currentText(),
+              QStringLiteral("Initialization..."));
 }
 
 } // namespace

@@ -1,16 +1,16 @@
 // TLoginPanel tests against the reference server: user list, password rule, guest, server and
 // local logins, the recovery hint, links and failures.
 #include "splash/LoginPanel.h"
-#include "testsupport/OnlineContext.h"
-#include "widgets/BalloonHint.h"
-#include "core/Translation.h"
-#include "widgets/IdComboBox.h"
-#include "server/ServerConnector.h"
 #include "accounts/PasswordKeeper.h"
-#include "testsupport/PromptRecorder.h"
-#include "refserver/RefServerSandbox.h"
-#include "splash/tests/SplashFixture.h"
 #include "accounts/UserDatabase.h"
+#include "core/Translation.h"
+#include "refserver/RefServerSandbox.h"
+#include "server/ServerConnector.h"
+#include "splash/tests/SplashFixture.h"
+#include "testsupport/OnlineContext.h"
+#include "testsupport/PromptRecorder.h"
+#include "widgets/BalloonHint.h"
+#include "widgets/IdComboBox.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -93,22 +93,23 @@ protected:
     }
     int SavedUser() const
     {
-        return ReadSettingInt(AppContext().UserSettingsKey.get(),
-                              Setting::SelectedUser, -1);
+        return ReadSettingInt(AppContext().UserSettingsKey.get(), Setting::SelectedUser, -1);
     }
     void TypeAndLogin(TSplashForm &splash, const QString &name, const QString &password)
     {
         if (!name.isNull())
-            splash.LoginComboBox()->setEditText(name);
-        splash.PasswordEdit()->setText(password);
-        QTest::keyClick(splash.PasswordEdit(), Qt::Key_Return);
+            Child<TIdComboBox>(splash, "LoginComboBox")->setEditText(name);
+        Child<QLineEdit>(splash, "PasswordEdit")->setText(password);
+        QTest::keyClick(Child<QLineEdit>(splash, "PasswordEdit"), Qt::Key_Return);
     }
     bool PanelEnabled(TSplashForm &splash) const
     {
-        return splash.LoginComboBox()->isEnabled() && splash.PasswordEdit()->isEnabled()
-            && splash.LoginOKButton()->isEnabled() && splash.LoginCancelButton()->isEnabled()
-            && splash.LoginRegistrationLabel()->isEnabled()
-            && splash.LoginForgotPasswordLabel()->isEnabled();
+        return Child<TIdComboBox>(splash, "LoginComboBox")->isEnabled()
+            && Child<QLineEdit>(splash, "PasswordEdit")->isEnabled()
+            && Child<QPushButton>(splash, "LoginOKButton")->isEnabled()
+            && Child<QPushButton>(splash, "LoginCancelButton")->isEnabled()
+            && Child<QLabel>(splash, "LoginRegistrationLabel")->isEnabled()
+            && Child<QLabel>(splash, "LoginForgotPasswordLabel")->isEnabled();
     }
 
     TRefServerSandbox sandbox;
@@ -137,7 +138,7 @@ TEST_F(LoginPanelTest, SetUpListsGuestAndRememberedUsersAndPreselectsTheLastOne)
             Save(Setting::SelectedUser, c.saved == -2 ? mechId : c.saved);
         AppContext().OfflineMode = false;
         auto splash = Open();
-        TIdComboBox *combo = splash->LoginComboBox();
+        TIdComboBox *combo = Child<TIdComboBox>(*splash, "LoginComboBox");
         ASSERT_EQ(combo->count(), 3);
         EXPECT_EQ(combo->itemText(0), QStringLiteral("Guest"));
         EXPECT_EQ(combo->itemId(0), 0);
@@ -145,10 +146,11 @@ TEST_F(LoginPanelTest, SetUpListsGuestAndRememberedUsersAndPreselectsTheLastOne)
         EXPECT_EQ(combo->itemId(1), annaId);
         EXPECT_EQ(combo->itemText(2), QStringLiteral("mech"));
         EXPECT_EQ(combo->currentText(), c.expected);
-        EXPECT_TRUE(splash->LoginPanel()->isVisible());
+        EXPECT_TRUE(Child<TSplashPanel>(*splash, "LoginPanel")->isVisible());
         const bool guest = c.expected == QStringLiteral("Guest");
-        EXPECT_EQ(splash->PasswordEdit()->isEnabled(), !guest);
-        QWidget *focus = guest ? static_cast<QWidget *>(combo) : splash->PasswordEdit();
+        EXPECT_EQ(Child<QLineEdit>(*splash, "PasswordEdit")->isEnabled(), !guest);
+        QWidget *focus
+            = guest ? static_cast<QWidget *>(combo) : Child<QLineEdit>(*splash, "PasswordEdit");
         QWidget *focused = splash->focusWidget();
         EXPECT_TRUE(focused == focus || focus->isAncestorOf(focused));
         EXPECT_TRUE(login.calls.isEmpty() || !login.calls.contains(QStringLiteral("OpenCatalog")));
@@ -159,12 +161,12 @@ TEST_F(LoginPanelTest, SetUpListsGuestAndRememberedUsersAndPreselectsTheLastOne)
 TEST_F(LoginPanelTest, ChangeRuleClearsThePasswordAndDisablesItForGuestOnly)
 {
     auto splash = Open();
-    QLineEdit *password = splash->PasswordEdit();
+    QLineEdit *password = Child<QLineEdit>(*splash, "PasswordEdit");
     for (const QString &text : {QStringLiteral("mech"), QStringLiteral("Guest"),
                                 QStringLiteral("guest"), QStringLiteral("someone")}) {
         SCOPED_TRACE(text.toStdString());
         password->setText(QStringLiteral("typed"));
-        splash->LoginComboBox()->setEditText(text);
+        Child<TIdComboBox>(*splash, "LoginComboBox")->setEditText(text);
         EXPECT_TRUE(password->text().isEmpty());
         EXPECT_EQ(password->isEnabled(), text != QStringLiteral("Guest"));
     }
@@ -173,12 +175,12 @@ TEST_F(LoginPanelTest, ChangeRuleClearsThePasswordAndDisablesItForGuestOnly)
 TEST_F(LoginPanelTest, GuestContinuesOfflineWithoutARequest)
 {
     auto splash = Open();
-    ASSERT_EQ(splash->LoginComboBox()->currentText(), QStringLiteral("Guest"));
-    QTest::mouseClick(splash->LoginOKButton(), Qt::LeftButton);
+    ASSERT_EQ(Child<TIdComboBox>(*splash, "LoginComboBox")->currentText(), QStringLiteral("Guest"));
+    QTest::mouseClick(Child<QPushButton>(*splash, "LoginOKButton"), Qt::LeftButton);
     EXPECT_TRUE(sandbox.Server().Requests().empty());
     EXPECT_TRUE(AppContext().OfflineMode);
     EXPECT_EQ(SavedUser(), 0);
-    EXPECT_FALSE(splash->LoginPanel()->isVisible());
+    EXPECT_FALSE(Child<TSplashPanel>(*splash, "LoginPanel")->isVisible());
     EXPECT_EQ(login.calls,
               QStringList({QStringLiteral("SetUpLoginPanel"), QStringLiteral("UpdateCheck"),
                            QStringLiteral("OpenCatalog")}));
@@ -195,7 +197,8 @@ TEST_F(LoginPanelTest, ServerLoginOfATypedNameStoresTheUserAndIsPreselectedNextT
     Save(Setting::SelectedUser, annaId); // typed over a remembered user
     {
         auto splash = Open();
-        ASSERT_EQ(splash->LoginComboBox()->currentText(), QStringLiteral("anna"));
+        ASSERT_EQ(Child<TIdComboBox>(*splash, "LoginComboBox")->currentText(),
+                  QStringLiteral("anna"));
         TypeAndLogin(*splash, QStringLiteral("  Mech "), QStringLiteral("secret"));
         EXPECT_EQ(prompts.count(), 0) << prompts.lastText().toStdString();
         EXPECT_TRUE(AppContext().OnlineSession);
@@ -205,24 +208,24 @@ TEST_F(LoginPanelTest, ServerLoginOfATypedNameStoresTheUserAndIsPreselectedNextT
         EXPECT_EQ(LocalLoginCheck(login.userDb, QStringLiteral("mech"), check.Digest()), id);
         EXPECT_EQ(SavedUser(), id);
         EXPECT_EQ(sandbox.Server().SessionLogin(AppContext().SessionId.toStdString()), "mech");
-        EXPECT_FALSE(splash->LoginPanel()->isVisible());
+        EXPECT_FALSE(Child<TSplashPanel>(*splash, "LoginPanel")->isVisible());
         EXPECT_EQ(login.updateChecks, 1);
         EXPECT_TRUE(login.calls.contains(QStringLiteral("OpenCatalog")));
     }
     auto next = Open();
-    EXPECT_EQ(next->LoginComboBox()->currentText(), QStringLiteral("mech"));
-    EXPECT_EQ(next->LoginComboBox()->currentId(), SavedUser());
+    EXPECT_EQ(Child<TIdComboBox>(*next, "LoginComboBox")->currentText(), QStringLiteral("mech"));
+    EXPECT_EQ(Child<TIdComboBox>(*next, "LoginComboBox")->currentId(), SavedUser());
 }
 
 TEST_F(LoginPanelTest, EnterInTheNameListLogsInWithTheTypedName)
 {
     auto splash = Open();
-    TIdComboBox *combo = splash->LoginComboBox();
+    TIdComboBox *combo = Child<TIdComboBox>(*splash, "LoginComboBox");
     combo->lineEdit()->setFocus();
     combo->setEditText(QString());
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("Mech"));
-    ASSERT_TRUE(splash->PasswordEdit()->isEnabled());
-    splash->PasswordEdit()->setText(QStringLiteral("secret"));
+    ASSERT_TRUE(Child<QLineEdit>(*splash, "PasswordEdit")->isEnabled());
+    Child<QLineEdit>(*splash, "PasswordEdit")->setText(QStringLiteral("secret"));
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(prompts.count(), 0) << prompts.lastText().toStdString();
     EXPECT_NE(combo->currentText(), _("Guest")) << "the typed name is not replaced by Guest";
@@ -236,23 +239,23 @@ TEST_F(LoginPanelTest, EnterInTheNameListLogsInWithTheTypedName)
 TEST_F(LoginPanelTest, EnterAfterANewNameTriesThatNameNotGuest)
 {
     auto splash = Open();
-    TIdComboBox *combo = splash->LoginComboBox();
+    TIdComboBox *combo = Child<TIdComboBox>(*splash, "LoginComboBox");
     combo->lineEdit()->setFocus();
     combo->setEditText(QString());
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("petr"));
-    splash->PasswordEdit()->setText(QStringLiteral("secret"));
+    Child<QLineEdit>(*splash, "PasswordEdit")->setText(QStringLiteral("secret"));
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     EXPECT_FALSE(AppContext().OfflineMode) << "not the Guest's offline start";
     EXPECT_EQ(sandbox.Server().RequestCount("login"), 1) << "the server was asked about petr";
     EXPECT_EQ(combo->currentText(), QStringLiteral("petr"));
-    EXPECT_TRUE(splash->PasswordEdit()->isEnabled());
+    EXPECT_TRUE(Child<QLineEdit>(*splash, "PasswordEdit")->isEnabled());
     EXPECT_EQ(login.updateChecks, 0);
 }
 
 TEST_F(LoginPanelTest, SelectedUserTypedInOtherCaseLogsInWithTheStoredLogin)
 {
     auto splash = Open();
-    TIdComboBox *combo = splash->LoginComboBox();
+    TIdComboBox *combo = Child<TIdComboBox>(*splash, "LoginComboBox");
     combo->setCurrentIndex(combo->findId(mechId));
     combo->setEditText(QStringLiteral("MECH"));
     EXPECT_EQ(combo->currentIndex(), combo->findId(mechId));
@@ -273,9 +276,9 @@ TEST_F(LoginPanelTest, WrongLocalPasswordRestoresThePanelWithTheTypedPassword)
     EXPECT_EQ(prompts.shown()[0].kind, TPromptKind::Confirmation);
     EXPECT_EQ(prompts.lastText(), QStringLiteral("The username or password is incorrect."));
     EXPECT_TRUE(PanelEnabled(*splash));
-    EXPECT_FALSE(splash->LoginCheckBox()->isEnabled());
-    EXPECT_EQ(splash->PasswordEdit()->text(), QStringLiteral("Secret"));
-    EXPECT_TRUE(splash->LoginPanel()->isVisible());
+    EXPECT_FALSE(Child<QCheckBox>(*splash, "LoginCheckBox")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(*splash, "PasswordEdit")->text(), QStringLiteral("Secret"));
+    EXPECT_TRUE(Child<TSplashPanel>(*splash, "LoginPanel")->isVisible());
     EXPECT_FALSE(login.calls.contains(QStringLiteral("OpenCatalog")));
     EXPECT_EQ(SavedUser(), mechId);
 
@@ -298,12 +301,12 @@ TEST_F(LoginPanelTest, RefusalShowsTheRecoveryHintAndTheServerText)
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.lastText(),
               QStringLiteral("The username is incorrect or account is locked."));
-    TBalloonHint *hint = splash->RememberHint();
+    TBalloonHint *hint = Child<TBalloonHint>(*splash, "RememberHint");
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_EQ(hint->anchor(), splash->LoginForgotPasswordLabel());
+    EXPECT_EQ(hint->anchor(), Child<QLabel>(*splash, "LoginForgotPasswordLabel"));
     EXPECT_EQ(hint->title(), QStringLiteral("Forgot Your Password?"));
     EXPECT_TRUE(PanelEnabled(*splash));
-    EXPECT_EQ(splash->PasswordEdit()->text(), QStringLiteral("secret"));
+    EXPECT_EQ(Child<QLineEdit>(*splash, "PasswordEdit")->text(), QStringLiteral("secret"));
 
     // The next attempt hides the hint first.
     sandbox.Server().SetDelayMs(200);
@@ -311,8 +314,8 @@ TEST_F(LoginPanelTest, RefusalShowsTheRecoveryHintAndTheServerText)
     QTimer::singleShot(50, [&] {
         seenDuringLogin = true;
         EXPECT_FALSE(hint->isVisible());
-        EXPECT_FALSE(splash->LoginOKButton()->isEnabled());
-        EXPECT_EQ(splash->PasswordEdit()->text(), QStringLiteral("******"));
+        EXPECT_FALSE(Child<QPushButton>(*splash, "LoginOKButton")->isEnabled());
+        EXPECT_EQ(Child<QLineEdit>(*splash, "PasswordEdit")->text(), QStringLiteral("******"));
     });
     TypeAndLogin(*splash, QString(), QStringLiteral("secret"));
     EXPECT_TRUE(seenDuringLogin);
@@ -321,8 +324,8 @@ TEST_F(LoginPanelTest, RefusalShowsTheRecoveryHintAndTheServerText)
 TEST_F(LoginPanelTest, LinksOpenTheServerPages)
 {
     auto splash = Open();
-    emit splash->LoginRegistrationLabel()->linkActivated(QStringLiteral("x"));
-    emit splash->LoginForgotPasswordLabel()->linkActivated(QStringLiteral("x"));
+    emit Child<QLabel>(*splash, "LoginRegistrationLabel")->linkActivated(QStringLiteral("x"));
+    emit Child<QLabel>(*splash, "LoginForgotPasswordLabel")->linkActivated(QStringLiteral("x"));
     const QString base = QString::fromStdString(sandbox.BaseUrl());
     ASSERT_EQ(login.opened.size(), 2);
     EXPECT_EQ(login.opened[0].toString(QUrl::FullyEncoded),
@@ -335,7 +338,7 @@ TEST_F(LoginPanelTest, UnusableUserDatabaseGoesStraightToTheCatalogue)
 {
     login.userDb.close();
     auto splash = Open();
-    EXPECT_FALSE(splash->LoginPanel()->isVisible());
+    EXPECT_FALSE(Child<TSplashPanel>(*splash, "LoginPanel")->isVisible());
     EXPECT_TRUE(AppContext().OfflineMode);
     EXPECT_TRUE(login.calls.contains(QStringLiteral("OpenCatalog")));
     EXPECT_EQ(splash->findChild<TLoginPanel *>(), nullptr);
@@ -352,12 +355,12 @@ TEST_F(LoginPanelTest, AnErrorDuringTheLoginRestoresThePanelAndGoesOn)
     auto splash = Open();
     login.userDb.close(); // the local check cannot run
     prompts.answerNext(TPromptResult::Yes);
-    splash->PasswordEdit()->setText(QStringLiteral("secret"));
+    Child<QLineEdit>(*splash, "PasswordEdit")->setText(QStringLiteral("secret"));
     TLoginPanel *panel = splash->findChild<TLoginPanel *>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_THROW(panel->LoginOKButtonClick(), EComCodeException);
+    EXPECT_THROW(panel->LogIn(), EComCodeException);
     EXPECT_TRUE(PanelEnabled(*splash));
-    EXPECT_EQ(splash->PasswordEdit()->text(), QStringLiteral("secret"));
+    EXPECT_EQ(Child<QLineEdit>(*splash, "PasswordEdit")->text(), QStringLiteral("secret"));
     EXPECT_FALSE(login.calls.contains(QStringLiteral("OpenCatalog")));
 }
 

@@ -2,8 +2,8 @@
 // for the TSplashForm tests.
 #pragma once
 
-#include "core/AppContext.h"
 #include "catalog/Database.h"
+#include "core/AppContext.h"
 #include "mkcatalog/CatalogBuilder.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
@@ -14,6 +14,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+// The splash window's control of that type and object name; null when there is none.
+template<class Control> Control *Child(const QObject &window, const char *objectName)
+{
+    return window.findChild<Control *>(QString::fromLatin1(objectName));
+}
 
 // A main window stand-in: the choice, the catalogue connection and counters for the plugs.
 class TTestHost : public TSplashHost

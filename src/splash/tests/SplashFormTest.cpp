@@ -2,10 +2,10 @@
 // over the picture and a missing picture.
 #include "splash/tests/SplashFixture.h"
 
+#include "splash/SplashPanel.h"
 #include "widgets/HomeMadeButton.h"
 #include "widgets/ImageBox.h"
 #include "widgets/PictureLoader.h"
-#include "splash/SplashPanel.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
@@ -93,8 +93,9 @@ TEST_F(SplashForm, AClickEndsTheCountdownWithinOneSlice)
         splash->show();
         splash->EnableButton(TUpdateButton::Action);
         splash->EnableButton(TUpdateButton::Cancel);
-        THomeMadeButton *target = c.clicked == TUpdateButton::Action ? splash->ActionFakeButton()
-                                                                     : splash->CancelFakeButton();
+        THomeMadeButton *target = c.clicked == TUpdateButton::Action
+            ? Child<THomeMadeButton>(*splash, "ActionFakeButton")
+            : Child<THomeMadeButton>(*splash, "CancelFakeButton");
         clock.clickAt = 1250;
         clock.at = [target] { PostClick(target); };
         splash->Countdown(TUpdateButton::Action, QStringLiteral("Continue (%u)"), 3);
@@ -108,8 +109,8 @@ TEST_F(SplashForm, AClickEndsTheCountdownWithinOneSlice)
 TEST_F(SplashForm, LongCaptionsWidenTheButtonPairStillCentred)
 {
     auto splash = TSplashForm::Create(host);
-    THomeMadeButton *action = splash->ActionFakeButton();
-    THomeMadeButton *cancel = splash->CancelFakeButton();
+    THomeMadeButton *action = Child<THomeMadeButton>(*splash, "ActionFakeButton");
+    THomeMadeButton *cancel = Child<THomeMadeButton>(*splash, "CancelFakeButton");
     EXPECT_EQ(action->geometry(), QRect(144, 75, 90, 20));
     EXPECT_EQ(cancel->geometry(), QRect(242, 75, 90, 20));
     const QString longCaption = QStringLiteral("Продолжить загрузку (%u)");
@@ -130,7 +131,7 @@ TEST_F(SplashForm, UpdateErrorClearsAPendingCancelAndCountsDownFinish)
     splash->ShowUpdateError(QStringLiteral("File access denied."));
     EXPECT_EQ(clock.now, 5000);
     EXPECT_EQ(splash->FileText(), QStringLiteral("File access denied."));
-    EXPECT_EQ(splash->CancelFakeButton()->defaultMark(), 1);
+    EXPECT_EQ(Child<THomeMadeButton>(*splash, "CancelFakeButton")->defaultMark(), 1);
     EXPECT_EQ(splash->ButtonCaption(TUpdateButton::Cancel), QStringLiteral("Finish (1)"));
     EXPECT_FALSE(TUpdatePanel::CancelRequested());
 }
@@ -159,17 +160,18 @@ TEST_F(SplashForm, CreationHidesUpdatePanelAndFallsBackWithoutLogin)
         auto splash = TSplashForm::Create(host);
         splash->show();
         EXPECT_EQ(host.calls, c.calls);
-        EXPECT_FALSE(splash->UpdatePanel()->isVisible());
-        EXPECT_EQ(splash->LoginPanel()->isVisible(), c.loginShown);
-        EXPECT_TRUE(splash->GroupSelectPanel()->isVisible());
+        EXPECT_FALSE(Child<TSplashPanel>(*splash, "UpdatePanel")->isVisible());
+        EXPECT_EQ(Child<TSplashPanel>(*splash, "LoginPanel")->isVisible(), c.loginShown);
+        EXPECT_TRUE(Child<TSplashPanel>(*splash, "GroupSelectPanel")->isVisible());
         EXPECT_EQ(splash->windowTitle(), QStringLiteral("SplashScreen"));
         EXPECT_EQ(splash->size(), QSize(600, 439));
         // The three panels lie at one place, the update panel on top.
-        EXPECT_EQ(splash->LoginPanel()->geometry(), QRect(63, 272, 475, 99));
-        EXPECT_EQ(splash->UpdatePanel()->geometry(), QRect(63, 272, 475, 99));
-        EXPECT_EQ(splash->GroupSelectPanel()->geometry(), QRect(63, 272, 475, 99));
-        EXPECT_TRUE(splash->LoginCancelButton() != nullptr);
-        splash->LoginCancelButton()->click();
+        EXPECT_EQ(Child<TSplashPanel>(*splash, "LoginPanel")->geometry(), QRect(63, 272, 475, 99));
+        EXPECT_EQ(Child<TSplashPanel>(*splash, "UpdatePanel")->geometry(), QRect(63, 272, 475, 99));
+        EXPECT_EQ(Child<TSplashPanel>(*splash, "GroupSelectPanel")->geometry(),
+                  QRect(63, 272, 475, 99));
+        EXPECT_TRUE(Child<QPushButton>(*splash, "LoginCancelButton") != nullptr);
+        Child<QPushButton>(*splash, "LoginCancelButton")->click();
         EXPECT_EQ(splash->SplashChoice(), kSplashCancel);
     }
 }
@@ -200,8 +202,8 @@ TEST_P(StartMode, RunsTheUpdatePlugsOncePerProcess)
     host.calls.clear();
     splash->HandleStartMode();
     EXPECT_EQ(host.calls, c.calls);
-    EXPECT_EQ(splash->LoginPanel()->isVisible(), c.loginShown);
-    EXPECT_FALSE(splash->UpdatePanel()->isVisible());
+    EXPECT_EQ(Child<TSplashPanel>(*splash, "LoginPanel")->isVisible(), c.loginShown);
+    EXPECT_FALSE(Child<TSplashPanel>(*splash, "UpdatePanel")->isVisible());
     host.calls.clear();
     splash->HandleStartMode();
     EXPECT_TRUE(host.calls.isEmpty());
@@ -237,7 +239,7 @@ TEST_F(SplashForm, PanelsShowThePictureBehindThemAndCoverThePanelsBeneath)
     host.loginPossible = true; // login panel over the filled group panel
     auto splash = TSplashForm::Create(host);
     splash->show();
-    ASSERT_TRUE(splash->LoginPanel()->transparentLook());
+    ASSERT_TRUE(Child<TSplashPanel>(*splash, "LoginPanel")->transparentLook());
     const QImage shot = splash->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage picture;
     LoadResourcePicture(QStringLiteral("SPLASHIMG"), picture);
@@ -266,7 +268,7 @@ TEST_F(SplashForm, MissingSplashPictureLeavesAWhiteWindow)
     LoadResourcePicture(QStringLiteral("NOSPLASH"), white);
     EXPECT_EQ(white.pixel(300, 200), qRgb(255, 255, 255));
     auto splash = TSplashForm::Create(host);
-    EXPECT_EQ(splash->SplashImage()->picture().size(), QSize(600, 439));
+    EXPECT_EQ(Child<TImageBox>(*splash, "SplashImage")->picture().size(), QSize(600, 439));
 }
 
 } // namespace

@@ -39,8 +39,7 @@ protected:
     TDataUpdateResult Run() { return DataUpdate(panel, connector, hooks); }
     QString LastUpdate() const
     {
-        return ReadSettingText(AppContext().UserSettingsKey.get(),
-                               Setting::LastUpdate);
+        return ReadSettingText(AppContext().UserSettingsKey.get(), Setting::LastUpdate);
     }
     // Whatever ended the run: no temporary file beside an installed one, no work folder.
     void ExpectNoLeftovers()

@@ -220,7 +220,8 @@ TEST_F(SelfUpdate, NoSessionNoCheck)
 {
     for (const auto &arrange : std::vector<std::function<void()>> {
              [] { AppContext().SessionId.clear(); }, [] { AppContext().OnlineSession = false; },
-             [] { AppContext().StartMode = TStartMode::NoUpdates; }, [] { AppContext().OfflineMode = true; }}) {
+             [] { AppContext().StartMode = TStartMode::NoUpdates; },
+             [] { AppContext().OfflineMode = true; }}) {
         LogIn();
         AppContext().OnlineSession = true;
         AppContext().StartMode = TStartMode::Normal;

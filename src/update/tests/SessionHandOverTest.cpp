@@ -352,7 +352,8 @@ TEST_F(SessionHandOver, ChildThatNeverSignalsReadyFails)
     EXPECT_FALSE(OpenDescriptors().join('\n').contains("pidfd"));
     // A program that does not exist fails at once.
     timer.restart();
-    EXPECT_FALSE(StartHandOver(dir.path() + QStringLiteral("/missing program"), TStartMode::InstallCopy));
+    EXPECT_FALSE(
+        StartHandOver(dir.path() + QStringLiteral("/missing program"), TStartMode::InstallCopy));
     EXPECT_LT(timer.elapsed(), kHandOverTimeoutMs);
 }
 

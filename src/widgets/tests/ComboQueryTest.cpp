@@ -2,8 +2,8 @@
 // the query moves.
 #include "widgets/ComboQuery.h"
 #include "catalog/Database.h"
-#include "widgets/IdComboBox.h"
 #include "catalog/Query.h"
+#include "widgets/IdComboBox.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // TNumberEdit, TToolPanel and TBalloonHint tests: typing rules and values, the caption and
 // close button, and where the balloon opens and when it closes.
+#include "testsupport/Waits.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
-#include "testsupport/Waits.h"
 
 #include <QLocale>
 #include <QSignalSpy>

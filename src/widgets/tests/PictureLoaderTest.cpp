@@ -1,8 +1,8 @@
 // ParsePictureName, LoadNamedPicture and TImageBox tests: picture names, every resource picture
 // at its size, files decoded by extension, ShowPictureInImage and fitting in the box.
 #include "widgets/PictureLoader.h"
-#include "widgets/ImageBox.h"
 #include "testsupport/PromptRecorder.h"
+#include "widgets/ImageBox.h"
 
 #include <QFile>
 #include <QImage>

@@ -219,7 +219,7 @@ TEST(CatalogBuilder, OemRowsHoldTheHashOfTheNormalisedNumber)
     {
         TCatalogBuilder b(path);
         for (const QString &oem : typed) {
-            const qint32 key = b.addOEM(oem, QStringLiteral("%") + NormalizeOem(oem).right(2));
+            const qint32 key = b.addOEM(oem, QStringLiteral("%") + NormalizeOemQt(oem).right(2));
             EXPECT_EQ(b.addOemPart(1, oem), key);
         }
         EXPECT_THROW(b.addOEM(QStringLiteral("-")), ECatalogBuildException);
@@ -231,8 +231,8 @@ TEST(CatalogBuilder, OemRowsHoldTheHashOfTheNormalisedNumber)
     ASSERT_EQ(oems.size(), std::size_t(typed.size()));
     ASSERT_EQ(parts.size(), std::size_t(typed.size()));
     for (int i = 0; i < typed.size(); ++i) {
-        const QString normalised = NormalizeOem(typed[i]);
-        EXPECT_EQ(QString::number(oems[i][0].toLongLong()), HashOemText(normalised))
+        const QString normalised = NormalizeOemQt(typed[i]);
+        EXPECT_EQ(QString::number(oems[i][0].toLongLong()), HashOemTextQt(normalised))
             << typed[i].toStdString();
         EXPECT_EQ(parts[i][0], oems[i][0]);
         // The search matches the normalised word against the stored pattern.

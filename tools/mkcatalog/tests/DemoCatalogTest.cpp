@@ -1,8 +1,8 @@
 // Tests of generateCatalog: one seed gives one catalogue, its rows, OEM keys and picture files
 // are what the program expects, and the program's searches run on indexes.
 #include "mkcatalog/DemoCatalog.h"
-#include "mkcatalog/CatalogBuilder.h"
 #include "core/OemHasher.h"
+#include "mkcatalog/CatalogBuilder.h"
 #include "mkcatalog/tests/TestDb.h"
 
 #include <QCryptographicHash>
@@ -318,7 +318,7 @@ TEST_F(DemoCatalog, HoldsWhatAMechanicExpects)
 TEST_F(DemoCatalog, OemKeysAreTheHashesOfTheListedNumbers)
 {
     TTestDb db(database());
-    TOemHasher hasher;
+    lookup::TOemHasher hasher;
     std::map<qint64, QString> wordOfKey;
     const auto parts = db.rows(QStringLiteral(
         "SELECT o.[Part], o.OEMList FROM OEMRelated o WHERE o.[Part] <= 400 ORDER BY o.[Part]"));
@@ -330,8 +330,8 @@ TEST_F(DemoCatalog, OemKeysAreTheHashesOfTheListedNumbers)
         empty += list.isEmpty();
         for (const QString &number : list.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
             EXPECT_EQ(number.trimmed(), number);
-            const QString word = NormalizeOem(number);
-            const qint64 key = hasher.HashOem(word);
+            const QString word = NormalizeOemQt(number);
+            const qint64 key = HashOemQt(hasher, word);
             listed.insert(key);
             const auto [it, fresh] = wordOfKey.emplace(key, word);
             EXPECT_EQ(it->second, word) << "two numbers share the key " << key;

@@ -121,6 +121,6 @@ TEST(MkCatalogCommand, VersionNamesTheBuild)
 {
     const TRun run = RunMkCatalog({QStringLiteral("--version")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out.trimmed(), VersionLine(QStringLiteral("dravok-mkcatalog")));
+    EXPECT_EQ(run.out.trimmed(), VersionLineQt(QStringLiteral("dravok-mkcatalog")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("(build ")));
 }

@@ -5,9 +5,9 @@
 
 #include <httplib.h>
 
+#include "core/BuildNumber.h"
 #include <QCoreApplication>
 #include <QFileInfo>
-#include "core/BuildNumber.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -220,8 +220,8 @@ TEST_F(RefServerHttpTest, LinksNeverLeadOutOfThePictures)
     EXPECT_EQ(Get("r=rovaro/rovaro/getimages&PHPSESSID=" + sid),
               "12/a.jpg 4\r\n12/b.jpg 5\r\n997/a.jpg 4\r\n997/b.jpg 5\r\n");
     int status = 0;
-    for (const char *bad : {"&dir=999&name=link.jpg", "&dir=998&name=secret.txt",
-                            "&dir=998&name=database.sqb"}) {
+    for (const char *bad :
+         {"&dir=999&name=link.jpg", "&dir=998&name=secret.txt", "&dir=998&name=database.sqb"}) {
         Get("r=rovaro/rovaro/getimage&PHPSESSID=" + sid + bad, &status);
         EXPECT_EQ(status, 404) << bad;
     }
@@ -447,8 +447,8 @@ TEST(RefServerCommandTest, VersionNamesTheBuild)
     ASSERT_TRUE(version.waitForFinished(10000));
     EXPECT_EQ(version.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(version.readAllStandardOutput()).trimmed(),
-              VersionLine(QStringLiteral("dravok-refserver")));
-    EXPECT_TRUE(VersionLine(QStringLiteral("x"))
+              VersionLineQt(QStringLiteral("dravok-refserver")));
+    EXPECT_TRUE(VersionLineQt(QStringLiteral("x"))
                     .contains(QRegularExpression(
                         QStringLiteral("^x \\d+\\.\\d+\\.\\d+ \\(build \\d+\\)$"))));
 }

@@ -1,6 +1,8 @@
-// SplitSearchWords, FoldSearchText, FormatSqlReal, ParseSqlReal, RoundHalfEven, periods.
-#include "search/SearchText.h"
-#include "search/SearchCriteria.h"
+// SplitSearchWords, FoldSearchText, FormatSqlReal, ParseSqlReal, RoundHalfEven, periods; the
+// dimension filter of each kind.
+#include "lookup/LookupCriteria.h"
+#include "lookup/LookupError.h"
+#include "lookup/LookupText.h"
 
 #include <QLocale>
 #include <clocale>
@@ -8,14 +10,27 @@
 
 #include <limits>
 
+using namespace lookup;
+
 namespace {
 
 struct WordCase
 {
     const char *text;
     bool oem;
-    QStringList words;
+    std::vector<std::string> words;
 };
+
+// Whether `run` throws the look-up layer's error for a text that is no number.
+template<class Run> bool ThrowsConvertError(Run run)
+{
+    try {
+        run();
+    } catch (const TLookupError &e) {
+        return e.kind() == TLookupErrorKind::Convert;
+    }
+    return false;
+}
 
 void PrintTo(const WordCase &c, std::ostream *os)
 {
@@ -31,8 +46,8 @@ class SplitWords : public ::testing::TestWithParam<WordCase>
 TEST_P(SplitWords, GivesTheWordsInOrder)
 {
     const WordCase &c = GetParam();
-    QStringList words {QStringLiteral("left over from an earlier text")};
-    SplitSearchWords(QString::fromUtf8(c.text), c.oem, words);
+    std::vector<std::string> words {"left over from an earlier text"};
+    SplitSearchWords(c.text, c.oem, words);
     EXPECT_EQ(words, c.words) << c.text;
 }
 
@@ -57,11 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SearchText, FoldsCodesAndNames)
 {
-    EXPECT_EQ(FoldSearchText(QStringLiteral("Ёж-12/b")), QStringLiteral("Еж-12b"));
-    EXPECT_EQ(FoldSearchText(QStringLiteral("a.b,c;d'e\"f")), QStringLiteral("abcdef"));
-    EXPECT_EQ(FoldSearchText(QStringLiteral("АаЯяЁё")), QStringLiteral("АаЯяЕе"));
-    EXPECT_EQ(FoldSearchText(QStringLiteral("ЄІЇ١٢")), QString()); // other scripts, other digits
-    EXPECT_EQ(TrimSearchBlanks(QStringLiteral("\x01 \t-\n ")), QStringLiteral("-"));
+    EXPECT_EQ(FoldSearchText("Ёж-12/b"), "Еж-12b");
+    EXPECT_EQ(FoldSearchText("a.b,c;d'e\"f"), "abcdef");
+    EXPECT_EQ(FoldSearchText("АаЯяЁё"), "АаЯяЕе");
+    EXPECT_EQ(FoldSearchText("ЄІЇ١٢"), ""); // other scripts, other digits
+    EXPECT_EQ(TrimSearchBlanks("\x01 \t-\n "), "-");
 }
 
 TEST(SearchText, FormatsRealsForStatements)
@@ -91,23 +106,23 @@ TEST(SearchText, FormatsRealsForStatements)
     QLocale::setDefault(QLocale(QLocale::German));
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     for (const auto &c : cases)
-        EXPECT_EQ(FormatSqlReal(c.value), QLatin1String(c.text)) << c.text;
+        EXPECT_EQ(FormatSqlReal(c.value), c.text) << c.text;
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(before);
-    EXPECT_THROW(FormatSqlReal(std::numeric_limits<double>::infinity()), EConvertError);
+    EXPECT_TRUE(ThrowsConvertError([] { FormatSqlReal(std::numeric_limits<double>::infinity()); }));
 }
 
 TEST(SearchText, ParsesRealsWithAPointOnly)
 {
-    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral("0.05")), 0.05);
-    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral(" 1.5 ")), 1.5);
-    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral("-0.1")), -0.1);
-    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral(".5")), 0.5);
-    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral("3")), 3);
-    EXPECT_DOUBLE_EQ(ParseSqlReal(QStringLiteral("1E-2")), 0.01);
+    EXPECT_DOUBLE_EQ(ParseSqlReal("0.05"), 0.05);
+    EXPECT_DOUBLE_EQ(ParseSqlReal(" 1.5 "), 1.5);
+    EXPECT_DOUBLE_EQ(ParseSqlReal("-0.1"), -0.1);
+    EXPECT_DOUBLE_EQ(ParseSqlReal(".5"), 0.5);
+    EXPECT_DOUBLE_EQ(ParseSqlReal("3"), 3);
+    EXPECT_DOUBLE_EQ(ParseSqlReal("1E-2"), 0.01);
     for (const char *bad :
          {"", " ", "1,5", "1.000,5", "abc", "1.5x", "0x10", "1e400", "nan", "inf", "1 000"})
-        EXPECT_THROW(ParseSqlReal(QLatin1String(bad)), EConvertError) << bad;
+        EXPECT_TRUE(ThrowsConvertError([bad] { ParseSqlReal(bad); })) << bad;
 }
 
 TEST(SearchText, RoundsTolerancesHalvesToEven)
@@ -137,4 +152,25 @@ TEST(SearchText, EncodesAndDecodesReleasePeriods)
     EXPECT_EQ(DecodeReleasePeriod(0), (TReleasePeriod {0, 0}));
     EXPECT_EQ(DecodeReleasePeriod(EncodeReleasePeriod(2010, 0)), (TReleasePeriod {2010, 0}));
     EXPECT_EQ(DecodeReleasePeriod(EncodeReleasePeriod(1899, 2047)), (TReleasePeriod {1899, 2047}));
+}
+
+TEST(SearchCriteria, EachKindReachesItsOwnFilter)
+{
+    const std::pair<TPropertyKind, PropertyFilter SearchCriteria::*> kinds[] = {
+        {TPropertyKind::CvJoint, &SearchCriteria::CvJoint},
+        {TPropertyKind::ArmBush, &SearchCriteria::ArmBush},
+        {TPropertyKind::Bearing, &SearchCriteria::Bearing},
+        {TPropertyKind::CylinderPiston, &SearchCriteria::CylinderPiston},
+        {TPropertyKind::BrakePad, &SearchCriteria::BrakePad},
+    };
+    for (const auto &[kind, field] : kinds) {
+        SearchCriteria c;
+        c.Filter(kind).Type = 7;
+        const SearchCriteria &read = c;
+        EXPECT_EQ((c.*field).Type, 7) << int(kind);
+        EXPECT_EQ(&read.Filter(kind), &(c.*field)) << int(kind);
+        SearchCriteria only;
+        only.*field = c.*field;
+        EXPECT_EQ(c, only) << "no other field changed, kind " << int(kind);
+    }
 }

@@ -1,5 +1,5 @@
 // ChooseLanguage: which translation layer codes give "en", "ru" or a switch to English.
-#include "core/Language.h"
+#include "lookup/LookupVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ class LanguageChoice : public ::testing::TestWithParam<LanguageCase>
 TEST_P(LanguageChoice, SettlesCodeAndIndex)
 {
     const LanguageCase c = GetParam();
-    const TLanguageChoice choice = ChooseLanguage(QString::fromLatin1(c.layerCode));
-    EXPECT_EQ(choice.code, QString::fromLatin1(c.code));
+    const lookup::TLanguageChoice choice = lookup::ChooseLanguage(c.layerCode);
+    EXPECT_EQ(choice.code, c.code);
     EXPECT_EQ(choice.index, c.index);
     EXPECT_EQ(choice.switchToEnglish, c.switched);
 }
