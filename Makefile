@@ -71,7 +71,7 @@ check-sanitize: deps
 # after check-sanitize.
 TSAN_DIR ?= build-tsan
 TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
-TSAN_TESTS ?= Scheduler|Connector|EnsureSession|RefServer|RealServer|HandOver|KvorPipe
+TSAN_TESTS ?= Scheduler|Connector|EnsureSession|RefServer|RealServer|HandOver|KvorPipe|HostileServer
 check-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
 	  "-DCMAKE_C_FLAGS=$(TSAN_FLAGS) -O1" "-DCMAKE_CXX_FLAGS=$(TSAN_FLAGS) -O1" \

@@ -10,8 +10,13 @@
 #include "core/Translation.h"
 #include "server/ServerConnector.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +34,56 @@ void ExecBound(TDatabase &db, const QString &sql,
     }
     query.open();
     query.close();
+}
+
+// The temporary name a new user database is built under, beside the real one.
+const QString kCreationPrefix = QStringLiteral(".userdb-new-");
+
+bool HoldsNoTable(TDatabase &db)
+{
+    try {
+        TQuery query(&db);
+        query.setSQL(QStringLiteral("SELECT COUNT(*) FROM sqlite_master;"));
+        query.open();
+        return !query.isEmpty() && query.value(0, 0).toLongLong() == 0;
+    } catch (const EComCodeException &) {
+        return false;
+    }
+}
+
+void SyncPath(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A new user database is built complete under a temporary name and then renamed into place, so
+// that a start killed at any moment leaves either no user database or a whole one. The
+// connection is left closed.
+uint8_t CreateInPlaceOf(TDatabase &db, const QString &folder)
+{
+    const QString temporary = kCreationPrefix + QString::number(QCoreApplication::applicationPid())
+        + QStringLiteral(".sqb");
+    QFile::remove(folder + temporary);
+    const uint8_t created = OpenDatabaseFile(folder, temporary, &db, CreateUserDatabase);
+    db.close();
+    if (created != kDbOpened) {
+        QFile::remove(folder + temporary);
+        QFile::remove(folder + temporary + QStringLiteral("-journal"));
+        return created;
+    }
+    SyncPath(folder + temporary, O_RDONLY);
+    if (::rename(QFile::encodeName(folder + temporary).constData(),
+                 QFile::encodeName(folder + kUserDatabaseFileName).constData())
+        != 0) {
+        QFile::remove(folder + temporary);
+        return kUserDbCreateFailed;
+    }
+    SyncPath(folder, O_RDONLY | O_DIRECTORY);
+    return kDbOpened;
 }
 
 } // namespace
@@ -73,8 +128,29 @@ void OpenUserDatabase(TDatabase &db)
         return;
     }
     ConfigureUserDB(db);
-    const uint8_t result
-        = OpenDatabaseFile(ctx.UserDataFolder, kUserDatabaseFileName, &db, CreateUserDatabase);
+    const QString folder = IncludeTrailingPathDelimiter(ctx.UserDataFolder);
+    const QString path = folder + kUserDatabaseFileName;
+    // What a killed creation left behind never became the user database: it goes.
+    for (const QString &name : QDir(folder).entryList({kCreationPrefix + QLatin1Char('*')},
+                                                      QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(folder + name);
+
+    uint8_t result = kDbOpened;
+    if (QFileInfo::exists(path)) {
+        result = OpenDatabaseFile(folder, kUserDatabaseFileName, &db, nullptr);
+        // A file without a single table holds nobody (an older program killed while it created
+        // the file left one): it is made anew. A file with any table is never dropped here.
+        if (result == kDbOpened && HoldsNoTable(db)) {
+            db.close();
+            if (!QFile::remove(path))
+                result = kDbCannotOpen;
+            QFile::remove(path + QStringLiteral("-journal"));
+        }
+    }
+    if (result == kDbOpened && !QFileInfo::exists(path))
+        result = CreateInPlaceOf(db, folder);
+    if (result == kDbOpened && !db.isOpen())
+        result = OpenDatabaseFile(folder, kUserDatabaseFileName, &db, nullptr);
     if (result != kDbOpened) {
         db.close();
         ctx.OfflineMode = true;

@@ -174,12 +174,7 @@ void TMainWindow::FormCreate()
         return;
 
     // Run from another folder than the installed one: that folder, offline.
-    if (const QString executableFolder = ExecutableFolder();
-        app.InstallFolder != executableFolder) {
-        app.InstallFolder = executableFolder;
-        app.ProgramFolder = executableFolder;
-        app.OfflineMode = true;
-    }
+    CheckInstallationFolder(app, ExecutableFolder());
 
     // Accounts need the user database; without it the program runs offline.
     if (!app.OfflineMode) {
@@ -1011,6 +1006,7 @@ void TMainWindow::FormPostCreate(TCaller caller)
     // The first search of the new group (a tip of the panels before the change no longer
     // applies).
     StatusBar->clearMessage();
+    StatusBar->showMessage(TakeStartupNotice());
     ClearFiltersAndSearch();
     UpdateActions();
     // The first search's rows now arrive after the window is up: lay the navigation out for

@@ -1,9 +1,15 @@
 // ReadStartupSettings: folders, server address and update rules from the two settings keys.
 #include "app/StartupSettings.h"
 
+#include "core/AppContext.h"
 #include "core/TextUtil.h"
+#include "core/Translation.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
+
+#include <QFileInfo>
+
+#include <utility>
 
 TStartupSettings ReadStartupSettings(const QString &executableFolder,
                                      const QString &userAppDataFolder, const TSettingsKey *userKey,
@@ -32,4 +38,39 @@ TStartupSettings ReadStartupSettings(const QString &executableFolder,
         s.NoUpdatesThisRun = true;
     s.ProgramFolder = s.InstallFolder;
     return s;
+}
+
+namespace {
+
+QString &StartupNotice()
+{
+    static QString notice;
+    return notice;
+}
+
+} // namespace
+
+bool SameFolder(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const QString resolved = QFileInfo(a).canonicalFilePath();
+    return !resolved.isEmpty() && resolved == QFileInfo(b).canonicalFilePath();
+}
+
+void CheckInstallationFolder(TAppContext &app, const QString &executableFolder)
+{
+    if (SameFolder(app.InstallFolder, executableFolder))
+        return;
+    if (!app.OfflineMode)
+        StartupNotice() = _("The program works offline: it was not started from the "
+                            "installation folder named in its settings.");
+    app.InstallFolder = executableFolder;
+    app.ProgramFolder = executableFolder;
+    app.OfflineMode = true;
+}
+
+QString TakeStartupNotice()
+{
+    return std::exchange(StartupNotice(), QString());
 }

@@ -26,3 +26,19 @@ class TSettingsKey;
 TStartupSettings ReadStartupSettings(const QString &executableFolder,
                                      const QString &userAppDataFolder, const TSettingsKey *userKey,
                                      const QString &today);
+
+struct TAppContext;
+
+// True when the two texts name the same folder: equal, or equal once symbolic links are
+// resolved (an installation reached through a link is the same installation).
+bool SameFolder(const QString &a, const QString &b);
+
+// The start-up's check of the installation folder against the executable's own. When they are
+// not the same folder, the executable's folder is used for both folders and the program runs
+// offline; when that check is what takes the program offline, the reason is kept for
+// TakeStartupNotice.
+void CheckInstallationFolder(TAppContext &app, const QString &executableFolder);
+
+// The reason the start-up took the program offline, in the interface language, once: later calls
+// give the empty text.
+QString TakeStartupNotice();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -87,6 +88,34 @@ QByteArray QueryOf(const char *url)
     return question < 0 ? QByteArray() : text.mid(question + 1);
 }
 
+bool IsRedirectStatus(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Scheme, host and port of a URL (the port filled in from the scheme when the URL has none);
+// empty when the URL cannot be read.
+QByteArray OriginOf(const char *url)
+{
+    CURLU *parsed = curl_url();
+    if (!parsed)
+        return {};
+    QByteArray origin;
+    if (curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK) {
+        char *scheme = nullptr, *host = nullptr, *port = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+            && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK
+            && curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            origin = QByteArray(scheme).toLower() + "://" + QByteArray(host).toLower() + ':'
+                + QByteArray(port);
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
 void ZeroString(std::string &text)
 {
     volatile char *p = text.data();
@@ -111,8 +140,10 @@ struct TServerConnector::Transfer
     bool cut = false; // a stream body went past its limit
     qint64 streamBytes = 0;
     bool writeFailed = false;
-    bool readTimedOut = false;
     bool connected = false;
+    bool cancelSetAtStart = false;
+    std::optional<Clock::time_point> deadline; // text requests: the end of all their hops
+    CURLcode result = CURLE_OK; // of the last hop
     Clock::time_point lastActivity;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -127,7 +158,8 @@ struct TServerConnector::Transfer
             t->statusLine = line.trimmed();
             const QList<QByteArray> parts = t->statusLine.split(' ');
             t->status = parts.size() > 1 ? parts.at(1).toLong() : 0;
-            t->discardBody = t->status >= 400;
+            // Neither an error page nor the page of a redirect is the reply.
+            t->discardBody = t->status >= 400 || IsRedirectStatus(t->status);
         }
         return n;
     }
@@ -375,10 +407,9 @@ void TServerConnector::run()
         headers.reset(list);
         CURL *e = easy.get();
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+        // Redirects are followed here, hop by hop, so that each one is checked first.
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_PROXY,
                          ""); // like the original client: no proxy from the environment
         curl_easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
@@ -411,10 +442,8 @@ void TServerConnector::run()
                 // One easy handle and one multi handle for the worker's life: a finished
                 // request leaves its connection in the multi handle's cache, so the next one
                 // (the thousands of an update run) goes out on it without a new connect.
-                curl_multi_add_handle(multi.get(), easy.get());
                 Perform(transfer, multi.get());
                 curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, nullptr);
-                curl_multi_remove_handle(multi.get(), easy.get());
             }
             ZeroString(transfer.body);
         }
@@ -423,13 +452,65 @@ void TServerConnector::run()
     }
 }
 
+// How one hop ended, besides curl's own result.
+enum THopEnd : int { HopDone = 0, HopStopped, HopCancelled, HopTimedOut };
+
+int TServerConnector::PerformHop(Transfer &t, void *multi)
+{
+    CURLM *m = static_cast<CURLM *>(multi);
+    curl_multi_add_handle(m, t.easy);
+    t.statusLine.clear();
+    t.status = 0;
+    t.discardBody = false;
+    t.connected = false;
+    t.lastActivity = Clock::now();
+    int running = 1;
+    int end = HopDone;
+    const int32_t readTimeoutMs = m_readTimeoutMs.load();
+    t.result = CURLE_OK;
+    for (;;) {
+        if (curl_multi_perform(m, &running) != CURLM_OK) {
+            t.result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running)
+            break;
+        if (m_stopRequested) {
+            end = HopStopped;
+            break;
+        }
+        // A cancel given while the request runs (one left over from before is not this
+        // request's).
+        if (!t.cancelSetAtStart && AppContext().UpdateCancelRequested.load()) {
+            end = HopCancelled;
+            break;
+        }
+        const auto now = Clock::now();
+        if (t.deadline && now > *t.deadline) {
+            end = HopTimedOut;
+            break;
+        }
+        if (t.connected && readTimeoutMs > 0
+            && now - t.lastActivity > std::chrono::milliseconds(readTimeoutMs)) {
+            end = HopTimedOut;
+            break;
+        }
+        curl_multi_poll(m, nullptr, 0, kSliceMs, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg *msg = curl_multi_info_read(m, &left))
+        if (msg->msg == CURLMSG_DONE)
+            t.result = msg->data.result;
+    curl_multi_remove_handle(m, t.easy);
+    return end;
+}
+
 void TServerConnector::Perform(Transfer &t, void *multi)
 {
     CURL *e = t.easy;
-    CURLM *m = static_cast<CURLM *>(multi);
 
-    const QByteArray url = WireUrl(m_url);
-    curl_easy_setopt(e, CURLOPT_URL, url.constData());
+    QByteArray url = WireUrl(m_url);
+    const QByteArray origin = OriginOf(url.constData());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
@@ -451,34 +532,38 @@ void TServerConnector::Perform(Transfer &t, void *multi)
     m_transferredCount = 0;
     m_lastProgressShown = {};
     m_progressShownInTransfer = false;
-    t.lastActivity = Clock::now();
+    t.cancelSetAtStart = AppContext().UpdateCancelRequested.load() != 0;
+    if (t.kind != GetStreamKind && m_config.textRequestDeadlineMs > 0)
+        t.deadline = Clock::now() + std::chrono::milliseconds(m_config.textRequestDeadlineMs);
 
-    int running = 1;
-    bool stopped = false;
-    CURLcode result = CURLE_OK;
-    const int32_t readTimeoutMs = m_readTimeoutMs.load();
-    for (;;) {
-        if (curl_multi_perform(m, &running) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
+    int end = HopDone;
+    QByteArray refused; // why a redirect was not followed
+    for (long hop = 0;; ++hop) {
+        curl_easy_setopt(e, CURLOPT_URL, url.constData());
+        if (t.kind != GetStreamKind)
+            m_reply.clear();
+        end = PerformHop(t, multi);
+        if (end != HopDone || t.result != CURLE_OK || !IsRedirectStatus(t.status))
+            break;
+        const char *next = nullptr;
+        curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &next);
+        if (!next)
+            break; // a redirect status without a place to go: its (empty) page is the reply
+        if (t.kind == PostFormKind) {
+            refused = "The server redirected a form post; it is not sent again.";
             break;
         }
-        if (!running)
-            break;
-        if (m_stopRequested) {
-            stopped = true;
+        if (origin.isEmpty() || OriginOf(next) != origin) {
+            refused = "The server redirected the request to another host.";
             break;
         }
-        if (t.connected && readTimeoutMs > 0
-            && Clock::now() - t.lastActivity > std::chrono::milliseconds(readTimeoutMs)) {
-            t.readTimedOut = true;
+        if (hop + 1 >= kMaxRedirects) {
+            refused = "The server redirected the request too many times.";
             break;
         }
-        curl_multi_poll(m, nullptr, 0, kSliceMs, nullptr);
+        url = next;
     }
-    int left = 0;
-    while (CURLMsg *msg = curl_multi_info_read(m, &left))
-        if (msg->msg == CURLMSG_DONE)
-            result = msg->data.result;
+    const CURLcode result = t.result;
 
     const char *effective = nullptr;
     curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effective);
@@ -494,13 +579,25 @@ void TServerConnector::Perform(Transfer &t, void *multi)
                                 : QByteArray(curl_easy_strerror(result));
     };
 
-    if (stopped) {
+    if (end == HopStopped) {
         m_reply = "ERROR:";
         m_errorText = "The request was stopped.";
         return;
     }
-    if (t.readTimedOut) {
+    if (end == HopCancelled) {
+        m_reply = "ERROR:";
+        // A download fails as a cancelled transfer does; a text request just ends.
+        if (t.kind == GetStreamKind)
+            m_errorText = "The transfer was cancelled.";
+        return;
+    }
+    if (end == HopTimedOut) {
         m_reply = m_timeoutReply;
+        return;
+    }
+    if (!refused.isEmpty()) {
+        m_reply = "ERROR:";
+        m_errorText = refused;
         return;
     }
     switch (result) {

@@ -34,6 +34,9 @@ struct TServerConfig
     qint64 maxTextReplyBytes = qint64(64) * 1024 * 1024;
     // Extra certificate authorities for https (a PEM file); empty: the system's store only.
     QString caFile;
+    // A text request (GetText, PostForm) ends with the time-out reply once this much time has
+    // passed in all, however its bytes trickle in; file downloads have no such limit.
+    int32_t textRequestDeadlineMs = 30000;
 };
 
 // The connect/read pairs the callers use around single requests.
@@ -50,10 +53,16 @@ inline constexpr TTimeoutPair kLogoutTimeouts {2000, 1000};
 // one request at a time; the caller (the user-interface thread) hands a request over and waits
 // for it in 50 ms slices while processing events, so windows stay alive during a download.
 //
-// Network trouble (refused, unreachable, name resolution, connect or read time-out, an empty
-// body of a text GET) comes back as the time-out reply "ERROR:" + the translated time-out text.
-// Other failures raise EKvorInetError: socket errors with an empty reply, everything else (an
-// HTTP error status included) with the reply "ERROR:".
+// Network trouble (refused, unreachable, name resolution, connect or read time-out, the overall
+// deadline of a text request, an empty body of a text GET) comes back as the time-out reply
+// "ERROR:" + the translated time-out text. Other failures raise EKvorInetError: socket errors
+// with an empty reply, everything else (an HTTP error status included) with the reply "ERROR:".
+//
+// Redirects are followed only within the origin (scheme, host and port) of the request, so that
+// neither the session in the URL nor anything else reaches another host; a form post is never
+// re-sent through a redirect. Both are failed requests (raised). The cancel button
+// (UpdateCancelRequested set while a request runs) ends any request within a slice: a download
+// with a raised error, a text request with the reply "ERROR:" and nothing raised.
 class TServerConnector : public QThread
 {
     Q_OBJECT
@@ -119,6 +128,8 @@ private:
     struct Transfer;
     void StartRequest(Kind kind, const QByteArray &url);
     void Perform(Transfer &transfer, void *multi);
+    // One hop of a request: the transfer until it ends, is stopped or runs out of time.
+    int PerformHop(Transfer &transfer, void *multi);
 
     const TServerConfig m_config;
     std::atomic<uint8_t> m_kind {Idle};

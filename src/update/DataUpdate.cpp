@@ -13,6 +13,7 @@
 #include "server/ServerConnector.h"
 #include "server/ServerReplies.h"
 #include "server/ServerRequests.h"
+#include "update/FileReplace.h"
 #include "update/FileRoutines.h"
 #include "update/UpdatePanel.h"
 #include "update/WorkFolders.h"
@@ -21,6 +22,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStringDecoder>
+
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +87,7 @@ struct TFileStep
     // A program folder may go without its own library (the system's serves then): a missing
     // one is an empty entry that a "DISABLED" keeps and a "FILEINFO" fills.
     bool mayBeMissing;
+    qint64 maxBytes;
 };
 
 // The two warnings differ by one blank; both are the system's texts.
@@ -113,7 +118,10 @@ bool RunFileStep(TUpdatePanel &panel, TServerConnector &connector, const TDataUp
     if (Cancelled())
         return false;
 
-    const TFileParams params = ParseFileParamsReply(connector.GetText(RequestUrl(step.params)));
+    const QByteArray reply = connector.GetText(RequestUrl(step.params));
+    if (Cancelled())
+        return false;
+    const TFileParams params = ParseFileParamsReply(reply);
     qint64 size = localInfo->size;
     QString digest = localInfo->digest;
     switch (params.outcome) {
@@ -137,7 +145,8 @@ bool RunFileStep(TUpdatePanel &panel, TServerConnector &connector, const TDataUp
     panel.SetFileText(step.fileName);
     const QString workCopy = app.UpdateWorkFolder + step.fileName;
     if (!DownloadFile(panel, connector, _("Downloading file."), step.fileName,
-                      RequestUrl(step.download), digest, size, workCopy)) {
+                      RequestUrl(step.download), digest, size, workCopy, std::nullopt,
+                      TReplaceSync::Now, step.maxBytes)) {
         ReportUnlessCancelled(panel, _(kDownloadFailed));
         return false;
     }
@@ -170,7 +179,28 @@ QString DisplayName(const TImageSyncNode &node)
     return QString::fromUtf8(node.folder) + PathDelimiter + QString::fromUtf8(node.name);
 }
 
-bool RunPictureStep(TUpdatePanel &panel, TServerConnector &connector, uint32_t &counter)
+// A name the picture step can store and find again by the same bytes: valid UTF-8 (the file
+// name goes through text), not one of the temporary files' names (those are swept as leftovers),
+// and short enough for the file system.
+bool StorablePictureName(const QByteArray &name, qint64 nameMax)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(name);
+    if (decoder.hasError() || text.toUtf8() != name)
+        return false;
+    if (IsReplacementFileName(text))
+        return false;
+    return name.size() <= nameMax;
+}
+
+qint64 NameMaxOf(const QString &folder)
+{
+    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? max : 255;
+}
+
+bool RunPictureStep(TUpdatePanel &panel, TServerConnector &connector, uint32_t &counter,
+                    TDataUpdateResult &result, QString &note)
 {
     TAppContext &app = AppContext();
     if (Cancelled())
@@ -180,8 +210,16 @@ bool RunPictureStep(TUpdatePanel &panel, TServerConnector &connector, uint32_t &
     panel.SetProgress(0, 100);
     panel.ProcessMessages();
 
-    // Only real folders named with digits are managed; a link named so is not followed.
+    // Only real folders named with digits are managed; a link named so is not followed, and
+    // neither is an images folder that is a link: the pictures it leads to are not the program's.
     const QString imagesPath = app.ProgramFolder + QStringLiteral("images") + PathDelimiter;
+    if (QFileInfo(app.ProgramFolder + QStringLiteral("images")).isSymLink()) {
+        note = _("Pictures were not updated: the images folder is a symbolic link.");
+        panel.SetFileText(note);
+        panel.ProcessMessages();
+        return true;
+    }
+    const qint64 nameMax = NameMaxOf(imagesPath);
     // The pictures of this step reach the disk together when it ends, however it ends.
     struct TSyncAtEnd
     {
@@ -214,6 +252,9 @@ bool RunPictureStep(TUpdatePanel &panel, TServerConnector &connector, uint32_t &
             = QDir(folderPath).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         const QByteArray folder = managed.at(i).toUtf8();
         for (const QFileInfo &file : files) {
+            // A name that is no text (not UTF-8) cannot be named again to delete it: not ours.
+            if (!QFileInfo::exists(file.filePath()))
+                continue;
             local.Append(
                 {TImageSyncNode::Delete, folder, QFile::encodeName(file.fileName()), file.size()});
             ++toDelete;
@@ -255,7 +296,15 @@ bool RunPictureStep(TUpdatePanel &panel, TServerConnector &connector, uint32_t &
             return false;
         // Blank lines, folders that are not digits or are links and names that are not plain
         // are skipped: no line reaches outside images/<digits>/.
-        const std::optional<TPictureEntry> entry = ParsePictureListLine(lines.at(i));
+        std::optional<TPictureEntry> entry = ParsePictureListLine(lines.at(i));
+        if (entry && !StorablePictureName(entry->name, nameMax)) {
+            ++result.picturesSkipped;
+            entry.reset();
+        } else if (entry && entry->size < 0) {
+            // A size that is no number cannot be checked, nor the download limited by it.
+            ++result.picturesFailed;
+            entry.reset();
+        }
         if (entry && !isLinkedFolder(entry->folder)) {
             const auto found = local.Find(entry->folder, entry->name);
             if (found) {
@@ -313,7 +362,7 @@ bool RunPictureStep(TUpdatePanel &panel, TServerConnector &connector, uint32_t &
         syncAtEnd.wrote = true;
         if (!DownloadFile(panel, connector, _("Uploading of new images."), DisplayName(node),
                           PictureDownloadUrl(node.folder, node.name), kNoDigest, node.size, target,
-                          std::nullopt, TReplaceSync::Deferred)) {
+                          std::nullopt, TReplaceSync::Deferred, DownloadLimits().pictureBytes)) {
             ReportUnlessCancelled(panel, _(kDownloadFailed));
             return false;
         }
@@ -383,14 +432,16 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
                              kLibraryConnectionWarning,
                              TServerRequest::LibDownload,
                              true,
-                             true};
+                             true,
+                             DownloadLimits().libraryBytes};
     const TFileStep database {QStringLiteral("database.sqb"),
                               "Unable to check the database file. Access denied.",
                               TServerRequest::DatabaseParams,
                               kDatabaseConnectionWarning,
                               TServerRequest::DatabaseDownload,
                               false,
-                              false};
+                              false,
+                              DownloadLimits().catalogueBytes};
     const auto stop = [&] {
         result.filesUpdated = counter;
         return result;
@@ -399,7 +450,8 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
         return stop();
     if (!RunFileStep(panel, connector, hooks, database, counter))
         return stop();
-    if (!RunPictureStep(panel, connector, counter))
+    QString note;
+    if (!RunPictureStep(panel, connector, counter, result, note))
         return stop();
 
     // Completion.
@@ -409,7 +461,8 @@ TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
     panel.SetStatusText(counter > 0 ? FormatText(_("Update complete, files updated: %u."),
                                                  {QString::number(counter)})
                                     : _("Update complete."));
-    panel.SetFileText(QString());
+    // What the run left out, under the completion.
+    panel.SetFileText(note);
     panel.SetButtonDefault(TUpdateButton::Action, 0);
     panel.DisableButton(TUpdateButton::Action);
     panel.SetButtonDefault(TUpdateButton::Cancel, 1);

@@ -39,6 +39,11 @@ struct TDataUpdateResult
     };
     End end = NotRun;
     uint32_t filesUpdated = 0; // the updated-files counter
+    // Lines of the picture list passed over: names this program does not store (not valid
+    // UTF-8, too long for the file system, the temporary files' own prefix), and lines whose size
+    // cannot be read (failed: such a picture could not be checked).
+    uint32_t picturesSkipped = 0;
+    uint32_t picturesFailed = 0;
 };
 
 // The data update, after a login or in start mode 2, inside the update panel: the library
@@ -46,7 +51,9 @@ struct TDataUpdateResult
 // program folder's images/<digits>/ folders against the server's complete list. Progress and
 // messages go to the panel; the cancel button stops the current step at its next check. A
 // complete run hides the panel after "Complete (%u)" and records today as "LastUpdate" (unless
-// updates are disabled); every other end deletes the work folder and records nothing.
+// updates are disabled); every other end deletes the work folder and records nothing. An
+// images/ folder that is a symbolic link is never written through: the picture step is skipped
+// and the panel says why.
 TDataUpdateResult DataUpdate(TUpdatePanel &panel, TServerConnector &connector,
                              const TDataUpdateHooks &hooks);
 

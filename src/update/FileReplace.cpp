@@ -15,8 +15,9 @@
 
 namespace {
 
-// ".dravok-new-" + a random part + "-" + the target's name: hidden, and told apart from every
-// name the server can send by the prefix.
+// ".dravok-new-" + a random part: hidden, told apart from every name the update accepts by the
+// prefix, and short whatever the target's name (a name near the file system's limit of 255
+// bytes must still have a temporary file beside it).
 const QString kPrefix = QStringLiteral(".dravok-new-");
 
 QString SystemError(int error)
@@ -54,8 +55,7 @@ bool TReplacementFile::Open()
     const QString folder = target.absolutePath();
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
-        m_file.setFileName(folder + QLatin1Char('/') + kPrefix + suffix + QLatin1Char('-')
-                           + target.fileName());
+        m_file.setFileName(folder + QLatin1Char('/') + kPrefix + suffix);
         if (m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly))
             return true;
         if (m_file.exists())

@@ -5,6 +5,7 @@
 #include "core/Prompt.h"
 #include "core/TextUtil.h"
 #include "core/Translation.h"
+#include "platform/SystemProbes.h"
 #include "server/ServerConnector.h"
 #include "update/UpdatePanel.h"
 
@@ -64,10 +65,17 @@ const char *const kDownloadFailed = "An unknown error occurred while downloading
 
 } // namespace
 
+TDownloadLimits &DownloadLimits()
+{
+    static TDownloadLimits limits;
+    return limits;
+}
+
 bool DownloadFile(TUpdatePanel &panel, TServerConnector &connector, const QString &status,
                   const QString &displayName, const QByteArray &url, const QString &expectedDigest,
                   qint64 expectedSize, const QString &targetPath,
-                  std::optional<QFileDevice::Permissions> permissions, TReplaceSync sync)
+                  std::optional<QFileDevice::Permissions> permissions, TReplaceSync sync,
+                  qint64 maxBytes)
 {
     panel.SetStatusText(status);
     panel.SetFileText(displayName + QStringLiteral(" (") + FormatByteSize(expectedSize)
@@ -86,6 +94,11 @@ bool DownloadFile(TUpdatePanel &panel, TServerConnector &connector, const QStrin
     }
     // The download goes beside the target and replaces it only when complete and checked; the
     // replacement removes its temporary file on every other way out.
+    // A size that is unknown or beyond the cap is never fetched: the body could be endless.
+    if (expectedSize < 0 || (maxBytes >= 0 && expectedSize > maxBytes)) {
+        panel.ShowUpdateError(_(kDownloadFailed));
+        return false;
+    }
     TReplacementFile file(targetPath);
     if (!file.Open()) {
         panel.ShowUpdateError(_("File access denied."));
@@ -95,10 +108,16 @@ bool DownloadFile(TUpdatePanel &panel, TServerConnector &connector, const QStrin
     while (!TUpdatePanel::CancelRequested()) {
         // A body longer than announced is cut off where it passes the size: it fails like any
         // other wrong size, and the disk never holds more than that.
+        // The disk keeps its reserve once the file is complete (asked again before each attempt:
+        // an emptied attempt gave its space back).
+        const std::optional<qint64> free = FreeDiskBytes(QFileInfo(targetPath).absolutePath());
+        if (!free || *free - expectedSize < DownloadLimits().diskReserveBytes) {
+            panel.ShowUpdateError(_(kDownloadFailed));
+            return false;
+        }
         bool withinSize = true;
         try {
-            withinSize
-                = connector.GetToStream(url, &file.File(), expectedSize >= 0 ? expectedSize : -1);
+            withinSize = connector.GetToStream(url, &file.File(), expectedSize);
         } catch (const EKvorInetError &) {
             // A cancel aborts the transfer with an error; it is no failure to report.
             if (TUpdatePanel::CancelRequested())

@@ -20,11 +20,31 @@ class TUpdatePanel;
 // target are created. A failure or a cancel leaves the target as it was and no temporary file.
 // `permissions`: those the new file gets (none: the replaced file's, or the usual ones);
 // `sync`: when the file reaches the disk (TReplaceSync).
+// Nothing is downloaded (the failure is the download error) when the expected size is unknown
+// (below 0) or above `maxBytes` (below 0: no cap), or when the file would leave less than
+// DownloadLimits().diskReserveBytes free on the target's file system; the body itself is cut off
+// at the expected size.
 bool DownloadFile(TUpdatePanel &panel, TServerConnector &connector, const QString &status,
                   const QString &displayName, const QByteArray &url, const QString &expectedDigest,
                   qint64 expectedSize, const QString &targetPath,
                   std::optional<QFileDevice::Permissions> permissions = std::nullopt,
-                  TReplaceSync sync = TReplaceSync::Now);
+                  TReplaceSync sync = TReplaceSync::Now, qint64 maxBytes = -1);
+
+// The hard caps of the downloads and the free space every download leaves on the disk. A
+// server cannot make the update fill the disk, whatever size it announces. The caps lie far
+// above any real file of their kind (a picture is well below 1 MiB, the program below 100 MiB,
+// the SQLite library a few MiB, the catalogue a few hundred MiB now and may grow for years);
+// the reserve keeps the system and the user's other programs working. Process-wide so that
+// tests can shrink them.
+struct TDownloadLimits
+{
+    qint64 pictureBytes = qint64(64) << 20;
+    qint64 executableBytes = qint64(1) << 30;
+    qint64 libraryBytes = qint64(256) << 20;
+    qint64 catalogueBytes = qint64(16) << 30;
+    qint64 diskReserveBytes = qint64(256) << 20;
+};
+TDownloadLimits &DownloadLimits();
 
 // Copies `source` over `destination` in steps of at most 61440 bytes, with the progress on the
 // panel and the cancel button checked after every step. The copy goes into a replacement beside

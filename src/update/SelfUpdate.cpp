@@ -57,13 +57,20 @@ TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TServerConnector &connector
                                 const TSelfUpdateHooks &hooks)
 {
     TAppContext &app = AppContext();
+    // What killed runs left in the temporary folder goes before anything new is put there.
+    RemoveStaleWorkFolders();
     if (hooks.KeepExeFlag)
         return TUpdateCheckEnd::DataUpdated;
 
     const QString running
         = hooks.executableFile.isEmpty() ? ExecutableFileName() : hooks.executableFile;
     const QFileInfo runningInfo(running);
-    if (app.InstallFolder != runningInfo.absolutePath() + QLatin1Char('/')) {
+    // The same folder, however it is reached (through a link or not).
+    const QString runningFolder = runningInfo.absolutePath() + QLatin1Char('/');
+    const QString installResolved = QFileInfo(app.InstallFolder).canonicalFilePath();
+    if (app.InstallFolder != runningFolder
+        && (installResolved.isEmpty()
+            || installResolved != QFileInfo(runningFolder).canonicalFilePath())) {
         panel.ShowUpdateError(_("Current directory is not the installation directory."));
         return TUpdateCheckEnd::Failed;
     }
@@ -84,6 +91,9 @@ TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TServerConnector &connector
     } catch (const EKvorInetError &) {
         params.outcome = TFileParams::Failed; // any unusable outcome, a raised one too
     }
+    // The cancel button ended the request: no warning about the connection.
+    if (TUpdatePanel::CancelRequested())
+        return TUpdateCheckEnd::Failed;
     qint64 size = local->size;
     QString digest = local->digest;
     switch (params.outcome) {
@@ -111,7 +121,8 @@ TUpdateCheckEnd CheckExecutable(TUpdatePanel &panel, TServerConnector &connector
     if (!DownloadFile(panel, connector, _("Downloading file."), kInstalledExeName,
                       RequestUrl(TServerRequest::ExeDownload), digest, size, downloaded,
                       Executable(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
+                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                      TReplaceSync::Now, DownloadLimits().executableBytes)) {
         DeleteWorkFolder();
         return TUpdateCheckEnd::Failed;
     }
@@ -197,9 +208,19 @@ bool InstallationCopy(TUpdatePanel &panel, const TSelfUpdateHooks &hooks)
     // 2: the old process has ended (the hand-over waited for it). What a killed copy left
     // beside the installed executable goes first; the installed file is replaced in one rename,
     // keeping its permissions and the right to run.
-    const QString installed = app.InstallFolder + kInstalledExeName;
     const QString running
         = hooks.executableFile.isEmpty() ? ExecutableFileName() : hooks.executableFile;
+    // The copy goes only into the installation the starter ran from, never into a work folder
+    // (the one this executable runs from included): without one there is nothing to copy over
+    // and nobody to hand the session to.
+    if (app.InstallFolder.isEmpty() || IsUpdateWorkFolder(app.InstallFolder)
+        || QFileInfo(app.InstallFolder).canonicalFilePath() == QFileInfo(running).canonicalPath()) {
+        panel.ShowUpdateError(_("Current directory is not the installation directory."));
+        if (hooks.EndProcess)
+            hooks.EndProcess();
+        return false;
+    }
+    const QString installed = app.InstallFolder + kInstalledExeName;
     if (!app.InstallFolder.isEmpty())
         RemoveStaleReplacements(app.InstallFolder);
     const QFileInfo installedInfo(installed);

@@ -11,6 +11,7 @@
 #include "update/WorkFolders.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <unistd.h>
@@ -171,6 +172,26 @@ bool StartHandOver(const QString &executable, TStartMode startMode)
     return written;
 }
 
+namespace {
+
+// Start mode 1 runs from the work folder, so its own settings cannot say where the program is
+// installed (without "Application.Path" they name the work folder itself): the starter's folder
+// does. Only an existing folder that is neither an update's work folder nor the folder this
+// executable runs from is taken; otherwise none is known and nothing is copied.
+void TakeInstallationFolder(const QString &received)
+{
+    TAppContext &app = AppContext();
+    const QString folder = received.isEmpty() ? QString() : IncludeTrailingPathDelimiter(received);
+    const QFileInfo info(folder);
+    const bool usable = !folder.isEmpty() && info.isAbsolute() && info.isDir()
+        && !IsUpdateWorkFolder(folder)
+        && info.canonicalFilePath() != QFileInfo(ExecutableFolder()).canonicalFilePath();
+    app.InstallFolder = usable ? folder : QString();
+    app.ProgramFolder = app.InstallFolder;
+}
+
+} // namespace
+
 void ReadHandOver(const QStringList &arguments)
 {
     TAppContext &app = AppContext();
@@ -245,11 +266,15 @@ void ReadHandOver(const QStringList &arguments)
         const QString received = QFile::decodeName(folder);
         app.UpdateWorkFolder
             = IsUpdateWorkFolder(received) ? IncludeTrailingPathDelimiter(received) : QString();
+        if (app.StartMode == TStartMode::InstallCopy)
+            TakeInstallationFolder(received);
         app.OnlineSession = true;
         // The starter's files are not touched before it has ended.
         WaitForProcessEnd(held.process.get(), -1);
     } else {
         // 7: the received start mode stays, without a session (mode 2 had set OnlineSession).
+        if (app.StartMode == TStartMode::InstallCopy)
+            TakeInstallationFolder(QString());
         app.OnlineSession = false;
         app.SessionId.clear();
         if (loginRead)

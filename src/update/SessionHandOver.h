@@ -48,7 +48,9 @@ bool StartHandOver(const QString &executable, TStartMode startMode);
 // the program's path) that are descriptors of this process of the right kinds, takes the
 // session, signals ready and waits, without a time limit, until the starter has ended. Sets
 // StartMode (1, 2 or 3), OnlineSession, CurrentLogin, the keeper's password, SessionId and
-// UpdateWorkFolder (only a folder IsUpdateWorkFolder accepts; otherwise it stays empty). Ends
+// UpdateWorkFolder (only a folder IsUpdateWorkFolder accepts; otherwise it stays empty); in
+// start mode 1 the starter's folder becomes InstallFolder and ProgramFolder (empty when it is
+// not an existing folder outside the work folders, or did not arrive). Ends
 // the process when the start mode cannot be read or is none of 1, 2, 3. Does nothing while
 // OfflineMode is set or the start mode is 4.
 void ReadHandOver(const QStringList &arguments);

@@ -1,16 +1,15 @@
 // DataUpdateWorkFolder, SelfUpdateWorkFolder, IsUpdateWorkFolder.
 #include "update/WorkFolders.h"
 
+#include "core/AppContext.h"
 #include "core/TextUtil.h"
 #include "platform/Folders.h"
+#include "platform/SystemProbes.h"
 #include "update/FileRoutines.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <csignal>
 
 QString DataUpdateWorkFolder(qint64 pid)
 {
@@ -44,20 +43,31 @@ int RemoveStaleWorkFolders()
 {
     const QString temp = TempFolder();
     const qint64 self = QCoreApplication::applicationPid();
+    const QString own = QDir::cleanPath(AppContext().UpdateWorkFolder);
     int removed = 0;
-    const QStringList names
-        = QDir(temp).entryList({kDataUpdateFolderPrefix + QLatin1Char('*')},
-                               QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
-    for (const QString &name : names) {
-        bool number = false;
-        const qint64 pid = name.mid(kDataUpdateFolderPrefix.size()).toLongLong(&number);
-        if (!number || pid <= 0 || pid == self || pid > INT32_MAX)
-            continue;
-        // Only a process that is surely gone: an existing one, ours or not, keeps its folder.
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        if (DeleteFolderTree(temp + name))
-            ++removed;
+    for (const QString &prefix : {kDataUpdateFolderPrefix, kSelfUpdateFolderPrefix}) {
+        const QStringList names = QDir(temp).entryList({prefix + QLatin1Char('*')},
+                                                       QDir::Dirs | QDir::NoDotAndDotDot
+                                                           | QDir::Hidden | QDir::NoSymLinks);
+        for (const QString &name : names) {
+            bool number = false;
+            const qint64 pid = name.mid(prefix.size()).toLongLong(&number);
+            if (!number || pid <= 0 || pid == self
+                || QString::number(pid) != name.mid(prefix.size()))
+                continue;
+            // Only a process that is surely gone: an existing one, ours or not, keeps its folder.
+            if (!ProcessHasEnded(pid))
+                continue;
+            const QString path = temp + name;
+            // The folder this run works in, and one a running program was started from (the new
+            // executable copying itself into place after its starter ended), stay.
+            if (QDir::cleanPath(path) == own)
+                continue;
+            if (prefix == kSelfUpdateFolderPrefix && AnyExecutableRunsFrom(path))
+                continue;
+            if (DeleteFolderTree(path))
+                ++removed;
+        }
     }
     return removed;
 }

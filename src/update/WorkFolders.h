@@ -16,7 +16,8 @@ QString SelfUpdateWorkFolder(qint64 pid);
 // the two prefixes: the only folders an update may delete as its work folder.
 bool IsUpdateWorkFolder(const QString &folder);
 
-// Removes the data-update work folders of processes that no longer run (a run that was killed
+// Removes the work folders, of both kinds, of processes that no longer run (a run that was killed
 // leaves its folder, with a partial download, in the temporary folder); returns how many went.
-// Folders of running processes and those of the executable update are left alone.
+// Folders of running processes, this run's own work folder and an executable-update folder that
+// a running program was started from are left alone.
 int RemoveStaleWorkFolders();

@@ -234,3 +234,72 @@ TEST_F(UserDatabaseTest, FailedRememberLeavesNoUser)
 }
 
 } // namespace
+
+namespace {
+
+// What a start killed while it created the user database left: a file without a single table
+// (empty, or with only its page size written). Such a file holds nobody and is made anew; a
+// temporary file of a killed creation is swept.
+class HalfCreatedUserDatabaseTest : public UserDatabaseTest,
+                                    public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(HalfCreatedUserDatabaseTest, IsMadeAnew)
+{
+    QDir().mkpath(AppContext().UserDataFolder);
+    if (QByteArray(GetParam()) == "empty") {
+        QFile file(FilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    } else {
+        ConfigureUserDB(db);
+        db.database = FilePath();
+        db.open();
+        db.execSQL(QStringLiteral("PRAGMA page_size=4096;"));
+        db.execSQL(QStringLiteral("VACUUM;"));
+        db.close();
+        ASSERT_GT(QFileInfo(FilePath()).size(), 0);
+    }
+    const QString leftover = AppContext().UserDataFolder + QStringLiteral(".userdb-new-99.sqb");
+    QFile stale(leftover);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    EXPECT_TRUE(OpenAndPrepare());
+    EXPECT_FALSE(AppContext().OfflineMode);
+    EXPECT_EQ(prompts.count(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Version FROM Version;")).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Users;")).toInt(), 0);
+    EXPECT_EQ(QDir(AppContext().UserDataFolder)
+                  .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {kUserDatabaseFileName});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HalfCreatedUserDatabaseTest,
+                         ::testing::Values("empty", "pageSizeOnly"));
+
+// A file with users in it is never dropped, even when its other table is missing: the version
+// check refuses it as before, and the users stay.
+TEST_F(UserDatabaseTest, AFileWithUsersIsNeverDropped)
+{
+    QDir().mkpath(AppContext().UserDataFolder);
+    ConfigureUserDB(db);
+    db.database = FilePath();
+    db.open();
+    db.execSQL(QStringLiteral("CREATE TABLE Users (User_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "Login VARCHAR(80) NOT NULL, Password VARCHAR(64) NOT NULL);"));
+    db.execSQL(QStringLiteral("INSERT INTO Users (Login, Password) VALUES('ivan', 'X');"));
+    db.close();
+    EXPECT_FALSE(OpenAndPrepare());
+    EXPECT_TRUE(AppContext().OfflineMode);
+    EXPECT_EQ(prompts.count(), 1);
+    db.close();
+    AppContext().OfflineMode = false;
+    ConfigureUserDB(db);
+    db.database = FilePath();
+    db.open();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Login FROM Users;")).toString(),
+              QStringLiteral("ivan"));
+}
+
+} // namespace

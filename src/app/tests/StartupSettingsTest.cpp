@@ -1,8 +1,12 @@
 // ReadStartupSettings tests: no machine key, the machine key's values, and LastUpdate today.
 #include "app/StartupSettings.h"
+#include "core/AppContext.h"
 #include "platform/Settings.h"
 #include "testsupport/TempSettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,4 +109,42 @@ TEST(StartupSettings, LastUpdateTodayMeansNoUpdateThisRun)
         EXPECT_EQ(s.NoUpdatesThisRun, c.noUpdates) << c.lastUpdate;
         EXPECT_FALSE(s.UpdatesDisabled) << "only the machine setting disables updates";
     }
+}
+
+// The installation folder against the executable's: the same folder reached through a link is
+// the same folder; another folder takes the program offline, and the reason is given once, only
+// when this check is what took it offline.
+TEST(StartupSettings, InstallationFolderIsComparedResolved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString real = dir.path() + QStringLiteral("/program/");
+    const QString link = dir.path() + QStringLiteral("/link/");
+    const QString other = dir.path() + QStringLiteral("/other/");
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QFile::link(real, dir.path() + QStringLiteral("/link")));
+    TakeStartupNotice();
+
+    TAppContext app;
+    app.InstallFolder = app.ProgramFolder = link;
+    CheckInstallationFolder(app, real);
+    EXPECT_FALSE(app.OfflineMode);
+    EXPECT_EQ(app.InstallFolder, link);
+    EXPECT_TRUE(TakeStartupNotice().isEmpty());
+
+    app.InstallFolder = app.ProgramFolder = other;
+    CheckInstallationFolder(app, real);
+    EXPECT_TRUE(app.OfflineMode);
+    EXPECT_EQ(app.InstallFolder, real);
+    EXPECT_EQ(app.ProgramFolder, real);
+    EXPECT_EQ(TakeStartupNotice(),
+              QStringLiteral("The program works offline: it was not started from the "
+                             "installation folder named in its settings."));
+    EXPECT_TRUE(TakeStartupNotice().isEmpty());
+
+    // Offline already (no server address): the folder check did not decide it, no notice.
+    app.InstallFolder = other;
+    CheckInstallationFolder(app, real);
+    EXPECT_TRUE(TakeStartupNotice().isEmpty());
 }

@@ -105,11 +105,7 @@ protected:
         // The machine settings as an installer writes them; the user's own folders stay
         // untouched.
         const QString machine = root.path() + QStringLiteral("/machine");
-        ASSERT_TRUE(WriteFile(machine + QStringLiteral("/Dravok/vArevera.ini"),
-                              "[General]\nApplication.Path=" + QFile::encodeName(install)
-                                  + "\nUserDB.Path=" + QFile::encodeName(root.path())
-                                  + "/userdb/\nApplication.URL="
-                                  + QByteArray::fromStdString(sandbox.BaseUrl()) + "\n"));
+        ASSERT_TRUE(WriteMachineSettings(QFile::encodeName(install)));
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_DIRS"), machine);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/user"));
@@ -127,6 +123,79 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("DRAVOK_CHAIN_REPORT"), report);
         env.insert(QStringLiteral("DRAVOK_CHAIN_PASSWORD"), QStringLiteral("secret"));
+    }
+
+    // The machine settings as an installer writes them; an empty `applicationPath` leaves
+    // "Application.Path" out (the executable's folder is the installation then).
+    bool WriteMachineSettings(const QByteArray &applicationPath)
+    {
+        return WriteFile(
+            root.path() + QStringLiteral("/machine/Dravok/vArevera.ini"),
+            "[General]\n"
+                + (applicationPath.isEmpty() ? QByteArray()
+                                             : "Application.Path=" + applicationPath + "\n")
+                + "UserDB.Path=" + QFile::encodeName(root.path()) + "/userdb/\nApplication.URL="
+                + QByteArray::fromStdString(sandbox.BaseUrl()) + "\n");
+    }
+
+    // The three processes of a complete chain, started through `installedAs` (the installed
+    // executable's path as the old program was started): the new executable, catalogue and
+    // pictures in place, the date written, nothing left behind.
+    void ExpectCompleteChain(const QByteArrayList &lines, const QString &installedAs)
+    {
+        // Three processes: the old one typed the password once; the new one ran from the work
+        // folder with three arguments in mode 1; the installed copy in mode 2.
+        EXPECT_EQ(Filter(lines, " typed").size(), 1);
+        const QByteArrayList starts = Filter(lines, " start ");
+        ASSERT_EQ(starts.size(), 3);
+        EXPECT_TRUE(starts[0].contains("mode=0 arguments=0 exe=" + QFile::encodeName(installedAs)));
+        EXPECT_TRUE(
+            starts[1].contains("mode=1 arguments=3 exe=" + QFile::encodeName(temp) + "/KVOR"));
+        EXPECT_TRUE(starts[1].endsWith("/dravokupdate"));
+        EXPECT_TRUE(starts[2].contains("mode=2 arguments=3 exe=" + QFile::encodeName(installedAs)));
+        // The installed copy shows the vendor and group panel, logged in, without a second login.
+        const QByteArrayList panels = Filter(lines, " panels ");
+        ASSERT_EQ(panels.size(), 1);
+        EXPECT_TRUE(panels[0].contains("login=0 update=0 group=1")) << panels[0].toStdString();
+        EXPECT_TRUE(panels[0].contains("login=mechanic online=1")) << panels[0].toStdString();
+        EXPECT_FALSE(panels[0].contains("vendors=0 "));
+        EXPECT_TRUE(Filter(lines, " message ").isEmpty());
+
+        // The new executable, catalogue and pictures are in place; the date is written.
+        EXPECT_EQ(ReadFile(installed), newExe);
+        EXPECT_TRUE(QFile::permissions(installed) & QFileDevice::ExeOwner);
+        EXPECT_EQ(ReadFile(install + QStringLiteral("database.sqb")),
+                  ReadFile(served + QStringLiteral("database.sqb")));
+        // Pictures are matched by name: the served list's names are there, the others gone,
+        // and each downloaded one is the served file.
+        const QMap<QString, QByteArray> now = Pictures(install + QStringLiteral("images"));
+        const QMap<QString, QByteArray> offered = Pictures(served + QStringLiteral("images"));
+        EXPECT_EQ(now.keys(), offered.keys());
+        int downloaded = 0;
+        for (auto it = offered.cbegin(); it != offered.cend(); ++it)
+            if (!oldPictures.contains(it.key())) {
+                EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
+                ++downloaded;
+            }
+        EXPECT_GT(downloaded, 0);
+        QSettings user(root.path() + QStringLiteral("/user/Dravok/vArevera.ini"),
+                       QSettings::IniFormat);
+        EXPECT_EQ(user.value(QStringLiteral("LastUpdate")).toString(),
+                  QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        // No work folder and no half-written file is left.
+        EXPECT_TRUE(
+            QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+            << QDir(temp)
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                   .join(' ')
+                   .toStdString();
+        EXPECT_TRUE(QDir(install)
+                        .entryList({QStringLiteral(".dravok-new-*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
+        // One session throughout: handed over, never a new one.
+        EXPECT_EQ(sandbox.Server().SessionCount(), 1u);
+        EXPECT_EQ(sandbox.Server().RequestCount("getmainexe"), 1);
+        EXPECT_EQ(sandbox.Server().RequestCount("getdatabase"), 1);
     }
 
     // Starts the old program (through `program` and `arguments` when given) and waits until
@@ -169,58 +238,32 @@ TEST_F(UpdateChain, OldProgramToNewExecutableToInstalledCopyToDataUpdate)
     const QByteArrayList lines = RunChain();
     SCOPED_TRACE(lines.join('\n').toStdString());
     SCOPED_TRACE(Output().toStdString());
+    ExpectCompleteChain(lines, installed);
+}
 
-    // Three processes: the old one typed the password once; the new one ran from the work
-    // folder with three arguments in mode 1; the installed copy in mode 2.
-    EXPECT_EQ(Filter(lines, " typed").size(), 1);
-    const QByteArrayList starts = Filter(lines, " start ");
-    ASSERT_EQ(starts.size(), 3);
-    EXPECT_TRUE(starts[0].contains("mode=0 arguments=0 exe=" + QFile::encodeName(installed)));
-    EXPECT_TRUE(starts[1].contains("mode=1 arguments=3 exe=" + QFile::encodeName(temp) + "/KVOR"));
-    EXPECT_TRUE(starts[1].endsWith("/dravokupdate"));
-    EXPECT_TRUE(starts[2].contains("mode=2 arguments=3 exe=" + QFile::encodeName(installed)));
-    // The installed copy shows the vendor and group panel, logged in, without a second login.
-    const QByteArrayList panels = Filter(lines, " panels ");
-    ASSERT_EQ(panels.size(), 1);
-    EXPECT_TRUE(panels[0].contains("login=0 update=0 group=1")) << panels[0].toStdString();
-    EXPECT_TRUE(panels[0].contains("login=mechanic online=1")) << panels[0].toStdString();
-    EXPECT_FALSE(panels[0].contains("vendors=0 "));
-    EXPECT_TRUE(Filter(lines, " message ").isEmpty());
+// Without "Application.Path" the executable's folder is the installation: the new executable,
+// whose own folder is the work folder, still installs into the folder the old program ran from.
+TEST_F(UpdateChain, WithoutAnApplicationPathTheChainInstallsWhereTheOldProgramRan)
+{
+    ASSERT_TRUE(WriteMachineSettings(QByteArray()));
+    const QByteArrayList lines = RunChain();
+    SCOPED_TRACE(lines.join('\n').toStdString());
+    SCOPED_TRACE(Output().toStdString());
+    ExpectCompleteChain(lines, installed);
+}
 
-    // The new executable, catalogue and pictures are in place; the date is written.
-    EXPECT_EQ(ReadFile(installed), newExe);
-    EXPECT_TRUE(QFile::permissions(installed) & QFileDevice::ExeOwner);
-    EXPECT_EQ(ReadFile(install + QStringLiteral("database.sqb")),
-              ReadFile(served + QStringLiteral("database.sqb")));
-    // Pictures are matched by name: the served list's names are there, the others gone, and
-    // each downloaded one is the served file.
-    const QMap<QString, QByteArray> now = Pictures(install + QStringLiteral("images"));
-    const QMap<QString, QByteArray> offered = Pictures(served + QStringLiteral("images"));
-    EXPECT_EQ(now.keys(), offered.keys());
-    int downloaded = 0;
-    for (auto it = offered.cbegin(); it != offered.cend(); ++it)
-        if (!oldPictures.contains(it.key())) {
-            EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
-            ++downloaded;
-        }
-    EXPECT_GT(downloaded, 0);
-    QSettings user(root.path() + QStringLiteral("/user/Dravok/vArevera.ini"), QSettings::IniFormat);
-    EXPECT_EQ(user.value(QStringLiteral("LastUpdate")).toString(),
-              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-    // No work folder and no half-written file is left.
-    EXPECT_TRUE(
-        QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
-        << QDir(temp)
-               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
-               .join(' ')
-               .toStdString();
-    EXPECT_TRUE(QDir(install)
-                    .entryList({QStringLiteral(".dravok-new-*")}, QDir::Files | QDir::Hidden)
-                    .isEmpty());
-    // One session throughout: handed over, never a new one.
-    EXPECT_EQ(sandbox.Server().SessionCount(), 1u);
-    EXPECT_EQ(sandbox.Server().RequestCount("getmainexe"), 1);
-    EXPECT_EQ(sandbox.Server().RequestCount("getdatabase"), 1);
+// The program folder reached through a symbolic link, named so in "Application.Path" and
+// started through it: the same installation, so the chain runs and installs as it does without
+// the link.
+TEST_F(UpdateChain, AnInstallationReachedThroughALinkIsUpdated)
+{
+    const QString link = root.path() + QStringLiteral("/linked program");
+    ASSERT_TRUE(QFile::link(install, link));
+    ASSERT_TRUE(WriteMachineSettings(QFile::encodeName(link + QLatin1Char('/'))));
+    const QByteArrayList lines = RunChain(link + QStringLiteral("/dravokcatalog"));
+    SCOPED_TRACE(lines.join('\n').toStdString());
+    SCOPED_TRACE(Output().toStdString());
+    ExpectCompleteChain(lines, installed);
 }
 
 // The new executable cannot copy itself into place (the program folder is read-only here): the

@@ -2,12 +2,14 @@
 // its two lists, completion and "LastUpdate", bad lists and replies, and a cancel at each step.
 #include "update/DataUpdate.h"
 #include "update/FileReplace.h"
+#include "update/FileRoutines.h"
 #include "update/WorkFolders.h"
 #include "update/tests/UpdateFixture.h"
 
 #include "core/TextUtil.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
+#include "platform/SystemProbes.h"
 #include "testsupport/TempSettings.h"
 
 #include <QTimer>
@@ -574,6 +576,129 @@ TEST_F(TDataUpdateTest, TheCancelButtonWorksDuringManyQuickPictureDownloads)
     EXPECT_GT(downloaded, 0);
     EXPECT_LT(downloaded, 200);
     EXPECT_TRUE(panel.errors.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class TPictureNameTest : public TDataUpdateTest
+{
+protected:
+    void TearDown() override
+    {
+        DownloadLimits() = TDownloadLimits {};
+        TDataUpdateTest::TearDown();
+    }
+};
+
+// Lines the program cannot store and find again by the same name are passed over and the step
+// goes on: a size that is no number (it could not limit an endless body), a name too long for
+// the file system, one that is not UTF-8, one with the temporary files' prefix. A name just
+// below the limit is stored. A second run finds nothing to do: nothing churns.
+TEST_F(TPictureNameTest, UnstorableLinesAreSkippedAndTheStepGoesOn)
+{
+    const QByteArray nearLimit = QByteArray(240, 'n') + ".jpg"; // 244 bytes
+    const QByteArray tooLong = QByteArray(252, 'l') + ".jpg"; // 256 bytes
+    WriteAll(Program(QStringLiteral("images/12/keep.jpg")), "k");
+    Serve("images/12/keep.jpg", "k");
+    Serve("images/12/ok.jpg", "abc");
+    Serve("images/12/" + nearLimit.toStdString(), "near");
+    // What a hostile server would send for the unreadable size: far more than any picture.
+    Serve("images/12/endless.jpg", QByteArray(1 << 20, 'e'));
+    sandbox.Server().SetCannedReply(
+        "getimages", 200,
+        "12/keep.jpg 1\r\n12/endless.jpg abc\r\n12/" + nearLimit.toStdString() + " 4\r\n12/"
+            + tooLong.toStdString()
+            + " 3\r\n12/caf\xe9.jpg 3\r\n12/.dravok-new-zz 3\r\n12/ok.jpg 3\r\n");
+
+    const TDataUpdateResult first = Run();
+    EXPECT_EQ(first.end, TDataUpdateResult::Complete);
+    EXPECT_TRUE(panel.errors.isEmpty()) << panel.errors.join('|').toStdString();
+    EXPECT_EQ(first.picturesSkipped, 3u);
+    EXPECT_EQ(first.picturesFailed, 1u);
+    EXPECT_EQ(first.filesUpdated, 2u);
+    EXPECT_EQ(TreeOf(Program(QStringLiteral("images"))),
+              (QStringList {QStringLiteral("12/keep.jpg"),
+                            QStringLiteral("12/") + QString::fromLatin1(nearLimit),
+                            QStringLiteral("12/ok.jpg")}));
+    EXPECT_EQ(ReadAll(Program(QStringLiteral("images/12/") + QString::fromLatin1(nearLimit))),
+              "near");
+    EXPECT_EQ(sandbox.Server().RequestCount("getimage"), 2);
+    EXPECT_FALSE(LastUpdate().isEmpty());
+    ExpectNoLeftovers();
+
+    const TDataUpdateResult second = Run();
+    EXPECT_EQ(second.end, TDataUpdateResult::Complete);
+    EXPECT_EQ(second.filesUpdated, 0u);
+    EXPECT_EQ(sandbox.Server().RequestCount("getimage"), 2);
+}
+
+struct LimitCase
+{
+    const char *name;
+    void (*shrink)(TDownloadLimits &);
+    bool picture; // the picture step meets the limit; otherwise the catalogue does
+};
+
+class TDownloadLimitTest : public TPictureNameTest, public ::testing::WithParamInterface<LimitCase>
+{
+};
+
+// A download beyond its hard cap, or one that would leave less than the reserve free on the
+// disk, is not made: the download error, the installed file kept, no date.
+TEST_P(TDownloadLimitTest, StopsWithTheDownloadErrorAndKeepsTheOldFile)
+{
+    const LimitCase &c = GetParam();
+    c.shrink(DownloadLimits());
+    WriteAll(Program(QStringLiteral("images/12/a.jpg")), "old");
+    Serve("libsqlite3.so", Pattern(5000, 'l'));
+    if (c.picture)
+        Serve("database.sqb", Pattern(9000, 'd'));
+    else
+        Serve("database.sqb", Pattern(9100, 'D'));
+    Serve("images/12/a.jpg", "old");
+    Serve("images/12/b.jpg", "abcdef");
+    const TDataUpdateResult result = Run();
+    EXPECT_EQ(result.end, TDataUpdateResult::Stopped);
+    EXPECT_TRUE(panel.errors.contains(kUnknownError)) << panel.errors.join('|').toStdString();
+    EXPECT_EQ(ReadAll(Program(QStringLiteral("database.sqb"))), Pattern(9000, 'd'));
+    EXPECT_EQ(TreeOf(Program(QStringLiteral("images"))), QStringList {QStringLiteral("12/a.jpg")});
+    EXPECT_EQ(sandbox.Server().RequestCount(c.picture ? "getimage" : "getdatabase"), 0);
+    EXPECT_TRUE(LastUpdate().isEmpty());
+    ExpectNoLeftovers();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, TDownloadLimitTest,
+    ::testing::Values(
+        LimitCase {"PictureCap", [](TDownloadLimits &l) { l.pictureBytes = 5; }, true},
+        LimitCase {"CatalogueCap", [](TDownloadLimits &l) { l.catalogueBytes = 9000; }, false},
+        LimitCase {"DiskReserve",
+                   [](TDownloadLimits &l) {
+                       l.diskReserveBytes
+                           = FreeDiskBytes(QDir::tempPath()).value_or(0) + (qint64(1) << 30);
+                   },
+                   false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// An images folder that is a link leads out of the program folder: the picture step is skipped
+// (nothing is listed, deleted or written through it) and the panel says why; the rest completes.
+TEST_F(TDataUpdateTest, AnImagesFolderThatIsALinkSkipsThePictureStep)
+{
+    const QString outside = tempDir.path() + QStringLiteral("/elsewhere");
+    WriteAll(outside + QStringLiteral("/12/old.jpg"), "not ours");
+    ASSERT_TRUE(QFile::link(outside, Program(QStringLiteral("images"))));
+    Serve("images/12/a.jpg", "abc");
+    const TDataUpdateResult result = Run();
+    EXPECT_EQ(result.end, TDataUpdateResult::Complete);
+    EXPECT_TRUE(panel.errors.isEmpty()) << panel.errors.join('|').toStdString();
+    EXPECT_EQ(TreeOf(outside), QStringList {QStringLiteral("12/old.jpg")});
+    EXPECT_EQ(sandbox.Server().RequestCount("getimages"), 0);
+    EXPECT_EQ(sandbox.Server().RequestCount("getimage"), 0);
+    EXPECT_EQ(panel.file,
+              QStringLiteral("Pictures were not updated: the images folder is a symbolic link."));
+    QDir(outside).removeRecursively();
 }
 
 } // namespace

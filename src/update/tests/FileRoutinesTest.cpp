@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace {
@@ -374,28 +375,50 @@ TEST_F(TUpdateFixture, OnlyTheUpdatesOwnFoldersCountAsWorkFolders)
 
 namespace {
 
+// Both kinds of work folder are swept once their process has ended; the folders of running
+// processes stay, and so does a self-update folder that a running program was started from (the
+// new executable in start mode 1 runs from the folder of its ended starter).
 TEST_F(TUpdateFixture, OnlyWorkFoldersOfEndedProcessesAreSwept)
 {
-    // A process that has ended: its identifier taken while it ran.
-    QProcess second;
-    second.start(QStringLiteral("sleep"), {QStringLiteral("0.01")});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    const qint64 dead = second.processId();
-    ASSERT_TRUE(second.waitForFinished(10000));
+    const auto endedPid = [] {
+        QProcess ended;
+        ended.start(QStringLiteral("sleep"), {QStringLiteral("0.01")});
+        EXPECT_TRUE(ended.waitForStarted(10000));
+        const qint64 pid = ended.processId();
+        EXPECT_TRUE(ended.waitForFinished(10000));
+        return QString::number(pid);
+    };
+    const QString dead = endedPid();
+    const QString deadStarter = endedPid();
     const QString temp = TempFolder();
     const QString own = QString::number(QCoreApplication::applicationPid());
-    for (const QString &name :
-         {QStringLiteral("Dravok_") + QString::number(dead), QStringLiteral("Dravok_1"),
-          QStringLiteral("Dravok_") + own, QStringLiteral("KVOR") + QString::number(dead),
-          QStringLiteral("Dravok_abc")})
+    for (const QString &name : {QStringLiteral("Dravok_") + dead, QStringLiteral("Dravok_1"),
+                                QStringLiteral("Dravok_") + own, QStringLiteral("KVOR") + dead,
+                                QStringLiteral("KVOR1"), QStringLiteral("KVOR") + deadStarter,
+                                QStringLiteral("Dravok_abc"), QStringLiteral("KVOR0") + dead})
         WriteAll(temp + name + QStringLiteral("/.dravok-new-x-database.sqb"), "partial");
-    EXPECT_EQ(RemoveStaleWorkFolders(), 1);
+    // A program running from the ended starter's folder.
+    const QString copy
+        = temp + QStringLiteral("KVOR") + deadStarter + QStringLiteral("/dravokupdate");
+    ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), copy));
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+    QProcess running;
+    running.start(copy, {QStringLiteral("30")});
+    ASSERT_TRUE(running.waitForStarted(10000));
+
+    EXPECT_EQ(RemoveStaleWorkFolders(), 2);
+    running.kill();
+    running.waitForFinished(10000);
     EXPECT_EQ(
         TreeOf(temp).join(QLatin1Char(' ')),
         QStringLiteral("Dravok_1/.dravok-new-x-database.sqb Dravok_%1/.dravok-new-x-database.sqb "
                        "Dravok_abc/.dravok-new-x-database.sqb "
-                       "KVOR%2/.dravok-new-x-database.sqb")
-            .arg(own, QString::number(dead)));
+                       "KVOR0%3/.dravok-new-x-database.sqb "
+                       "KVOR1/.dravok-new-x-database.sqb "
+                       "KVOR%2/.dravok-new-x-database.sqb KVOR%2/dravokupdate")
+            .arg(own, deadStarter, dead));
+    // Once nothing runs from it, that folder goes too.
+    EXPECT_EQ(RemoveStaleWorkFolders(), 1);
 }
 
 } // namespace

@@ -266,6 +266,31 @@ TEST_F(SelfUpdate, InstallationCopyStartsTheInstalledCopy)
     EXPECT_EQ(ReadAll(installed), kNew);
 }
 
+// Start mode 1 with no known installation, or with the work folder it runs from as the
+// installation (what its own settings give without "Application.Path"): nothing is copied into
+// a work folder and nothing is started.
+TEST_F(SelfUpdate, InstallationCopyNeverInstallsIntoAWorkFolder)
+{
+    const QString running = WorkFolder() + QStringLiteral("dravokupdate");
+    WriteAll(running, kNew);
+    hooks.executableFile = running;
+    for (const QString &folder : {WorkFolder(), QString()}) {
+        SCOPED_TRACE(folder.toStdString());
+        AppContext().InstallFolder = folder;
+        handOvers.clear();
+        ends = 0;
+        panel.errors.clear();
+        EXPECT_FALSE(InstallationCopy(panel, hooks));
+        EXPECT_TRUE(handOvers.isEmpty()) << handOvers.join('|').toStdString();
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(
+            panel.errors,
+            QStringList {QStringLiteral("Current directory is not the installation directory.")});
+        EXPECT_EQ(TreeOf(WorkFolder()), QStringList {QStringLiteral("dravokupdate")});
+    }
+    EXPECT_EQ(ReadAll(installed), kOld);
+}
+
 // The copier of the test below: copies this program's "new executable" over the installed one
 // slowly, reporting its progress on standard output, until it is killed.
 void RunSlowCopier()
