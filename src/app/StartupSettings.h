@@ -39,6 +39,15 @@ bool SameFolder(const QString &a, const QString &b);
 // TakeStartupNotice.
 void CheckInstallationFolder(TAppContext &app, const QString &executableFolder);
 
-// The reason the start-up took the program offline, in the interface language, once: later calls
-// give the empty text.
+// True when this user may create and rename files in the folder (access(2) with W_OK and X_OK).
+bool FolderWritable(const QString &folder);
+
+// The start-up's check that the updates can write the program folder: a normal online start of
+// a user who may not (a system installation whose folder belongs to the group that updates it)
+// runs without updates, and the reason is kept for TakeStartupNotice. `writable` is the probe.
+void CheckProgramFolderWritable(TAppContext &app,
+                                bool (*writable)(const QString &folder) = FolderWritable);
+
+// Why the start-up took the program offline or left out the updates, in the interface language,
+// once: later calls give the empty text.
 QString TakeStartupNotice();

@@ -148,3 +148,46 @@ TEST(StartupSettings, InstallationFolderIsComparedResolved)
     CheckInstallationFolder(app, real);
     EXPECT_TRUE(TakeStartupNotice().isEmpty());
 }
+
+// A user who may not write the program folder (a system installation's folder belongs to the
+// group that updates it) logs in but gets no updates, and is told why once; a folder he may
+// write, an offline start and a process of an update chain are left alone.
+TEST(StartupSettings, AProgramFolderThisUserMayNotWriteMeansNoUpdates)
+{
+    struct TCase
+    {
+        const char *name;
+        bool offline;
+        TStartMode mode;
+        bool writable;
+        TStartMode expected;
+        bool told;
+    };
+    const TCase cases[] = {
+        {"may not write", false, TStartMode::Normal, false, TStartMode::NoUpdates, true},
+        {"may write", false, TStartMode::Normal, true, TStartMode::Normal, false},
+        {"offline", true, TStartMode::Normal, false, TStartMode::Normal, false},
+        {"after a copy", false, TStartMode::AfterCopy, false, TStartMode::AfterCopy, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TakeStartupNotice();
+        TAppContext app;
+        app.OfflineMode = c.offline;
+        app.StartMode = c.mode;
+        app.ProgramFolder = QStringLiteral("/opt/dravok-catalog/");
+        static bool s_writable = false;
+        s_writable = c.writable;
+        CheckProgramFolderWritable(app, [](const QString &) { return s_writable; });
+        EXPECT_EQ(app.StartMode, c.expected);
+        const QString notice = TakeStartupNotice();
+        EXPECT_EQ(!notice.isEmpty(), c.told) << notice.toStdString();
+        if (c.told) {
+            EXPECT_TRUE(notice.contains(QStringLiteral("/opt/dravok-catalog/")));
+            EXPECT_TRUE(TakeStartupNotice().isEmpty()) << "told once";
+        }
+    }
+    // The real probe: this test's own temporary folder is writable.
+    EXPECT_TRUE(FolderWritable(QDir::tempPath()));
+    EXPECT_FALSE(FolderWritable(QStringLiteral("/proc/self/no such folder")));
+}
