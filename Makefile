@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= $(BUILD_DIR)/demo
 DEMO_PARTS ?= 1000
 
-.PHONY: deps configure build test run run-online demo bench tidy clean check-sanitize check-tsan fuzz package install-user
+.PHONY: deps configure build test run run-online demo bench tidy format clean check-sanitize check-tsan fuzz package install-user
 
 deps:
 	scripts/install-deps
@@ -49,6 +49,11 @@ bench: build
 tidy: configure
 	scripts/install-deps tidy
 	scripts/tidy $(BUILD_DIR) $(JOBS)
+
+# clang-format 14 over every C++ source of ours, in place, as .clang-format says; ctest's
+# house.format fails on any file that differs.
+format: deps
+	scripts/check-format --fix
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, leak detection on, in
 # its own build folder. Any report ends the test that made it, so any report fails the run.
