@@ -175,7 +175,7 @@ void TMainWindow::FormCreate()
 
     // Run from another folder than the installed one: that folder, offline.
     CheckInstallationFolder(app, ExecutableFolder());
-    // A user who may not write the program folder runs what is installed, without updates.
+    // A user who may not write the program folder is told why nothing gets updated.
     CheckProgramFolderWritable(app);
 
     // Accounts need the user database; without it the program runs offline.

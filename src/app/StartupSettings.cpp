@@ -80,11 +80,12 @@ bool FolderWritable(const QString &folder)
 
 void CheckProgramFolderWritable(TAppContext &app, bool (*writable)(const QString &folder))
 {
-    if (app.OfflineMode || app.StartMode != TStartMode::Normal || writable(app.ProgramFolder))
+    const bool updating
+        = app.StartMode == TStartMode::Normal || app.StartMode == TStartMode::AfterFailedCopy;
+    if (app.OfflineMode || !updating || writable(app.ProgramFolder))
         return;
-    app.StartMode = TStartMode::NoUpdates;
-    StartupNotice() = _("The program and its catalogue are not updated: this user may not write "
-                        "the program folder %1.")
+    StartupNotice() = _("The program and its catalogue cannot be updated: this user may not "
+                        "write the program folder %1.")
                           .arg(QDir::toNativeSeparators(app.ProgramFolder));
 }
 

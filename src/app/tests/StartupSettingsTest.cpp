@@ -150,9 +150,10 @@ TEST(StartupSettings, InstallationFolderIsComparedResolved)
 }
 
 // A user who may not write the program folder (a system installation's folder belongs to the
-// group that updates it) logs in but gets no updates, and is told why once; a folder he may
-// write, an offline start and a process of an update chain are left alone.
-TEST(StartupSettings, AProgramFolderThisUserMayNotWriteMeansNoUpdates)
+// group that updates it) is told once why nothing is updated, at an online start and at the start
+// after a copy that failed; the start mode stays. A folder he may write, an offline start and the
+// other processes of an update chain say nothing.
+TEST(StartupSettings, AProgramFolderThisUserMayNotWriteIsNamedOnce)
 {
     struct TCase
     {
@@ -160,14 +161,15 @@ TEST(StartupSettings, AProgramFolderThisUserMayNotWriteMeansNoUpdates)
         bool offline;
         TStartMode mode;
         bool writable;
-        TStartMode expected;
         bool told;
     };
     const TCase cases[] = {
-        {"may not write", false, TStartMode::Normal, false, TStartMode::NoUpdates, true},
-        {"may write", false, TStartMode::Normal, true, TStartMode::Normal, false},
-        {"offline", true, TStartMode::Normal, false, TStartMode::Normal, false},
-        {"after a copy", false, TStartMode::AfterCopy, false, TStartMode::AfterCopy, false},
+        {"may not write", false, TStartMode::Normal, false, true},
+        {"after a failed copy", false, TStartMode::AfterFailedCopy, false, true},
+        {"may write", false, TStartMode::Normal, true, false},
+        {"offline", true, TStartMode::Normal, false, false},
+        {"after a copy", false, TStartMode::AfterCopy, false, false},
+        {"no updates this run", false, TStartMode::NoUpdates, false, false},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +181,7 @@ TEST(StartupSettings, AProgramFolderThisUserMayNotWriteMeansNoUpdates)
         static bool s_writable = false;
         s_writable = c.writable;
         CheckProgramFolderWritable(app, [](const QString &) { return s_writable; });
-        EXPECT_EQ(app.StartMode, c.expected);
+        EXPECT_EQ(app.StartMode, c.mode);
         const QString notice = TakeStartupNotice();
         EXPECT_EQ(!notice.isEmpty(), c.told) << notice.toStdString();
         if (c.told) {
