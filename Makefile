@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= $(BUILD_DIR)/demo
 DEMO_PARTS ?= 1000
 
-.PHONY: deps configure build test run run-online demo bench tidy format clean check-sanitize check-tsan fuzz
+.PHONY: deps configure build test run run-online demo bench tidy format clean check-sanitize check-tsan fuzz package install-user
 
 deps:
 	scripts/install-deps
@@ -33,6 +33,14 @@ run: demo
 # The online path against the reference server, with updates to watch: see README.md.
 run-online: build
 	DEMO_PARTS=$(DEMO_PARTS) scripts/run-online $(BUILD_DIR)
+
+# The Debian package (build/package/dravok-catalog_VERSION_ARCH.deb) and the per-user install
+# into ~/.local (scripts/install-user --uninstall removes it; INSTALL_URL names the server).
+package: build
+	scripts/make-package $(BUILD_DIR)
+
+install-user: build
+	scripts/install-user --build $(BUILD_DIR) $(if $(INSTALL_URL),--url "$(INSTALL_URL)")
 
 bench: build
 	bench/run-all $(BUILD_DIR)

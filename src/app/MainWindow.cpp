@@ -180,6 +180,8 @@ void TMainWindow::FormCreate()
 
     // Run from another folder than the installed one: that folder, offline.
     CheckInstallationFolder(app, ExecutableFolder());
+    // A user who may not write the program folder is told why nothing gets updated.
+    CheckProgramFolderWritable(app);
 
     // Accounts need the user database; without it the program runs offline.
     if (!app.OfflineMode) {

@@ -7,8 +7,11 @@
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
 #include <utility>
 
 TStartupSettings ReadStartupSettings(const QString &executableFolder,
@@ -68,6 +71,22 @@ void CheckInstallationFolder(TAppContext &app, const QString &executableFolder)
     app.InstallFolder = executableFolder;
     app.ProgramFolder = executableFolder;
     app.OfflineMode = true;
+}
+
+bool FolderWritable(const QString &folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+void CheckProgramFolderWritable(TAppContext &app, bool (*writable)(const QString &folder))
+{
+    const bool updating
+        = app.StartMode == TStartMode::Normal || app.StartMode == TStartMode::AfterFailedCopy;
+    if (app.OfflineMode || !updating || writable(app.ProgramFolder))
+        return;
+    StartupNotice() = _("The program and its catalogue cannot be updated: this user may not "
+                        "write the program folder %1.")
+                          .arg(QDir::toNativeSeparators(app.ProgramFolder));
 }
 
 QString TakeStartupNotice()

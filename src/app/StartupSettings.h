@@ -39,6 +39,16 @@ bool SameFolder(const QString &a, const QString &b);
 // TakeStartupNotice.
 void CheckInstallationFolder(TAppContext &app, const QString &executableFolder);
 
-// The reason the start-up took the program offline, in the interface language, once: later calls
-// give the empty text.
+// True when this user may create and rename files in the folder (access(2) with W_OK and X_OK).
+bool FolderWritable(const QString &folder);
+
+// The start-up's check that the updates can write the program folder: for a user who may not (a
+// system installation whose folder belongs to the group that updates it), an online start (or
+// the start after a copy that failed) keeps the reason for TakeStartupNotice; the updates run as
+// ever and leave the installed files as they are. `writable` is the probe.
+void CheckProgramFolderWritable(TAppContext &app,
+                                bool (*writable)(const QString &folder) = FolderWritable);
+
+// Why the start-up took the program offline or left out the updates, in the interface language,
+// once: later calls give the empty text.
 QString TakeStartupNotice();

@@ -1,8 +1,9 @@
 // Build-time tool: renders our SVG drawings into the JPEG pictures the program carries.
-// Usage: dravok-svg2jpg INPUT.svg OUTPUT.jpg [QUALITY]; an OUTPUT.png keeps the drawing's
-// transparency (the application icon).
+// Usage: dravok-svg2jpg INPUT.svg OUTPUT.jpg [QUALITY] [--size N]; an OUTPUT.png keeps the
+// drawing's transparency (the application icon).
 // The picture gets the drawing's own width and height; a drawing without a size is an error,
 // because every resource picture must come out at the size its place in a window expects.
+// --size N renders a square N × N picture instead (the desktop icons of the packages).
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,9 +18,19 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // the text of the drawings needs the font database
 
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    int squareSize = 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--size")); at >= 0) {
+        bool sizeOk = false;
+        squareSize = args.value(at + 1).toInt(&sizeOk);
+        if (!sizeOk || squareSize < 1 || squareSize > 4096) {
+            std::fprintf(stderr, "dravok-svg2jpg: --size must be 1 to 4096\n");
+            return 2;
+        }
+        args.remove(at, 2);
+    }
     if (args.size() < 3 || args.size() > 4) {
-        std::fprintf(stderr, "usage: dravok-svg2jpg INPUT.svg OUTPUT.jpg [QUALITY]\n");
+        std::fprintf(stderr, "usage: dravok-svg2jpg INPUT.svg OUTPUT.jpg [QUALITY] [--size N]\n");
         return 2;
     }
     const QString &input = args.at(1);
@@ -37,7 +48,7 @@ int main(int argc, char **argv)
                      qPrintable(input));
         return 1;
     }
-    const QSize size = renderer.defaultSize();
+    const QSize size = squareSize > 0 ? QSize(squareSize, squareSize) : renderer.defaultSize();
     if (size.isEmpty()) {
         std::fprintf(stderr, "dravok-svg2jpg: %s gives no width and height\n", qPrintable(input));
         return 1;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -123,17 +124,40 @@ bool TReplacementFile::Commit(std::optional<QFileDevice::Permissions> permission
     // syncs the file system once after many small files.
     if (sync == TReplaceSync::Now && ::fsync(m_file.handle()) != 0)
         return fail(SystemError(errno));
+    const QFileInfo target(m_targetPath);
     QFileDevice::Permissions wanted;
     if (permissions) {
         wanted = *permissions;
+    } else if (target.exists()) {
+        wanted = QFile::permissions(m_targetPath);
     } else {
-        const QFileInfo target(m_targetPath);
-        wanted = target.exists() ? QFile::permissions(m_targetPath)
-                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        // A new file in a folder its group may write (a program folder shared by the users who
+        // update it) is writable by that group too, whatever this user's umask says.
+        wanted = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+            | QFileDevice::ReadOther;
+        struct stat folder
+        {
+        };
+        if (::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) == 0
+            && (folder.st_mode & S_IWGRP))
+            wanted |= QFileDevice::WriteGroup;
     }
     if (!m_file.setPermissions(wanted))
         return fail(m_file.errorString());
+    // The replacement keeps the group of the file it replaces where this user may give it (a
+    // member of that group); the owner is whoever ran the update.
+    struct stat old
+    {
+    };
+    struct stat now
+    {
+    };
+    if (::stat(QFile::encodeName(m_targetPath).constData(), &old) == 0
+        && ::fstat(m_file.handle(), &now) == 0 && now.st_gid != old.st_gid
+        && ::fchown(m_file.handle(), uid_t(-1), old.st_gid) == 0
+        && (wanted & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)))
+        m_file.setPermissions(wanted); // a change of group clears the set-id bits only
+
     const QString temp = m_file.fileName();
     m_file.close();
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_targetPath).constData())
@@ -186,4 +210,34 @@ bool SyncFileSystemOf(const QString &path)
     const bool ok = ::syncfs(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+bool MakeFoldersLikeParent(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    QString existing = absolute;
+    while (!QFileInfo(existing).isDir()) {
+        if (QFileInfo(existing).exists()) // a file where a folder belongs
+            return false;
+        missing.prepend(existing);
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return false;
+        existing = parent;
+    }
+    for (const QString &folder : missing) {
+        struct stat parent
+        {
+        };
+        if (::stat(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), &parent) != 0)
+            return false;
+        const QByteArray name = QFile::encodeName(folder);
+        const mode_t mode = parent.st_mode & 07777;
+        if (::mkdir(name.constData(), mode) != 0 && errno != EEXIST)
+            return false;
+        // mkdir leaves out what the umask masks; the folder gets the parent's bits exactly.
+        ::chmod(name.constData(), mode);
+    }
+    return QFileInfo(absolute).isDir();
 }

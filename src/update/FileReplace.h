@@ -74,3 +74,8 @@ bool IsReplacementFileName(const QString &fileName);
 // Removes the temporary files of replacements that a killed or crashed run left in the folder
 // (this folder only); returns how many were removed.
 int RemoveStaleReplacements(const QString &folder);
+
+// Creates `path` and the folders missing above it. Each new folder takes the permission bits of
+// the folder it is made in (set-group-id and group write included), so that a program folder
+// shared by a group stays writable by every member whoever's update made the folder.
+bool MakeFoldersLikeParent(const QString &path);

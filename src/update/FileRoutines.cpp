@@ -100,7 +100,7 @@ bool DownloadFile(TUpdatePanel &panel, TServerConnector &connector, const QStrin
     } emptyBar {panel};
     if (TUpdatePanel::CancelRequested())
         return false;
-    if (!QDir().mkpath(QFileInfo(targetPath).absolutePath())) {
+    if (!MakeFoldersLikeParent(QFileInfo(targetPath).absolutePath())) {
         panel.ShowUpdateError(_("Temporary directory access denied."));
         return false;
     }

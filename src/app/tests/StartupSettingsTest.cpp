@@ -148,3 +148,48 @@ TEST(StartupSettings, InstallationFolderIsComparedResolved)
     CheckInstallationFolder(app, real);
     EXPECT_TRUE(TakeStartupNotice().isEmpty());
 }
+
+// A user who may not write the program folder (a system installation's folder belongs to the
+// group that updates it) is told once why nothing is updated, at an online start and at the start
+// after a copy that failed; the start mode stays. A folder he may write, an offline start and the
+// other processes of an update chain say nothing.
+TEST(StartupSettings, AProgramFolderThisUserMayNotWriteIsNamedOnce)
+{
+    struct TCase
+    {
+        const char *name;
+        bool offline;
+        TStartMode mode;
+        bool writable;
+        bool told;
+    };
+    const TCase cases[] = {
+        {"may not write", false, TStartMode::Normal, false, true},
+        {"after a failed copy", false, TStartMode::AfterFailedCopy, false, true},
+        {"may write", false, TStartMode::Normal, true, false},
+        {"offline", true, TStartMode::Normal, false, false},
+        {"after a copy", false, TStartMode::AfterCopy, false, false},
+        {"no updates this run", false, TStartMode::NoUpdates, false, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TakeStartupNotice();
+        TAppContext app;
+        app.OfflineMode = c.offline;
+        app.StartMode = c.mode;
+        app.ProgramFolder = QStringLiteral("/opt/dravok-catalog/");
+        static bool s_writable = false;
+        s_writable = c.writable;
+        CheckProgramFolderWritable(app, [](const QString &) { return s_writable; });
+        EXPECT_EQ(app.StartMode, c.mode);
+        const QString notice = TakeStartupNotice();
+        EXPECT_EQ(!notice.isEmpty(), c.told) << notice.toStdString();
+        if (c.told) {
+            EXPECT_TRUE(notice.contains(QStringLiteral("/opt/dravok-catalog/")));
+            EXPECT_TRUE(TakeStartupNotice().isEmpty()) << "told once";
+        }
+    }
+    // The real probe: this test's own temporary folder is writable.
+    EXPECT_TRUE(FolderWritable(QDir::tempPath()));
+    EXPECT_FALSE(FolderWritable(QStringLiteral("/proc/self/no such folder")));
+}

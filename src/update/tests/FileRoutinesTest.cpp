@@ -14,6 +14,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kUnknownError = QStringLiteral("An unknown error occurred while downloading file.");
@@ -41,6 +44,63 @@ TEST_F(TReplaceTest, CommitRenamesOverTheTargetAndKeepsItsPermissions)
     EXPECT_EQ(ReadAll(target), "new content");
     EXPECT_TRUE(QFile::permissions(target) & QFile::ExeOwner);
     EXPECT_EQ(TreeOf(programDir.path()), QStringList {QStringLiteral("dravokcatalog")});
+}
+
+// A program folder shared by a group (set-group-id, group-writable, as the package installs it):
+// whatever this user's umask, what an update makes in it stays writable by the group, and a
+// replaced file keeps its group and mode.
+TEST_F(TReplaceTest, WhatAnUpdateMakesInASharedFolderStaysTheGroups)
+{
+    const QByteArray shared = QFile::encodeName(Program(QStringLiteral("shared")));
+    ASSERT_EQ(::mkdir(shared.constData(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.constData(), 02775), 0);
+    const gid_t group = 4321; // any group: the tests run as root, who may give it
+    ASSERT_EQ(::chown(shared.constData(), uid_t(-1), group), 0);
+    const mode_t umask = ::umask(022);
+    struct TRestoreUmask
+    {
+        mode_t mask;
+        ~TRestoreUmask() { ::umask(mask); }
+    } restore {umask};
+
+    const QString folder = QFile::decodeName(shared) + QStringLiteral("/images/12");
+    ASSERT_TRUE(MakeFoldersLikeParent(folder));
+    struct stat made
+    {
+    };
+    for (const QString &path : {QFile::decodeName(shared) + QStringLiteral("/images"), folder}) {
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, mode_t(02775)) << path.toStdString();
+        EXPECT_EQ(made.st_gid, group) << path.toStdString();
+    }
+    EXPECT_TRUE(MakeFoldersLikeParent(folder)) << "an existing folder is fine";
+
+    TReplacementFile added(folder + QStringLiteral("/a.jpg"));
+    ASSERT_TRUE(added.Open());
+    added.File().write("picture");
+    ASSERT_TRUE(added.Commit());
+    struct stat file
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(added.TargetPath()).constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, mode_t(0664));
+    EXPECT_EQ(file.st_gid, group);
+
+    // A replaced executable keeps its group and mode, though the new file was made with another.
+    const QByteArray exe = shared + "/dravokcatalog";
+    WriteAll(QFile::decodeName(exe), "old");
+    ASSERT_EQ(::chmod(exe.constData(), 0775), 0);
+    ASSERT_EQ(::chown(exe.constData(), uid_t(-1), group + 1), 0);
+    TReplacementFile replaced(QFile::decodeName(exe));
+    ASSERT_TRUE(replaced.Open());
+    replaced.File().write("new");
+    ASSERT_TRUE(replaced.Commit());
+    ASSERT_EQ(::stat(exe.constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 07777, mode_t(0775));
+    EXPECT_EQ(file.st_gid, group + 1);
+
+    // A file where a folder belongs is refused.
+    EXPECT_FALSE(MakeFoldersLikeParent(QFile::decodeName(exe) + QStringLiteral("/sub")));
 }
 
 TEST_F(TReplaceTest, AReplacementNotCommittedLeavesTheTargetAndNoTemporaryFile)
