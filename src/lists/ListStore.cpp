@@ -12,8 +12,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -324,7 +326,16 @@ TListOpenResult TListStore::open(const QString &filePath, const QString &program
                 FormatText(_("The folder \"%s\" for the customer lists cannot be created."),
                            {QDir::toNativeSeparators(folder)}),
                 {}};
-    return openFile(programFolder, false);
+    // Another program creating the file, or turning it to WAL, holds locks that SQLite's busy
+    // handler does not wait for everywhere: such an open is tried again for the busy time-out.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        TListOpenResult result = openFile(programFolder, false);
+        if (result.Opened || !m_openFoundBusy || waited.elapsed() >= kBusyTimeoutMs)
+            return result;
+        QThread::msleep(20);
+    }
 }
 
 TListOpenResult TListStore::openFile(const QString &programFolder, bool afterMovingAside)
@@ -332,6 +343,7 @@ TListOpenResult TListStore::openFile(const QString &programFolder, bool afterMov
     const QFileInfo info(m_path);
     const QString shownPath = QDir::toNativeSeparators(m_path);
     QString problem;
+    m_openFoundBusy = false;
     TFileVerdict verdict = CheckFileStart(m_path, &problem);
     if (verdict == TFileVerdict::Ours) {
         m_db = std::make_unique<TDatabase>(QStringLiteral("ListsDB"));
@@ -377,6 +389,13 @@ TListOpenResult TListStore::openFile(const QString &programFolder, bool afterMov
         }
         return {true, {}, {}};
     case TFileVerdict::Unusable:
+        if (m_db) {
+            const lookup::TSqliteLibrary &api = m_db->api();
+            const int code = m_db->handle() ? api.errcode(m_db->handle()) & 0xff : SQLITE_OK;
+            m_openFoundBusy = code == SQLITE_BUSY || code == SQLITE_LOCKED
+                || problem.startsWith(QString::fromUtf8(api.errstr(SQLITE_BUSY)))
+                || problem.startsWith(QString::fromUtf8(api.errstr(SQLITE_LOCKED)));
+        }
         close();
         return {false,
                 FormatText(_("The customer lists file \"%s\" cannot be opened: %s"),

@@ -181,6 +181,7 @@ private:
     QString m_path;
     qint64 m_dataVersion = 0;
     qint64 m_currentListId = 0;
+    bool m_openFoundBusy = false; // the last openFile failed on the other program's lock
     std::vector<TUndoStep> m_undo;
     QTimer *m_watch = nullptr;
 };
