@@ -158,10 +158,13 @@ TCustomerListPanel::TCustomerListPanel(TListStore &store, const TMainWindowSeams
     addAction(m_undoAction);
     root->addWidget(m_view, 1);
 
-    auto *bottom = new QHBoxLayout;
+    // The totals on a line of their own, the commands under them: the panel stays narrow enough
+    // for the detail panel beside it in both languages.
     m_totals = new QLabel(body());
     m_totals->setObjectName(QStringLiteral("CustomerListTotals"));
-    bottom->addWidget(m_totals, 1);
+    root->addWidget(m_totals);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
     bottom->addWidget(Button(body(), m_printAction));
     auto *exportMenu = new QMenu(this);
     exportMenu->setObjectName(QStringLiteral("CustomerListExportMenu"));

@@ -21,6 +21,9 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
 
 TCustomerListTools::TCustomerListTools(TMainWindow &window)
     : m_window(window)
@@ -216,10 +219,20 @@ void TCustomerListTools::ApplyVisibility()
     m_panel->setVisible(visible);
     if (visible) {
         const int total = m_splitter->width() - m_splitter->handleWidth();
+        // Not sized by the user yet: the detail panel keeps the width its rows are laid out for
+        // (about 640 pixels with its scroll bar) and the list takes the rest, 400 at most.
+        constexpr int kDetailPanelWidth = 640;
         const int stored = ReadSettingInt(key, Setting::CustomerListWidth);
-        const int width = stored >= m_panel->minimumWidth() ? stored : 400;
-        if (total > width + 200)
+        const int width = stored >= m_panel->minimumWidth()
+            ? stored
+            : std::clamp(total - kDetailPanelWidth, m_panel->minimumWidth(), 400);
+        if (total > width + 200) {
             m_splitter->setSizes({total - width, width});
+        } else if (!m_sizeDeferred) {
+            // Not laid out yet (the window is still being shown): once more when it is.
+            m_sizeDeferred = true;
+            QTimer::singleShot(0, m_panel, [this] { ApplyVisibility(); });
+        }
     }
     if (m_viewAction)
         m_viewAction->setChecked(visible);

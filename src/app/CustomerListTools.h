@@ -56,6 +56,7 @@ private:
     TListStore m_store;
     TCustomerListPanel *m_panel = nullptr;
     QSplitter *m_splitter = nullptr;
+    bool m_sizeDeferred = false; // the first sizing waited for the layout once
     QAction *m_viewAction = nullptr;
     QAction *m_addAction = nullptr;
     QAction *m_addShownAction = nullptr;
