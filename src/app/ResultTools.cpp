@@ -527,13 +527,13 @@ bool TResultTools::PrintList(QPrinter &printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const TPrintResult result = PrintResultTable(painter, printer, title,
-                                                 ResultCountText(table.Count), table, m_window.font(),
-                                                 [&](int page, int pages) {
-                                                     progress.setMaximum(pages);
-                                                     progress.setValue(page - 1);
-                                                     return !progress.wasCanceled();
-                                                 });
+    const TPrintResult result
+        = PrintResultTable(painter, printer, title, ResultCountText(table.Count), table,
+                           m_window.font(), [&](int page, int pages) {
+                               progress.setMaximum(pages);
+                               progress.setValue(page - 1);
+                               return !progress.wasCanceled();
+                           });
     if (result == TPrintResult::Stopped)
         printer.abort();
     const bool ended = painter.end();

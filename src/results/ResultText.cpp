@@ -71,7 +71,8 @@ QByteArray CsvBytes(const TResultTable &table, QChar separator)
 
 TResultRows RowsOf(const TResultTable &table)
 {
-    return {table.Titles, table.Rows.size(), [&table](qsizetype row) { return table.Rows.at(row); }};
+    return {table.Titles, table.Rows.size(),
+            [&table](qsizetype row) { return table.Rows.at(row); }};
 }
 
 bool WriteCsvFile(const QString &path, const TResultTable &table, QString *error, QChar separator)

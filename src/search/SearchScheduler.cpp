@@ -227,9 +227,10 @@ void TSearchScheduler::HandOver(quint64 searchNumber, TResultStore &&rows)
 
 void TSearchScheduler::TakeStreamedRows()
 {
-    if (m_rowsHeld.load() > 0) {
-        // The list is being read: the blocks wait for the hold to end.
-        QTimer::singleShot(kStreamInterval, this, [this] {
+    if (m_rowsHeld.load() > 0 || m_adopting) {
+        // The list is being read, or is taking rows already (the layout after the first ones
+        // may serve events): the blocks wait.
+        QTimer::singleShot(kRetryInterval, this, [this] {
             if (!Stopping())
                 TakeStreamedRows();
         });
@@ -240,8 +241,10 @@ void TSearchScheduler::TakeStreamedRows()
         std::lock_guard lock(m_mutex);
         m_drainPosted = false;
         blocks.swap(m_streamed);
-        // Rows of a search that is being interrupted are not shown any more.
-        if (m_pending || m_cancelled || m_stop)
+        // Rows of a cancelled search are not shown any more. A newer request does not drop
+        // them here: its statement may have ended already, and then the search is adopted whole
+        // and followed by another; an interrupted one never finishes, its rows are replaced.
+        if (m_cancelled || m_stop)
             return;
     }
     for (auto &[searchNumber, rows] : blocks)
@@ -349,7 +352,7 @@ bool TSearchScheduler::Dispatch(TStep step)
         error = std::exchange(m_handedError, nullptr);
         deferred = std::exchange(m_handedDeferred, false);
         // The list is held: try again a little later (sooner when the scheduler ends).
-        if (deferred && !m_wake.wait_for(lock, kStreamInterval, [this] { return m_stop.load(); }))
+        if (deferred && !m_wake.wait_for(lock, kRetryInterval, [this] { return m_stop.load(); }))
             continue;
         if (m_stop)
             break;
@@ -368,7 +371,8 @@ void TSearchScheduler::RunHandedStep()
     }
     if (!step || Stopping())
         return;
-    if (m_rowsHeld.load() > 0) {
+    // Not inside a hold, nor inside the adoption of rows (whose layout may serve events).
+    if (m_rowsHeld.load() > 0 || m_adopting) {
         std::lock_guard lock(m_mutex);
         m_handedDeferred = true;
         return;

@@ -58,6 +58,8 @@ public:
     // The first block of rows: a screenful of the result list, shown while the rest come.
     static constexpr size_t kFirstStreamRows = 100;
     static constexpr std::chrono::milliseconds kStreamInterval {150};
+    // How soon a step that had to wait (see HoldRows) is tried again.
+    static constexpr std::chrono::milliseconds kRetryInterval {10};
 
     // Create in the user-interface thread; the worker starts at once and waits for a request.
     explicit TSearchScheduler(TSearchHost host,
