@@ -192,6 +192,7 @@ int main(int argc, char **argv)
         std::printf("print of %d rows (%s): %lld ms, peak %.1f MB (before %.1f MB)\n", rows,
                     printed ? "written" : "failed", printMs, printPeak / 1024.0,
                     printBefore / 1024.0);
+        std::fflush(stdout);
         return 0;
     }
 
