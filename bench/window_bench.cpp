@@ -9,6 +9,8 @@
 
 #include "app/DravokApplication.h"
 #include "app/MainWindow.h"
+#include "app/ResultTools.h"
+#include "catalog/Query.h"
 #include "core/AppContext.h"
 #include "core/Translation.h"
 #include "navigation/NavigationPanels.h"
@@ -17,6 +19,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -131,6 +135,13 @@ int main(int argc, char **argv)
     }
     form.resize(1280, 960);
     form.show();
+    // The first rows of the start-up search on screen: the list opens with them while the rest
+    // still stream in.
+    qint64 firstShown = -1;
+    QObject::connect(&form.resultQuery(), &TQuery::afterOpen, &form, [&] {
+        if (firstShown < 0 && form.resultQuery().recordCount() > 0)
+            firstShown = g_clock.nsecsElapsed();
+    });
 
     // The start-up search: its rows, then the detail panel's delayed load of the first part.
     RunUntil([&] { return form.searchesRun() >= 1 && form.state().SearchHold.load() == 0; });
@@ -139,6 +150,51 @@ int main(int argc, char **argv)
     const size_t bytes = form.resultQuery().rows().memoryBytes();
     RunUntil([&] { return g_clock.nsecsElapsed() - firstRows > 600'000'000; });
     const qint64 startupEnd = g_clock.nsecsElapsed();
+
+    // With BENCH_EXPORT_DIR set: the list exported and printed to a PDF file there, with the
+    // peak of the resident memory before and during each (the kernel's high-water mark, reset
+    // before each step).
+    if (const QString dir = qEnvironmentVariable("BENCH_EXPORT_DIR"); !dir.isEmpty()) {
+        const auto peakKb = [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            status.open(QIODevice::ReadOnly);
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    return line.mid(6).trimmed().split(' ').first().toLongLong();
+            return 0LL;
+        };
+        const auto resetPeak = [] {
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            if (clear.open(QIODevice::WriteOnly))
+                clear.write("5");
+        };
+        resetPeak();
+        const qint64 before = peakKb();
+        QElapsedTimer timer;
+        timer.start();
+        const bool exported
+            = form.resultTools().ExportList(dir + QStringLiteral("/bench-list.csv"));
+        const qint64 exportMs = timer.elapsed();
+        const qint64 exportPeak = peakKb();
+        resetPeak();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir + QStringLiteral("/bench-list.pdf"));
+        const qint64 printBefore = peakKb();
+        timer.restart();
+        const bool printed = form.resultTools().PrintList(printer);
+        const qint64 printMs = timer.elapsed();
+        const qint64 printPeak = peakKb();
+        std::printf("export of %d rows (%s): %lld ms, peak %.1f MB (before %.1f MB)\n", rows,
+                    exported ? "written" : "failed", exportMs, exportPeak / 1024.0,
+                    before / 1024.0);
+        std::printf("print of %d rows (%s): %lld ms, peak %.1f MB (before %.1f MB)\n", rows,
+                    printed ? "written" : "failed", printMs, printPeak / 1024.0,
+                    printBefore / 1024.0);
+        std::fflush(stdout);
+        return 0;
+    }
 
     // A later search of the same criteria, through the quiet period.
     const qint64 asked = g_clock.nsecsElapsed();
@@ -196,6 +252,8 @@ int main(int argc, char **argv)
                 group, rows, rows ? double(bytes) / rows : 0.0);
     std::printf("OK to first paint of the main window: %8.1f ms\n",
                 spy.firstPaint > 0 ? Ms(spy.firstPaint - ok) : -1.0);
+    std::printf("OK to the first search's first rows:  %8.1f ms\n",
+                firstShown > 0 ? Ms(firstShown - ok) : -1.0);
     std::printf("OK to the first search's rows:        %8.1f ms\n", Ms(firstRows - ok));
     std::printf("longest tick gap, start-up search:    %8.1f ms\n",
                 LongestGap(ticks, ok, startupEnd));

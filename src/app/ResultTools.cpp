@@ -20,6 +20,7 @@
 #include "platform/Settings.h"
 #include "results/ResultPrint.h"
 #include "search/SearchChoices.h"
+#include "search/SearchScheduler.h"
 #include "widgets/IdComboBox.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/ToolPanel.h"
@@ -231,15 +232,25 @@ void TResultTools::Connect()
     overlay->addStretch(1);
     connect(&m_window.ResultQuery, &TQuery::afterOpen, this, [this] {
         ShowResultCount();
+        UpdateListActions();
         ApplyPendingPart();
     });
     m_columns = new TResultColumns(m_window.ResultGrid);
     connect(&m_window.ResultQuery, &TQuery::afterOpen, m_columns, &TResultColumns::Fit);
+    connect(&m_window.ResultQuery, &TQuery::afterAppend, this, [this] {
+        ShowResultCount();
+        ApplyPendingPart();
+    });
+    connect(&m_window.ResultQuery, &TQuery::rowsComplete, this, [this] {
+        ShowResultCount();
+        UpdateListActions();
+    });
     connect(&m_window.ResultQuery, &TQuery::beforeClose, this, [this] {
         ResultCountLabel->clear();
         NothingFoundLabel->hide();
         FiltersInForcePanel->ShowFilters(false);
     });
+    connect(&m_window.ResultQuery, &TQuery::afterClose, this, &TResultTools::UpdateListActions);
 
     // Several rows may be selected for copying; the current row still drives the detail panel.
     m_window.ResultGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -305,9 +316,16 @@ TFiltersInForcePanel *TResultTools::NewFiltersInForcePanel(TMainWindow &window, 
 void TResultTools::ShowResultCount()
 {
     const int rows = m_window.ResultQuery.active() ? m_window.ResultQuery.recordCount() : 0;
-    ResultCountLabel->setText(ResultCountText(rows));
+    ResultCountLabel->setText(ResultCountText(rows, !m_window.ResultQuery.complete()));
     NothingFoundLabel->setVisible(m_window.ResultQuery.active() && rows == 0);
     FiltersInForcePanel->ShowFilters(m_window.ResultQuery.active() && rows == 0);
+}
+
+void TResultTools::UpdateListActions()
+{
+    const bool complete = m_window.ResultQuery.complete();
+    ExportListAction->setEnabled(complete);
+    PrintListAction->setEnabled(complete);
 }
 
 void TResultTools::ApplyPendingPart()
@@ -366,6 +384,34 @@ TResultTable TResultTools::ResultTable(bool selectedOnly) const
     return table;
 }
 
+TResultRows TResultTools::ResultRows() const
+{
+    TResultRows rows;
+    const TQuery &query = m_window.ResultQuery;
+    const QAbstractItemModel *model = m_window.ResultGrid->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        rows.Titles.append(model->headerData(c, Qt::Horizontal).toString());
+    rows.Titles.append(_("Category"));
+    if (!query.active())
+        return rows;
+    QList<int> fields;
+    for (const char *field : {"Code", "Vendor", "Name", "OEMList"})
+        fields.append(query.fieldIndex(QString::fromLatin1(field)));
+    const int category = query.fieldIndex(QStringLiteral("SubGroup"));
+    rows.Count = query.recordCount();
+    rows.Row = [&query, fields, category,
+                categories = m_window.m_cascade->CategoryNames()](qsizetype row) {
+        QStringList cells;
+        cells.reserve(fields.size() + 1);
+        for (const int field : fields)
+            cells.append(field >= 0 ? query.text(int(row), field) : QString());
+        cells.append(category >= 0 ? categories.value(query.integer(int(row), category))
+                                   : QString());
+        return cells;
+    };
+    return rows;
+}
+
 void TResultTools::CopySelectedCodes()
 {
     QStringList codes;
@@ -418,6 +464,8 @@ void TResultTools::CopySelectedRows()
 
 bool TResultTools::ExportList(const QString &path)
 {
+    if (!m_window.ResultQuery.complete())
+        return false; // until the last row has come (the command is disabled meanwhile)
     QString file = path;
     if (file.isEmpty()) {
         file = m_window.m_seams.exportFileOverride
@@ -431,7 +479,7 @@ bool TResultTools::ExportList(const QString &path)
             file += QStringLiteral(".csv");
     }
     QString error;
-    if (!WriteCsvFile(file, ResultTable(false), &error)) {
+    if (!WriteCsvFile(file, ResultRows(), &error)) {
         ShowMessage(TPromptKind::Error,
                     FormatText(_("Unable to write the file \"%s\": %s"), {file, error}));
         return false;
@@ -498,9 +546,12 @@ QString TResultTools::PrintTitle() const
 
 bool TResultTools::PrintList(QPrinter &printer)
 {
-    // What is printed is taken now: a search that ends while the pages are painted changes
-    // nothing on them.
-    const TResultTable table = ResultTable(false);
+    if (!m_window.ResultQuery.complete())
+        return false; // until the last row has come (the command is disabled meanwhile)
+    // The pages are laid out from the result query itself: a search that would change it while
+    // they are painted waits for them.
+    const TSearchScheduler::TRowsHold hold(m_window.m_search.get());
+    const TResultRows table = ResultRows();
     const QString title = PrintTitle();
 
     // Into a file: a temporary file beside it, put in its place when every page is written, so
@@ -529,12 +580,13 @@ bool TResultTools::PrintList(QPrinter &printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const TPrintResult result = PrintResultTable(painter, printer, title, table, m_window.font(),
-                                                 [&](int page, int pages) {
-                                                     progress.setMaximum(pages);
-                                                     progress.setValue(page - 1);
-                                                     return !progress.wasCanceled();
-                                                 });
+    const TPrintResult result
+        = PrintResultTable(painter, printer, title, ResultCountText(table.Count), table,
+                           m_window.font(), [&](int page, int pages) {
+                               progress.setMaximum(pages);
+                               progress.setValue(page - 1);
+                               return !progress.wasCanceled();
+                           });
     if (result == TPrintResult::Stopped)
         printer.abort();
     const bool ended = painter.end();
@@ -561,6 +613,8 @@ bool TResultTools::PrintList(QPrinter &printer)
 
 void TResultTools::PrintListActionExecute()
 {
+    if (!m_window.ResultQuery.complete())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QString(_("Dravok Catalog")));

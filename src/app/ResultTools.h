@@ -33,6 +33,9 @@ public:
     // The result list as cells: the visible columns and the category name, every row in list
     // order, or only the selected rows (in list order).
     TResultTable ResultTable(bool selectedOnly) const;
+    // Every row of the result list in the same cells, read from the result query as they are
+    // asked for (export and print hold no second copy of a long list).
+    TResultRows ResultRows() const;
     // The result list's context menu and Ctrl+C: codes, OEM lists or whole rows of the
     // selected rows to the clipboard.
     void CopySelectedCodes();
@@ -69,6 +72,8 @@ public:
 private:
     void ShowResultCount();
     void FollowOemListsOfSelection(QAction *copyOem);
+    // Export and print wait until the rows of a search have all come in.
+    void UpdateListActions();
     void ApplyPendingPart();
     void UpdateHistoryActions();
     void RestorePropertyChoices(const TNavigationPoint &point);

@@ -205,9 +205,29 @@ void TQuery::fetchAll()
     for (const Column &column : m_columns)
         names.append(column.name);
     m_store.reset(width, names);
+    if (m_handOver && onCalcFields)
+        throw EDatabaseError(errorText(QStringLiteral("Calculated fields cannot be handed over.")));
+    using TClock = std::chrono::steady_clock;
+    TClock::time_point lastHandOver = TClock::now();
+    bool handedOver = false;
+    const auto handOverDue = [&] {
+        const size_t rows = m_store.rowCount();
+        if (!handedOver)
+            return rows >= m_handOverFirst;
+        // The clock is read every few rows only.
+        return rows % 64 == 0 && TClock::now() - lastHandOver >= m_handOverEvery;
+    };
     int rc;
     try {
         while ((rc = api.step(raw)) == SQLITE_ROW) {
+            if (m_handOver && !m_store.empty() && handOverDue()) {
+                TResultStore block = std::move(m_store);
+                m_store = TResultStore();
+                m_store.reset(width, names);
+                m_handOver(std::move(block));
+                handedOver = true;
+                lastHandOver = TClock::now();
+            }
             const size_t row = m_store.addRow();
             for (int c = 0; c < width; ++c) {
                 const int source = m_columns[size_t(c)].source;
@@ -260,7 +280,47 @@ void TQuery::fetchAll()
     m_store.finish();
 }
 
-void TQuery::adopt(const QString &sql, TResultStore &&rows)
+void TQuery::setHandOver(THandOver handOver, size_t firstRows, std::chrono::milliseconds every)
+{
+    m_handOver = std::move(handOver);
+    m_handOverFirst = std::max<size_t>(firstRows, 1);
+    m_handOverEvery = every;
+}
+
+void TQuery::appendRows(const TResultStore &rows)
+{
+    if (!m_active)
+        throw EDatabaseError(errorText(QStringLiteral("The query is not open.")));
+    if (rows.empty())
+        return;
+    if (rows.columnCount() != int(m_columns.size()))
+        throw EDatabaseError(errorText(QStringLiteral("The appended rows have other columns.")));
+    const int first = recordCount();
+    emit beforeAppend(first, first + int(rows.rowCount()) - 1);
+    try {
+        m_store.append(rows);
+    } catch (const std::bad_alloc &) {
+        emit afterAppend();
+        throw EDatabaseError(errorText(QStringLiteral("Out of memory for the result.")));
+    }
+    emit afterAppend();
+    if (m_row < 0) {
+        m_eof = false;
+        m_bof = true;
+        setPosition(0, true);
+    }
+}
+
+void TQuery::finishRows()
+{
+    if (!m_active || m_complete)
+        return;
+    m_complete = true;
+    m_store.finish();
+    emit rowsComplete();
+}
+
+void TQuery::adopt(const QString &sql, TResultStore &&rows, bool complete)
 {
     setSQL(sql); // closes first
     resetData();
@@ -280,6 +340,7 @@ void TQuery::adopt(const QString &sql, TResultStore &&rows)
         }
     }
     m_store = std::move(rows);
+    m_complete = complete;
     m_active = true;
     setPosition(m_store.rowCount() ? 0 : -1, false);
     emit afterOpen();
@@ -298,6 +359,7 @@ void TQuery::resetData()
 {
     m_columns.clear();
     m_store.reset(0);
+    m_complete = true;
     m_row = -1;
     m_eof = true;
     m_bof = true;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,7 +56,23 @@ public:
     // step: the text becomes `sql`, the rows are taken over as they are, and the query moves
     // to the first row with the handlers of an opening. Fields given before must be plain ones
     // that the rows have; throws EDatabaseError otherwise and stays closed.
-    void adopt(const QString &sql, TResultStore &&rows);
+    // With `complete` false the rows are the first of more to come: appendRows adds them as
+    // they arrive and finishRows says there are no more.
+    void adopt(const QString &sql, TResultStore &&rows, bool complete = true);
+    // Adds rows of the same columns at the end of an open query (beforeAppend and afterAppend
+    // around it); a query still without a current row moves to the first.
+    void appendRows(const TResultStore &rows);
+    // The last rows have arrived: the store gives back what it holds in spare (rowsComplete).
+    void finishRows();
+    // False while an adopted result still waits for rows; true when closed or complete.
+    bool complete() const { return m_complete; }
+
+    // Rows handed over in blocks while the statement runs, as they come (any thread, the one
+    // that opens the query): the first block once it holds `firstRows` rows, then whatever has
+    // come when `every` has passed since the last block. The rows left when the statement ends
+    // stay in the query. Only for queries without calculated fields.
+    using THandOver = std::function<void(TResultStore &&rows)>;
+    void setHandOver(THandOver handOver, size_t firstRows, std::chrono::milliseconds every);
     // Hands the rows of an open query over, with its column names, and closes it.
     TResultStore takeRows();
     const TResultStore &rows() const { return m_store; }
@@ -101,6 +118,10 @@ signals:
     void beforeClose();
     void afterClose();
     void afterScroll();
+    // Rows `first` to `last` are about to be appended; afterAppend once they are.
+    void beforeAppend(int first, int last);
+    void afterAppend();
+    void rowsComplete();
 
 private:
     friend class TDatabase;
@@ -131,4 +152,8 @@ private:
     bool m_bof = true;
     bool m_active = false;
     bool m_inCalc = false;
+    bool m_complete = true;
+    THandOver m_handOver;
+    size_t m_handOverFirst = 0;
+    std::chrono::milliseconds m_handOverEvery {0};
 };

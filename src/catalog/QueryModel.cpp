@@ -4,6 +4,8 @@
 #include "catalog/Query.h"
 #include "core/TextUtil.h"
 
+#include <utility>
+
 TQueryModel::TQueryModel(TQuery *query, QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -30,6 +32,16 @@ void TQueryModel::setQuery(TQuery *query)
             beginResetModel();
             rebuild();
             endResetModel();
+        });
+        // Rows that stream in are inserted at the end, so the view keeps its place.
+        connect(m_query, &TQuery::beforeAppend, this, [this](int first, int last) {
+            if (m_open)
+                beginInsertRows(QModelIndex(), first, last);
+            m_appending = m_open;
+        });
+        connect(m_query, &TQuery::afterAppend, this, [this] {
+            if (std::exchange(m_appending, false))
+                endInsertRows();
         });
         connect(m_query, &QObject::destroyed, this, [this] {
             beginResetModel();

@@ -8,7 +8,8 @@
 class TQuery;
 
 // Shows a TQuery's rows in a view. Columns are the query's fields, or the ones chosen with
-// setColumns (field name and caption); the model resets when the query opens or closes.
+// setColumns (field name and caption); the model resets when the query opens or closes
+// and inserts the rows appended to it.
 class TQueryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -35,4 +36,5 @@ private:
     QStringList m_captions;
     QList<int> m_map;
     bool m_open = false;
+    bool m_appending = false; // between beginInsertRows and endInsertRows
 };

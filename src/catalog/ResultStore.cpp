@@ -77,7 +77,23 @@ size_t TResultStore::addRow()
         b.types = std::make_unique<uint8_t[]>(cells); // all NULL
         m_blocks.push_back(std::move(b));
     } else {
-        std::memset(m_blocks[block].types.get() + index * size_t(m_columns), 0, size_t(m_columns));
+        Block &b = m_blocks[block];
+        if (index >= b.capacity) {
+            // The block was trimmed by finish(): rows added afterwards get its full size back.
+            const size_t capacity = BlockCapacity(block);
+            const size_t cells = capacity * size_t(m_columns);
+            const size_t held = b.capacity * size_t(m_columns);
+            auto values = std::make_unique_for_overwrite<uint64_t[]>(cells);
+            auto types = std::make_unique<uint8_t[]>(cells);
+            if (held) {
+                std::memcpy(values.get(), b.values.get(), held * sizeof(uint64_t));
+                std::memcpy(types.get(), b.types.get(), held);
+            }
+            b.values = std::move(values);
+            b.types = std::move(types);
+            b.capacity = capacity;
+        }
+        std::memset(b.types.get() + index * size_t(m_columns), 0, size_t(m_columns));
     }
     return m_rows++;
 }
@@ -197,6 +213,34 @@ void TResultStore::finish()
     }
     m_blocks.shrink_to_fit();
     m_chunks.shrink_to_fit();
+}
+
+void TResultStore::append(const TResultStore &other)
+{
+    if (m_rows == 0 && m_columns == 0 && m_names.isEmpty())
+        reset(other.m_columns, other.m_names);
+    if (other.m_columns != m_columns)
+        throw std::invalid_argument("result columns differ");
+    for (size_t r = 0; r < other.m_rows; ++r) {
+        const size_t row = addRow();
+        for (int c = 0; c < m_columns; ++c) {
+            switch (other.type(r, c)) {
+            case CellInteger:
+                setInteger(row, c, other.integer(r, c));
+                break;
+            case CellFloat:
+                setFloat(row, c, other.real(r, c));
+                break;
+            case CellText: {
+                const std::string_view bytes = other.text(r, c);
+                setText(row, c, bytes.data(), bytes.size());
+                break;
+            }
+            case CellNull:
+                break;
+            }
+        }
+    }
 }
 
 TResultStore::CellType TResultStore::type(size_t row, int column) const

@@ -40,6 +40,9 @@ public:
     void setText(size_t row, int column, const char *bytes, size_t length);
     // Gives back what the last block and chunk hold beyond their rows and texts.
     void finish();
+    // Adds copies of the rows of `other`, whose columns must be as many as these; an empty
+    // store takes the column count and names of `other`. Rows stream in this way in blocks.
+    void append(const TResultStore &other);
 
     CellType type(size_t row, int column) const;
     qint64 integer(size_t row, int column) const; // the raw value of an integer cell

@@ -82,6 +82,13 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
                               const QString &summary, const TResultTable &table, const QFont &font,
                               const std::function<bool(int page, int pages)> &progress)
 {
+    return PrintResultTable(painter, device, title, summary, RowsOf(table), font, progress);
+}
+
+TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, const QString &title,
+                              const QString &summary, const TResultRows &table, const QFont &font,
+                              const std::function<bool(int page, int pages)> &progress)
+{
     const double point = device.logicalDpiY() / 72.0; // device pixels per point
     const double pad = 2 * point;
     const double line = 0.5 * point;
@@ -106,16 +113,18 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
 
     // The columns: as many as the titles or the longest row has.
     qsizetype columns = table.Titles.size();
-    for (const QStringList &row : table.Rows)
-        columns = std::max(columns, row.size());
-    columns = std::max<qsizetype>(columns, 1);
-    QList<double> needed(columns, 0.0);
+    QList<double> needed(std::max<qsizetype>(columns, 1), 0.0);
     for (qsizetype c = 0; c < table.Titles.size(); ++c)
         needed[c] = headMetrics.horizontalAdvance(table.Titles.at(c));
-    for (const QStringList &row : table.Rows)
+    for (qsizetype r = 0; r < table.Count; ++r) {
+        const QStringList row = table.Row(r);
+        if (row.size() > needed.size())
+            needed.resize(row.size(), 0.0);
         for (qsizetype c = 0; c < row.size(); ++c)
             for (const QString &part : CellText(row.at(c)).split(u'\n'))
                 needed[c] = std::max(needed[c], cellMetrics.horizontalAdvance(part));
+    }
+    columns = needed.size();
     for (double &width : needed)
         width += 2 * pad + point; // a point to spare, so that a text that fits is not wrapped
     const QList<double> widths = ShareColumnWidths(needed, page.width());
@@ -143,11 +152,11 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
 
     // Page breaks: the first row of every page; a row taller than a page is cut at its foot.
     QList<double> heights;
-    heights.reserve(table.Rows.size());
+    heights.reserve(table.Count);
     QList<qsizetype> firstRows {0};
     double used = headBlock;
-    for (qsizetype r = 0; r < table.Rows.size(); ++r) {
-        double height = std::min(rowHeight(table.Rows.at(r), cellMetrics), body);
+    for (qsizetype r = 0; r < table.Count; ++r) {
+        double height = std::min(rowHeight(table.Row(r), cellMetrics), body);
         if (used + height > body && r > firstRows.last()) {
             firstRows.append(r);
             used = 0;
@@ -194,9 +203,9 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
                   y += height;
               };
         paintRow(table.Titles, headRow, headFont, true);
-        const qsizetype end = p + 1 < pages ? firstRows.at(p + 1) : table.Rows.size();
+        const qsizetype end = p + 1 < pages ? firstRows.at(p + 1) : table.Count;
         for (qsizetype r = firstRows.at(p); r < end; ++r)
-            paintRow(table.Rows.at(r), heights.at(r), cellFont, false);
+            paintRow(table.Row(r), heights.at(r), cellFont, false);
 
         painter.setFont(footFont);
         painter.setPen(Qt::black);

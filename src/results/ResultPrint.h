@@ -26,6 +26,12 @@ TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, cons
                               const QString &summary, const TResultTable &table, const QFont &font,
                               const std::function<bool(int page, int pages)> &progress = {});
 
+// The same for rows read one at a time (three times: widths, page breaks, pages), so that a
+// long list is printed without a second copy of it.
+TPrintResult PrintResultTable(QPainter &painter, QPagedPaintDevice &device, const QString &title,
+                              const QString &summary, const TResultRows &rows, const QFont &font,
+                              const std::function<bool(int page, int pages)> &progress = {});
+
 // The widths the columns get out of `available`: each what its widest text needs when all fit
 // (the rest shared in proportion), otherwise the narrow ones theirs and the wide ones an equal
 // share of what is left. `needed` holds at least one width per column.

@@ -34,8 +34,10 @@ QString Line(const QStringList &cells, QChar separator)
 
 } // namespace
 
-QString ResultCountText(qint64 count)
+QString ResultCountText(qint64 count, bool counting)
 {
+    if (counting)
+        return FormatText(_n("%u part…", "%u parts…", count), {QString::number(count)});
     return FormatText(_n("%u part", "%u parts", count), {QString::number(count)});
 }
 
@@ -67,11 +69,37 @@ QByteArray CsvBytes(const TResultTable &table, QChar separator)
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
+TResultRows RowsOf(const TResultTable &table)
+{
+    return {table.Titles, table.Rows.size(),
+            [&table](qsizetype row) { return table.Rows.at(row); }};
+}
+
 bool WriteCsvFile(const QString &path, const TResultTable &table, QString *error, QChar separator)
 {
+    return WriteCsvFile(path, RowsOf(table), error, separator);
+}
+
+bool WriteCsvFile(const QString &path, const TResultRows &rows, QString *error, QChar separator)
+{
+    // Put in place by commit() only when every row is written.
     QSaveFile file(path);
-    const QByteArray bytes = CsvBytes(table, separator);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    constexpr qsizetype kBuffered = 256 * 1024;
+    QByteArray buffer("\xEF\xBB\xBF");
+    buffer += (Line(rows.Titles, separator) + QStringLiteral("\r\n")).toUtf8();
+    const auto flush = [&] {
+        const bool written = file.write(buffer) == buffer.size();
+        buffer.clear();
+        return written;
+    };
+    bool ok = file.open(QIODevice::WriteOnly);
+    for (qsizetype r = 0; ok && r < rows.Count; ++r) {
+        buffer += (Line(rows.Row(r), separator) + QStringLiteral("\r\n")).toUtf8();
+        if (buffer.size() >= kBuffered)
+            ok = flush();
+    }
+    ok = ok && flush() && file.commit();
+    if (!ok) {
         if (error)
             *error = file.errorString();
         return false;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 
 // Rows of the result list (or another list) as plain cells, with the titles of their columns.
@@ -15,8 +16,20 @@ struct TResultTable
     QList<QStringList> Rows;
 };
 
-// "123 parts", with the plural form of the interface language.
-QString ResultCountText(qint64 count);
+// Rows read one at a time from where they are kept, with the titles of their columns: writing
+// or printing a long list this way holds no second copy of it.
+struct TResultRows
+{
+    QStringList Titles;
+    qsizetype Count = 0;
+    std::function<QStringList(qsizetype row)> Row;
+};
+// The rows of `table`, which must outlive what is returned.
+TResultRows RowsOf(const TResultTable &table);
+
+// "123 parts", with the plural form of the interface language; "123 parts…" while `counting`
+// (the rows of the search are still coming in).
+QString ResultCountText(qint64 count, bool counting = false);
 // What the empty result list says.
 QString NothingFoundText();
 
@@ -34,6 +47,9 @@ QByteArray CsvBytes(const TResultTable &table, QChar separator = u',');
 // Writes CsvBytes to `path` through a temporary file renamed over it, so a failed write leaves
 // any earlier file as it was. False with a message in `error` when it fails.
 bool WriteCsvFile(const QString &path, const TResultTable &table, QString *error,
+                  QChar separator = u',');
+// The same bytes written as the rows are read, a few at a time.
+bool WriteCsvFile(const QString &path, const TResultRows &rows, QString *error,
                   QChar separator = u',');
 
 // The title line of a printed list: vendor, group, the active filters ("Label: value"),

@@ -77,15 +77,26 @@ TResultStore FetchSearchRows(TDatabase &db, const TSearchStatement &statement)
     return query.takeRows();
 }
 
+TResultStore StreamSearchRows(TDatabase &db, const TSearchStatement &statement,
+                              const std::function<void(TResultStore &&rows)> &handOver,
+                              size_t firstRows, std::chrono::milliseconds every)
+{
+    TQuery query(&db, QStringLiteral("ResultQuery"));
+    SetSearchStatement(query, statement);
+    query.setHandOver(handOver, firstRows, every);
+    query.open();
+    return query.takeRows();
+}
+
 void AdoptSearchRows(TQuery &detListQuery, const TSearchStatement &statement, TResultStore &&rows,
-                     const TSearchLayoutHooks &hooks)
+                     const TSearchLayoutHooks &hooks, bool complete)
 {
     if (hooks.DetachGrid)
         hooks.DetachGrid();
     bool opened = false;
     try {
         SetSearchStatement(detListQuery, statement);
-        detListQuery.adopt(statement.Text(), std::move(rows));
+        detListQuery.adopt(statement.Text(), std::move(rows), complete);
         opened = true;
         AfterOpening(detListQuery, hooks);
     } catch (...) {

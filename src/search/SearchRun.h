@@ -6,6 +6,7 @@
 #include "catalog/ResultStore.h"
 #include "search/SearchStatement.h"
 
+#include <chrono>
 #include <functional>
 
 class TDatabase;
@@ -37,10 +38,17 @@ TSearchStatement BuildAndRunSearch(TQuery &detListQuery,
 // The same search in two halves, for a statement that runs on another connection: the rows of
 // `statement` fetched on `db` (any thread; database errors go on to the caller) ...
 TResultStore FetchSearchRows(TDatabase &db, const TSearchStatement &statement);
+// The same fetch with the rows handed to `handOver` in blocks as the statement yields them
+// (the first once it holds `firstRows` rows, later ones every `every`); returns the rows left
+// when the statement ends.
+TResultStore StreamSearchRows(TDatabase &db, const TSearchStatement &statement,
+                              const std::function<void(TResultStore &&rows)> &handOver,
+                              size_t firstRows, std::chrono::milliseconds every);
 // ... and taken over by the result query in one step, with the grid and layout steps of
-// BuildAndRunSearch around it (user-interface thread).
+// BuildAndRunSearch around it (user-interface thread). With `complete` false they are the first
+// rows of a stream: the query then takes the rest through appendRows and finishRows.
 void AdoptSearchRows(TQuery &detListQuery, const TSearchStatement &statement, TResultStore &&rows,
-                     const TSearchLayoutHooks &hooks = {});
+                     const TSearchLayoutHooks &hooks = {}, bool complete = true);
 // A search that failed on the way: the result query is closed, the grid follows it again, the
 // layout is not applied.
 void DropSearchRows(TQuery &detListQuery, const TSearchLayoutHooks &hooks = {});

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 #include <exception>
 #include <utility>
 
@@ -46,9 +47,25 @@ TSearchScheduler::~TSearchScheduler()
     std::lock_guard lock(m_mutex);
 }
 
+TSearchScheduler::TRowsHold::TRowsHold(TSearchScheduler *scheduler)
+    : m_scheduler(scheduler)
+{
+    if (m_scheduler)
+        ++m_scheduler->m_rowsHeld;
+}
+
+TSearchScheduler::TRowsHold::~TRowsHold()
+{
+    if (m_scheduler)
+        --m_scheduler->m_rowsHeld;
+}
+
 void TSearchScheduler::Signal()
 {
     if (m_host.SearchHold->load() > 1 || (m_host.Closing && m_host.Closing()))
+        return;
+    // The layout and the detail panel that follow the first rows ask for nothing new.
+    if (m_adopting)
         return;
     {
         std::lock_guard lock(m_mutex);
@@ -95,9 +112,14 @@ void TSearchScheduler::BuildAndRunSearch()
 void TSearchScheduler::PrepareSearch()
 {
     m_prepared = TPreparedSearch();
+    m_adopted = false;
+    m_streamDropped = false;
+    m_streamError = nullptr;
     {
         std::lock_guard lock(m_mutex);
         m_cancelled = false;
+        ++m_searchNumber; // blocks of an earlier search still queued are not this one's
+        m_streamed.clear();
     }
     if (!m_host.ResultQuery || !m_host.Criteria)
         throw EDatabaseError(QStringLiteral("The search has no result query."));
@@ -162,10 +184,12 @@ bool TSearchScheduler::RunPreparedSearch()
         m_prepared.Error = std::current_exception();
         return true;
     }
+    quint64 searchNumber = 0;
     {
         std::lock_guard lock(m_mutex);
         if (m_pending || m_cancelled || m_stop)
             return false;
+        searchNumber = m_searchNumber;
         // sqlite3_interrupt alone misses a statement that has not made its first step; the
         // flag catches that one too.
         m_interrupted = false;
@@ -179,7 +203,10 @@ bool TSearchScheduler::RunPreparedSearch()
                                                  m_prepared.CatalogPath, m_prepared.Opening,
                                                  m_prepared.Statement, &usedIndex);
         m_lastUsedIndex = usedIndex;
-        m_prepared.Rows = FetchSearchRows(db, m_prepared.Statement);
+        m_prepared.Rows = StreamSearchRows(
+            db, m_prepared.Statement,
+            [this, searchNumber](TResultStore &&rows) { HandOver(searchNumber, std::move(rows)); },
+            kFirstStreamRows, kStreamInterval);
     } catch (...) {
         m_prepared.Error = std::current_exception();
     }
@@ -187,16 +214,93 @@ bool TSearchScheduler::RunPreparedSearch()
     m_running = nullptr;
     db.watchInterruptFlag(nullptr);
     if (m_pending || m_cancelled || m_stop) {
+        // Superseded: the rest of its rows never reach the list.
         m_prepared.Rows = TResultStore();
+        m_streamed.clear();
         return false;
     }
+    if (m_prepared.Error)
+        m_streamed.clear(); // the list is closed anyway
     return true;
 }
 
-void TSearchScheduler::AdoptSearch()
+void TSearchScheduler::HandOver(quint64 searchNumber, TResultStore &&rows)
 {
+    std::lock_guard lock(m_mutex);
+    if (m_pending || m_cancelled || m_stop || searchNumber != m_searchNumber)
+        return; // the statement is being interrupted
+    m_streamed.emplace_back(searchNumber, std::move(rows));
+    if (!m_drainPosted) {
+        m_drainPosted = true;
+        QMetaObject::invokeMethod(this, "TakeStreamedRows", Qt::QueuedConnection);
+    }
+}
+
+void TSearchScheduler::TakeStreamedRows()
+{
+    if (m_rowsHeld.load() > 0 || m_adopting) {
+        // The list is being read, or is taking rows already (the layout after the first ones
+        // may serve events): the blocks wait.
+        QTimer::singleShot(kRetryInterval, this, [this] {
+            if (!Stopping())
+                TakeStreamedRows();
+        });
+        return;
+    }
+    std::deque<std::pair<quint64, TResultStore>> blocks;
+    {
+        std::lock_guard lock(m_mutex);
+        m_drainPosted = false;
+        blocks.swap(m_streamed);
+        // Rows of a cancelled search are not shown any more. A newer request does not drop
+        // them here: its statement may have ended already, and then the search is adopted whole
+        // and followed by another; an interrupted one never finishes, its rows are replaced.
+        if (m_cancelled || m_stop)
+            return;
+    }
+    for (auto &[searchNumber, rows] : blocks)
+        if (searchNumber == m_searchNumber)
+            DeliverRows(std::move(rows), false);
+}
+
+void TSearchScheduler::DeliverRows(TResultStore &&rows, bool last)
+{
+    if (m_streamDropped || m_streamError)
+        return;
     TQuery &detList = *m_host.ResultQuery;
     const TDatabase *db = detList.database();
+    // Rows of a catalogue that was closed (and maybe replaced) meanwhile are not shown, nor
+    // added to a list that was closed under them.
+    if (!db || !db->isOpen() || db->openingNumber() != m_prepared.Opening
+        || (m_adopted && !detList.active())) {
+        m_streamDropped = true;
+        return;
+    }
+    m_adopting = true;
+    try {
+        if (!m_adopted) {
+            AdoptSearchRows(detList, m_prepared.Statement, std::move(rows), m_host.Layout, last);
+            m_adopted = true;
+            m_adopting = false;
+            ReportOutcome(nullptr);
+        } else {
+            detList.appendRows(rows);
+            m_adopting = false;
+        }
+    } catch (...) {
+        m_adopting = false;
+        // The search fails: its statement stops, and the list closes when the worker is back.
+        m_streamError = std::current_exception();
+        std::lock_guard lock(m_mutex);
+        if (m_running) {
+            m_interrupted = true;
+            m_running->interrupt();
+        }
+    }
+}
+
+void TSearchScheduler::FinishSearch()
+{
     struct Ended
     {
         const std::function<void()> &hook;
@@ -206,37 +310,28 @@ void TSearchScheduler::AdoptSearch()
                 hook();
         }
     } ended {m_host.SearchEnded};
-    // A request made after the statement was built (while its rows were on their way here)
-    // asks for criteria these rows do not answer: it must outlive the adoption below.
-    bool askedBeforeAdoption = false;
-    {
-        std::lock_guard lock(m_mutex);
-        askedBeforeAdoption = m_pending;
+    TakeStreamedRows(); // the blocks still queued come before the last rows
+    DeliverRows(std::move(m_prepared.Rows), true);
+    m_prepared.Rows = TResultStore();
+    if (m_streamError) {
+        DropSearchRows(*m_host.ResultQuery, m_host.Layout);
+        ReportOutcome(m_streamError);
+        std::rethrow_exception(m_streamError);
     }
-    // Rows of a catalogue that was closed (and maybe replaced) meanwhile are not shown.
-    if (!db || !db->isOpen() || db->openingNumber() != m_prepared.Opening) {
-        m_prepared.Rows = TResultStore();
+    if (m_streamDropped)
         throw EDatabaseError(QStringLiteral("The catalogue was closed during the search."));
-    }
-    try {
-        AdoptSearchRows(detList, m_prepared.Statement, std::move(m_prepared.Rows), m_host.Layout);
-    } catch (...) {
-        ReportOutcome(std::current_exception());
-        throw;
-    }
-    ReportOutcome(nullptr);
-    // Requests made by the adoption itself (the layout, the detail panel) are answered by it.
-    std::lock_guard lock(m_mutex);
-    m_pending = askedBeforeAdoption;
+    m_host.ResultQuery->finishRows();
 }
 
 void TSearchScheduler::DropSearch()
 {
+    // A block the list could not take stopped the statement: that is what went wrong.
+    const std::exception_ptr error = m_streamError ? m_streamError : m_prepared.Error;
     DropSearchRows(*m_host.ResultQuery, m_host.Layout);
-    ReportOutcome(m_prepared.Error);
+    ReportOutcome(error);
     if (m_host.SearchEnded)
         m_host.SearchEnded();
-    std::rethrow_exception(m_prepared.Error);
+    std::rethrow_exception(error);
 }
 
 void TSearchScheduler::ShowBusy()
@@ -253,18 +348,25 @@ void TSearchScheduler::ShowIdle()
 
 bool TSearchScheduler::Dispatch(TStep step)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_handedStep = step;
-        m_handedError = nullptr;
-    }
-    // By name, so that nothing of ours but the locked members crosses to the other thread.
-    QMetaObject::invokeMethod(this, "RunHandedStep", Qt::BlockingQueuedConnection);
     std::exception_ptr error;
-    {
-        std::lock_guard lock(m_mutex);
+    for (bool deferred = true; deferred;) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_handedStep = step;
+            m_handedError = nullptr;
+            m_handedDeferred = false;
+        }
+        // By name, so that nothing of ours but the locked members crosses to the other thread.
+        QMetaObject::invokeMethod(this, "RunHandedStep", Qt::BlockingQueuedConnection);
+        std::unique_lock lock(m_mutex);
         m_handedStep = nullptr;
         error = std::exchange(m_handedError, nullptr);
+        deferred = std::exchange(m_handedDeferred, false);
+        // The list is held: try again a little later (sooner when the scheduler ends).
+        if (deferred && !m_wake.wait_for(lock, kRetryInterval, [this] { return m_stop.load(); }))
+            continue;
+        if (m_stop)
+            break;
     }
     if (error)
         std::rethrow_exception(error);
@@ -280,6 +382,12 @@ void TSearchScheduler::RunHandedStep()
     }
     if (!step || Stopping())
         return;
+    // Not inside a hold, nor inside the adoption of rows (whose layout may serve events).
+    if (m_rowsHeld.load() > 0 || m_adopting) {
+        std::lock_guard lock(m_mutex);
+        m_handedDeferred = true;
+        return;
+    }
     std::exception_ptr error;
     try {
         (this->*step)();
@@ -338,7 +446,7 @@ void TSearchScheduler::run()
                 Dispatch(&TSearchScheduler::DropSearch); // rethrows the error here
                 continue;
             }
-            if (!Dispatch(&TSearchScheduler::AdoptSearch))
+            if (!Dispatch(&TSearchScheduler::FinishSearch))
                 return;
             if (!Dispatch(&TSearchScheduler::ShowIdle))
                 return;

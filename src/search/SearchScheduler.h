@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -44,13 +45,22 @@ struct TSearchHost
 // ShowIdle run in the thread that created it (the user-interface thread), which the worker
 // blocks on until each has finished. The statement itself runs on the worker, on a read-only
 // connection of its own to the result query's catalogue, configured like the window's, so the
-// windows stay live while SQLite works. A request accepted while the statement runs interrupts
-// it (sqlite3_interrupt) and the cycle starts again with the new criteria.
+// windows stay live while SQLite works. Its rows stream to the result query in blocks as the
+// statement yields them (the first screenful at once, then a block every kStreamInterval), which
+// the user-interface thread takes when it is free; the query is complete with the last row. A
+// request accepted while the statement runs interrupts it (sqlite3_interrupt): its rows still on
+// their way are dropped, and the cycle starts again with the new criteria, whose first rows
+// replace the list.
 class TSearchScheduler final : public QThread
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kQuietPeriod {1000};
+    // The first block of rows: a screenful of the result list, shown while the rest come.
+    static constexpr size_t kFirstStreamRows = 100;
+    static constexpr std::chrono::milliseconds kStreamInterval {150};
+    // How soon a step that had to wait (see HoldRows) is tried again.
+    static constexpr std::chrono::milliseconds kRetryInterval {10};
 
     // Create in the user-interface thread; the worker starts at once and waits for a request.
     explicit TSearchScheduler(TSearchHost host,
@@ -69,6 +79,22 @@ public:
     // Interrupts a running statement, whose rows are then dropped (user-interface thread; the
     // main window calls it before it closes the catalogue).
     void CancelSearch();
+
+    // While a hold lives (user-interface thread) the result query keeps the rows it has: the
+    // steps that open, fill or close it wait, so that printing, which lets the window work
+    // between its pages, reads one list from its first page to its last.
+    class TRowsHold
+    {
+    public:
+        explicit TRowsHold(TSearchScheduler *scheduler);
+        ~TRowsHold();
+        TRowsHold(const TRowsHold &) = delete;
+        TRowsHold &operator=(const TRowsHold &) = delete;
+
+    private:
+        TSearchScheduler *m_scheduler;
+    };
+    TRowsHold HoldRows() { return TRowsHold(this); }
 
     // True while the worker's statement runs (for tests and benchmarks).
     bool StatementRunning() const
@@ -93,7 +119,7 @@ private:
     void ShowBusy();
     void ShowIdle();
     void PrepareSearch(); // criteria and statement, with the catalogue to read
-    void AdoptSearch(); // the fetched rows into the result query
+    void FinishSearch(); // the last rows into the result query, which is then complete
     void DropSearch(); // a failed search leaves the result query closed
     // Tells the host how the search ended: nothing when it ran, else the error's first line.
     void ReportOutcome(const std::exception_ptr &error);
@@ -102,6 +128,15 @@ private:
     bool RunPreparedSearch();
 
     using TStep = void (TSearchScheduler::*)();
+    // The rows handed over so far by the statement, taken into the result query (posted to the
+    // user-interface thread, which runs it when it is free).
+    Q_INVOKABLE void TakeStreamedRows();
+    // One block of rows: the first one opens the result query (with the layout steps of an
+    // adoption), later ones are appended; `last` when the statement has ended.
+    void DeliverRows(TResultStore &&rows, bool last);
+    // The worker's hand-over of a block while the statement runs.
+    void HandOver(quint64 searchNumber, TResultStore &&rows);
+
     // Runs a step in the user-interface thread and waits for it; its error comes back here.
     // False when the scheduler is being destroyed (the step is then skipped).
     bool Dispatch(TStep step);
@@ -144,4 +179,17 @@ private:
     std::exception_ptr m_handedError;
     TDatabase *m_running = nullptr; // the worker's connection while its statement runs
     std::atomic<bool> m_interrupted {false}; // watched by the running statement
+    // Blocks of rows on their way to the user-interface thread, with the number of the search
+    // they belong to; a drain is posted once for all the blocks queued before it runs.
+    std::deque<std::pair<quint64, TResultStore>> m_streamed;
+    quint64 m_searchNumber = 0;
+    bool m_drainPosted = false;
+    std::atomic<int> m_rowsHeld {0}; // holds alive (see HoldRows)
+    bool m_handedDeferred = false; // the handed step waits for the holds to end
+
+    // User-interface thread only: how the rows of the current search came in.
+    bool m_adopted = false; // its first rows are in the result query
+    bool m_adopting = false; // requests made by the adoption itself are answered by it
+    bool m_streamDropped = false; // the catalogue or the list was closed meanwhile
+    std::exception_ptr m_streamError; // taking a block failed: the search fails
 };

@@ -15,6 +15,7 @@
 #include "navigation/NavigationPanels.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
+#include "search/SearchScheduler.h"
 #include "splash/SplashForm.h"
 #include "testsupport/PromptRecorder.h"
 #include "testsupport/TempSettings.h"
@@ -183,11 +184,11 @@ protected:
         };
     }
 
-    // Waits until `count` searches have run and the result is open again.
+    // Waits until `count` searches have run and the result is open again with all its rows.
     void WaitForSearch(int count)
     {
         DRAVOK_TRY_TRUE(form->searchesRun() >= count && form->state().SearchHold.load() == 0
-                            && form->resultQuery().active(),
+                            && form->resultQuery().active() && form->resultQuery().complete(),
                         5000);
         QTest::qWait(120); // a quiet period: no further search is pending
     }
@@ -956,4 +957,96 @@ TEST(StatusBarTexts, UserCatalogueDateAndSize)
                   + QLocale().toString(1000));
     db.close();
     EXPECT_EQ(CataloguePartCount(db), -1);
+}
+
+namespace {
+
+// A catalogue whose vendor 1 and group 1 list holds more than a screenful, and a hold that
+// keeps a search's list where its first rows left it: the rest waits until the hold ends.
+class ResultToolsStreaming : public ResultTools
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid());
+        TDemoOptions options;
+        options.parts = 3000;
+        options.pictureParts = 0;
+        options.modelPictures = false;
+        generateCatalog(program.path(), options);
+        Start(1, 1);
+        all = form->resultQuery().recordCount();
+        ASSERT_GT(all, int(TSearchScheduler::kFirstStreamRows) + 1);
+    }
+    // Asks for a search and holds its list once the first rows are shown.
+    void SearchAndHoldItsFirstRows()
+    {
+        QObject::connect(&form->resultQuery(), &TQuery::afterOpen, &context, [this] {
+            if (!form->resultQuery().complete() && !hold)
+                hold.emplace(form->searchScheduler());
+        });
+        before = form->searchesRun();
+        form->RequestSearch();
+        DRAVOK_TRY_TRUE(hold.has_value(), 5000);
+    }
+    QString CountText() const
+    {
+        return form->findChild<QLabel *>(QStringLiteral("ResultCountLabel"))->text();
+    }
+
+    int all = 0;
+    int before = 0;
+    QObject context;
+    std::optional<TSearchScheduler::TRowsHold> hold;
+};
+
+} // namespace
+
+TEST_F(ResultToolsStreaming, ExportAndPrintWaitForTheLastRow)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("list.csv"));
+    SearchAndHoldItsFirstRows();
+    const int first = int(TSearchScheduler::kFirstStreamRows);
+    QTest::qWait(300);
+    EXPECT_EQ(form->resultQuery().recordCount(), first) << "the hold keeps the list";
+    EXPECT_FALSE(form->resultQuery().complete());
+    EXPECT_EQ(CountText(), ResultCountText(first, true));
+    EXPECT_EQ(CountText(), QStringLiteral("%1 parts…").arg(first));
+    EXPECT_FALSE(Action("ExportListAction")->isEnabled());
+    EXPECT_FALSE(Action("PrintListAction")->isEnabled());
+    EXPECT_FALSE(form->resultTools().ExportList(path));
+    EXPECT_FALSE(QFile::exists(path)) << "nothing is written from a list still coming in";
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out.filePath(QStringLiteral("list.pdf")));
+    EXPECT_FALSE(form->resultTools().PrintList(printer));
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("list.pdf"))));
+
+    hold.reset();
+    WaitForSearch(before + 1);
+    ASSERT_TRUE(form->resultQuery().complete());
+    EXPECT_EQ(form->resultQuery().recordCount(), all);
+    EXPECT_EQ(CountText(), ResultCountText(all));
+    EXPECT_TRUE(Action("ExportListAction")->isEnabled());
+    EXPECT_TRUE(Action("PrintListAction")->isEnabled());
+    ASSERT_TRUE(form->resultTools().ExportList(path));
+    const QJsonArray rows = PythonCsv(path);
+    ASSERT_EQ(rows.size(), all + 1);
+    EXPECT_EQ(rows[1].toArray()[0].toString(), Codes().first());
+    EXPECT_EQ(rows[all].toArray()[0].toString(), Codes().last());
+}
+
+TEST_F(ResultToolsStreaming, ClosingTheWindowMidStreamIsSafe)
+{
+    SearchAndHoldItsFirstRows();
+    EXPECT_FALSE(form->resultQuery().complete());
+    int appended = 0;
+    QObject::connect(&form->resultQuery(), &TQuery::afterAppend, &context, [&] { ++appended; });
+    // The rest of the rows wait for this thread while the window closes: they are dropped.
+    hold.reset();
+    form->close();
+    form.reset();
+    nf.reset();
+    EXPECT_EQ(appended, 0);
 }

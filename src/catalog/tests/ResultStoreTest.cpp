@@ -98,3 +98,41 @@ TEST(ResultStore, QueryAdoptsTheRowsInOneStep)
     EXPECT_THROW(calculated.adopt(QStringLiteral("SELECT 1"), std::move(other)), EDatabaseError);
     EXPECT_FALSE(calculated.active());
 }
+
+TEST(ResultStore, AppendedBlocksReadAsOneStoreAlsoAfterTrimming)
+{
+    // Blocks of uneven sizes, each trimmed as a query trims its rows, appended one by one: the
+    // rows read back as if filled in one go, across the block boundaries of the target.
+    TResultStore whole;
+    Fill(whole, 20000);
+    TResultStore streamed;
+    size_t at = 0;
+    for (const size_t size : {size_t(1), size_t(100), size_t(31), size_t(4000), size_t(15868)}) {
+        TResultStore block;
+        block.reset(3, whole.columnNames());
+        for (size_t r = at; r < at + size; ++r) {
+            const size_t row = block.addRow();
+            block.setInteger(row, 0, whole.integer(r, 0));
+            const std::string_view text = whole.text(r, 1);
+            block.setText(row, 1, text.data(), text.size());
+            if (whole.type(r, 2) == TResultStore::CellFloat)
+                block.setFloat(row, 2, whole.real(r, 2));
+        }
+        block.finish();
+        streamed.append(block);
+        streamed.finish(); // trimmed between blocks: the next append grows it again
+        at += size;
+    }
+    ASSERT_EQ(at, whole.rowCount());
+    ASSERT_EQ(streamed.rowCount(), whole.rowCount());
+    EXPECT_EQ(streamed.columnNames(), whole.columnNames());
+    for (size_t r = 0; r < whole.rowCount(); ++r) {
+        ASSERT_EQ(streamed.integer(r, 0), whole.integer(r, 0)) << r;
+        ASSERT_EQ(streamed.text(r, 1), whole.text(r, 1)) << r;
+        ASSERT_EQ(streamed.type(r, 2), whole.type(r, 2)) << r;
+        ASSERT_EQ(streamed.real(r, 2), whole.real(r, 2)) << r;
+    }
+    TResultStore narrow;
+    narrow.reset(2);
+    EXPECT_THROW(streamed.append(narrow), std::invalid_argument);
+}

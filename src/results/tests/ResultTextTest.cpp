@@ -80,12 +80,18 @@ TEST(ResultText, CountUsesThePluralFormsOfTheLanguage)
         {22, "22 parts", "22 детали"},    {111, "111 parts", "111 деталей"},
         {123, "123 parts", "123 детали"}, {1001, "1001 parts", "1001 деталь"},
     };
-    for (const auto &c : cases)
+    // While the rows still come in, the same count says so.
+    const QString counting = QString::fromUtf8("…");
+    for (const auto &c : cases) {
         EXPECT_EQ(ResultCountText(c.n), QString::fromUtf8(c.english)) << c.n;
+        EXPECT_EQ(ResultCountText(c.n, true), QString::fromUtf8(c.english) + counting) << c.n;
+    }
     EXPECT_EQ(NothingFoundText(), QStringLiteral("No parts found"));
     TLanguage russian("ru");
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(ResultCountText(c.n), QString::fromUtf8(c.russian)) << c.n;
+        EXPECT_EQ(ResultCountText(c.n, true), QString::fromUtf8(c.russian) + counting) << c.n;
+    }
     EXPECT_EQ(NothingFoundText(), QStringLiteral("Ничего не найдено"));
 }
 
@@ -155,4 +161,27 @@ TEST(ResultText, PrintTitleNamesVendorGroupAndFilters)
     const TLanguage russian("ru");
     EXPECT_TRUE(PrintTitleText(QStringLiteral("DRAVOK"), QString(), {}, QDate(2026, 3, 4))
                     .endsWith(QStringLiteral(" · 04.03.2026")));
+}
+
+TEST(ResultText, CsvFileWrittenRowByRowHoldsTheSameBytes)
+{
+    // More rows than one write takes at once, read one at a time as the list gives them.
+    TResultTable table = AwkwardTable();
+    for (int r = 0; r < 20000; ++r)
+        table.Rows.append({QStringLiteral("C%1").arg(r), QString(40, u'ж'), QStringLiteral("a,b")});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    QString error;
+    qsizetype asked = 0;
+    TResultRows rows = RowsOf(table);
+    const auto read = rows.Row;
+    rows.Row = [&](qsizetype row) {
+        ++asked;
+        return read(row);
+    };
+    ASSERT_TRUE(WriteCsvFile(path, rows, &error, u';')) << error.toStdString();
+    EXPECT_EQ(asked, table.Rows.size()) << "each row is read once";
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), CsvBytes(table, u';'));
 }

@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 
 using lookup::SearchCriteria;
 
@@ -379,4 +381,164 @@ TEST_F(Scheduler, RequestWhileTheRowsAreOnTheirWayIsAnsweredByAnotherSearch)
     EXPECT_EQ(Count("search"), 2);
     ASSERT_EQ(detList.recordCount(), 1);
     EXPECT_EQ(detList.fieldText(QStringLiteral("Code")), QStringLiteral("C7"));
+}
+
+namespace {
+
+// What the result query went through while one search's rows streamed in.
+struct TStreamLog
+{
+    explicit TStreamLog(TQuery &query)
+    {
+        QObject::connect(&query, &TQuery::afterOpen, &context, [this, &query] {
+            opened.push_back({query.recordCount(), query.complete()});
+        });
+        QObject::connect(&query, &TQuery::beforeAppend, &context, [this](int first, int last) {
+            appended.push_back({first, last});
+        });
+    }
+    QObject context;
+    std::vector<std::pair<int, bool>> opened; // rows and completeness at each opening
+    std::vector<std::pair<int, int>> appended; // first and last row of each block
+};
+
+QStringList Codes(const TQuery &query)
+{
+    QStringList codes;
+    const int code = query.fieldIndex(QStringLiteral("Code"));
+    for (int row = 0; row < query.recordCount(); ++row)
+        codes.append(query.text(row, code));
+    return codes;
+}
+
+} // namespace
+
+TEST_F(Scheduler, RowsOfOneSearchArriveInBlocksInTheirFinalOrder)
+{
+    // 1,000 parts of vendor 4 inserted out of code order.
+    db.execSQL(QStringLiteral(
+        "INSERT INTO Vendor VALUES (4, 'Y');"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+        "INSERT INTO Part SELECT 100 + i, printf('B%04d', (i * 7919) % 1000), 'n', 'N', 4, 'N', "
+        "'D' FROM n;"
+        "INSERT INTO OEMRelated SELECT Part_ID, '5' FROM Part WHERE Vendor = 4;"
+        "INSERT INTO TextCompat SELECT Part_ID, 4, 1, NULL, 'car', NULL FROM Part "
+        "WHERE Vendor = 4;"));
+    TStreamLog log(detList);
+    criteria.VendorID = 4;
+    criteria.SortOrder = 1; // by code
+    auto scheduler = Make(50ms);
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 1; }));
+
+    // The first screenful opened the list, still waiting for rows; the rest came after it.
+    ASSERT_EQ(log.opened.size(), 1U);
+    EXPECT_EQ(log.opened[0], std::make_pair(int(TSearchScheduler::kFirstStreamRows), false));
+    ASSERT_FALSE(log.appended.empty());
+    int next = int(TSearchScheduler::kFirstStreamRows);
+    for (const auto &[first, last] : log.appended) {
+        EXPECT_EQ(first, next) << "blocks follow each other";
+        EXPECT_GE(last, first);
+        next = last + 1;
+    }
+    EXPECT_EQ(next, 1000);
+    EXPECT_TRUE(detList.complete());
+    EXPECT_EQ(Count("ended"), 1);
+    EXPECT_EQ(detList.recNo(), 0) << "the current row stays the first one";
+    const QStringList codes = Codes(detList);
+    QStringList sorted = codes;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(codes, sorted) << "the rows are in the statement's order";
+    EXPECT_EQ(codes.first(), QStringLiteral("B0000"));
+    EXPECT_EQ(codes.last(), QStringLiteral("B0999"));
+}
+
+TEST_F(Scheduler, RequestMidStreamDropsTheRestAndTheNextSearchAloneIsShown)
+{
+    // With the code order from an index, vendor 1's 300 quick parts (before "C7") come at once
+    // (the first screenful of them is shown); then the slow part holds the statement until it
+    // is interrupted.
+    AddSlowVendorAndQuickVendor();
+    db.execSQL(QStringLiteral(
+        "CREATE INDEX PartCode ON Part (Code);"
+        "CREATE INDEX OemPart ON OEMRelated (Part);"
+        "CREATE INDEX TextPart ON TextCompat (Part);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+        "INSERT INTO Part SELECT 2000 + i, printf('A%03d', i), 'n', 'N', 1, 'N', 'D' FROM n;"
+        "INSERT INTO OEMRelated SELECT Part_ID, '6' FROM Part WHERE Part_ID > 2000;"
+        "INSERT INTO TextCompat SELECT Part_ID, 1, 1, NULL, 'car', NULL FROM Part "
+        "WHERE Part_ID > 2000;"));
+    TStreamLog log(detList);
+    criteria.VendorID = 1;
+    criteria.SortOrder = 1; // by code
+    auto scheduler = Make(50ms);
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return detList.active() && detList.recordCount() >= 100; }))
+        << "the quick rows were not shown while the statement ran";
+    EXPECT_FALSE(detList.complete());
+    EXPECT_TRUE(scheduler->StatementRunning());
+    EXPECT_EQ(Count("ended"), 0);
+
+    criteria.VendorID = 2;
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 1; }));
+    PumpFor(200ms);
+    EXPECT_EQ(Codes(detList), QStringList {QStringLiteral("C8")});
+    EXPECT_TRUE(detList.complete());
+    EXPECT_EQ(Count("ended"), 1) << "the interrupted search never ends as a search";
+    ASSERT_EQ(log.opened.size(), 2U);
+    EXPECT_EQ(log.opened[1], std::make_pair(1, true));
+}
+
+TEST_F(Scheduler, FailureMidStreamClosesTheList)
+{
+    // Parts whose rows fill a page each, in code order: damaging the pages of the later ones
+    // makes the statement fail after its first rows were shown.
+    db.execSQL(QStringLiteral(
+        "INSERT INTO Vendor VALUES (5, 'Z');"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+        "INSERT INTO Part SELECT 3000 + i, printf('D%04d', i), 'n', printf('%03000d', i), 5, "
+        "'N', 'D' FROM n;"
+        "CREATE INDEX PartCode ON Part (Code);"
+        "INSERT INTO OEMRelated SELECT Part_ID, '7' FROM Part WHERE Vendor = 5;"
+        "INSERT INTO TextCompat SELECT Part_ID, 5, 1, NULL, 'car', NULL FROM Part "
+        "WHERE Vendor = 5;"));
+    db.execSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    {
+        QFile file(db.absolutePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 page = 4096;
+        const qint64 pages = file.size() / page;
+        // The pages from 60% to 70% of the file: Part rows of the second half.
+        for (qint64 p = pages * 6 / 10; p < pages * 7 / 10; ++p) {
+            file.seek(p * page);
+            file.write(QByteArray(int(page), '\x5A'));
+        }
+    }
+    TStreamLog log(detList);
+    criteria.VendorID = 5;
+    criteria.SortOrder = 1; // by code
+    auto scheduler = Make(50ms);
+    scheduler->Signal();
+    ASSERT_TRUE(PumpUntil([&] { return Count("ended") == 1; }));
+    PumpFor(100ms);
+    ASSERT_FALSE(log.opened.empty()) << "the first rows were shown before the failure";
+    EXPECT_FALSE(log.opened[0].second);
+    EXPECT_FALSE(detList.active()) << "the failed search leaves the result list closed";
+    EXPECT_EQ(Count("idle"), 0) << "the panels stay grey";
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_FALSE(outcomes.back().isEmpty()) << "the failure is told";
+}
+
+TEST_F(Scheduler, HeldRowsWaitUntilTheHoldEnds)
+{
+    auto scheduler = Make(50ms);
+    std::optional<TSearchScheduler::TRowsHold> held;
+    held.emplace(scheduler.get());
+    scheduler->Signal();
+    PumpFor(400ms);
+    EXPECT_FALSE(detList.active()) << "the list changed while it was held";
+    held.reset();
+    ASSERT_TRUE(PumpUntil([&] { return Count("idle") == 1; }));
+    EXPECT_EQ(Codes(detList), QStringList {QStringLiteral("C7")});
 }
