@@ -141,6 +141,10 @@ public:
                                    nullptr);
         if (rc != SQLITE_OK) {
             const std::string why = m_db ? api.errmsg(m_db) : api.errstr(rc);
+            // A failed open still hands out a handle, and no destructor runs for this object.
+            if (m_db)
+                api.close_v2(m_db);
+            m_db = nullptr;
             throw TBuildFailure {TIndexState::Failed, path + ": " + why};
         }
         lookup::ApplyConnectionSettings(api, m_db, false);

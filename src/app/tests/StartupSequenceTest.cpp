@@ -137,8 +137,8 @@ TEST_F(StartupSequence, ChoiceFillsTheNavigationAndAsksForTheFirstSearch)
         << "this small catalogue has no part of group 11";
 
     const TSettingsKey *key = AppContext().UserSettingsKey.get();
-    EXPECT_EQ(ReadSettingInt(key, Setting::SelectedVendor), 1);
-    EXPECT_EQ(ReadSettingInt(key, Setting::SelectedGroup), 11);
+    EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::SelectedVendor), 0), 1);
+    EXPECT_EQ(ReadSettingInt(key, Setting::Name(Setting::SelectedGroup), 0), 11);
 
     // Car-table mode: marks of car makers only, categories, seven sort choices.
     ASSERT_EQ(Control(nf, "MarkComboBox")->count(), 3);

@@ -157,7 +157,7 @@ TEST_F(SplashFixture, AChangeOfGroupStartsFromThePreviousGroup)
 {
     MakeCatalogue();
     Save(Setting::SelectedVendor, 7);
-    WriteSettingText(AppContext().UserSettingsKey.get(), Setting::SelectedGroup,
+    WriteSettingText(AppContext().UserSettingsKey.get(), Setting::Name(Setting::SelectedGroup),
                      QString()); // no saved group: the previous choice is offered
     host.choice.SelectedGroupID = 13;
     host.changingGroup = true;

@@ -93,7 +93,8 @@ protected:
     }
     int SavedUser() const
     {
-        return ReadSettingInt(AppContext().UserSettingsKey.get(), Setting::SelectedUser, -1);
+        return ReadSettingInt(AppContext().UserSettingsKey.get(),
+                              Setting::Name(Setting::SelectedUser), -1);
     }
     void TypeAndLogin(TSplashForm &splash, const QString &name, const QString &password)
     {
