@@ -299,7 +299,7 @@ std::vector<int64_t> TBuilder::ListOrder(std::vector<TOrderKey> keys) const
 
 int64_t TBuilder::Build()
 {
-    const std::string catalogFile = AbsoluteFilePath(m_request.CatalogFile);
+    const std::string catalogFile = lookup::AbsolutePath(m_request.CatalogFile);
     const std::optional<TCatalogIdentity> identity = ReadCatalogIdentity(catalogFile);
     if (!identity)
         throw TBuildFailure {TIndexState::NoCatalogue, catalogFile + " cannot be read"};
@@ -602,7 +602,7 @@ TIndexStatus PrepareSearchIndex(const TIndexBuildRequest &request, bool build)
 {
     try {
         std::string error;
-        if (!MakeCacheFolder(FolderOf(AbsoluteFilePath(request.IndexFile)), error))
+        if (!MakeCacheFolder(FolderOf(lookup::AbsolutePath(request.IndexFile)), error))
             return {TIndexState::NoCacheFolder, "no search index: " + error};
         const std::shared_ptr<lookup::TSqliteLibrary> library
             = lookup::TSqliteLibrary::Load(request.SqliteLibraryFile, &error);

@@ -1,6 +1,8 @@
 // The catalogue's identity, the cache folder and the index file's name.
 #include "index/IndexLocation.h"
 
+#include "lookup/LookupCatalog.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -115,34 +117,6 @@ std::optional<TCatalogIdentity> ReadCatalogIdentity(const std::string &catalogFi
     return identity;
 }
 
-std::string AbsoluteFilePath(const std::string &path)
-{
-    std::string full = path;
-    if (full.empty() || full[0] != '/') {
-        char cwd[PATH_MAX + 1];
-        full = (::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string()) + "/" + path;
-    }
-    std::vector<std::string> parts;
-    size_t from = 0;
-    while (from <= full.size()) {
-        size_t cut = full.find('/', from);
-        if (cut == std::string::npos)
-            cut = full.size();
-        const std::string part = full.substr(from, cut - from);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        from = cut + 1;
-    }
-    std::string result;
-    for (const std::string &part : parts)
-        result += "/" + part;
-    return result.empty() ? "/" : result;
-}
-
 std::string SearchIndexCacheFolder()
 {
     const char *cache = std::getenv("XDG_CACHE_HOME");
@@ -160,7 +134,7 @@ std::string SearchIndexCacheFolder()
 
 std::string SearchIndexFileFor(const std::string &cacheFolder, const std::string &catalogFile)
 {
-    const std::string path = AbsoluteFilePath(catalogFile);
+    const std::string path = lookup::AbsolutePath(catalogFile);
     const uint64_t key
         = Fnv1a(kFnvOffset, reinterpret_cast<const unsigned char *>(path.data()), path.size());
     std::string folder = cacheFolder;
@@ -171,7 +145,7 @@ std::string SearchIndexFileFor(const std::string &cacheFolder, const std::string
 
 bool MakeCacheFolder(const std::string &folder, std::string &error)
 {
-    const std::string path = AbsoluteFilePath(folder);
+    const std::string path = lookup::AbsolutePath(folder);
     size_t from = 1;
     for (;;) {
         const size_t cut = path.find('/', from);

@@ -28,9 +28,6 @@ struct TCatalogIdentity
 // None when the file cannot be read.
 std::optional<TCatalogIdentity> ReadCatalogIdentity(const std::string &catalogFile);
 
-// `path` absolute, "." and ".." resolved by name (no symbolic link is followed).
-std::string AbsoluteFilePath(const std::string &path);
-
 // The user's cache folder for indexes: $XDG_CACHE_HOME/Dravok, or ~/.cache/Dravok when it is
 // unset or not absolute. Not created here.
 std::string SearchIndexCacheFolder();

@@ -41,35 +41,6 @@ bool Exists(const std::string &path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// `path` made absolute against the current folder, "." and ".." resolved by name.
-std::string AbsolutePath(const std::string &path)
-{
-    std::string full = path;
-    if (full.empty() || full[0] != '/') {
-        char cwd[PATH_MAX + 1];
-        full = (::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string()) + "/" + path;
-    }
-    std::vector<std::string> parts;
-    size_t from = 0;
-    while (from <= full.size()) {
-        size_t cut = full.find('/', from);
-        if (cut == std::string::npos)
-            cut = full.size();
-        const std::string part = full.substr(from, cut - from);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        from = cut + 1;
-    }
-    std::string result;
-    for (const std::string &part : parts)
-        result += "/" + part;
-    return result.empty() ? "/" : result;
-}
-
 // A shared advisory lock on the catalogue file while it is being opened, so that a writer that
 // asks for an exclusive lock (the data update) waits; best effort, a failure is silent.
 class TReadGuard
@@ -105,6 +76,35 @@ struct TOpenFailure
 };
 
 } // namespace
+
+// `path` made absolute against the current folder, "." and ".." resolved by name.
+std::string AbsolutePath(const std::string &path)
+{
+    std::string full = path;
+    if (full.empty() || full[0] != '/') {
+        char cwd[PATH_MAX + 1];
+        full = (::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string()) + "/" + path;
+    }
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (from <= full.size()) {
+        size_t cut = full.find('/', from);
+        if (cut == std::string::npos)
+            cut = full.size();
+        const std::string part = full.substr(from, cut - from);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        from = cut + 1;
+    }
+    std::string result;
+    for (const std::string &part : parts)
+        result += "/" + part;
+    return result.empty() ? "/" : result;
+}
 
 // TSqliteLibrary
 

@@ -180,6 +180,10 @@ void LoadTolerances(const TSqliteLibrary &api, sqlite3 *db, TPropertyKind kind,
 // chosen): Group_ID, Name, Special, CompatType.
 std::string GroupPanelQuery(int32_t vendorId);
 
+// `path` made absolute against the current folder, "." and ".." resolved by name (no symbolic
+// link is followed).
+std::string AbsolutePath(const std::string &path);
+
 struct TGroupRow
 {
     int32_t GroupID = 0;

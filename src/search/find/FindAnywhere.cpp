@@ -7,6 +7,7 @@
 #include "index/IndexLocation.h"
 #include "index/SearchIndex.h"
 
+#include "lookup/LookupCatalog.h"
 #include "lookup/LookupError.h"
 
 #include <chrono>
@@ -79,7 +80,7 @@ int RunFindAnywhere(const TAnywhereArguments &arguments, FILE *out, FILE *err)
     request.CatalogFile = arguments.CatalogFile;
     request.IndexFile = arguments.IndexFile.empty()
         ? partindex::SearchIndexFileFor(partindex::SearchIndexCacheFolder(), arguments.CatalogFile)
-        : partindex::AbsoluteFilePath(arguments.IndexFile);
+        : lookup::AbsolutePath(arguments.IndexFile);
     const auto fail = [&](const std::string &message, int code) {
         Write(err, "dravok-find: " + message + '\n');
         return code;
