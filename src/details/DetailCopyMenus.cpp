@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QListWidget>
+#include <QPointer>
 #include <QTableView>
 
 namespace {
@@ -101,14 +102,20 @@ void InstallDetailCopyMenus(TPartDetailPanel *panel,
     }
     // A part without OEM numbers has none to copy.
     if (oems) {
-        const auto follow = [oems, oemActions] {
-            for (QAction *action : oemActions)
-                action->setEnabled(oems->count() > 0);
-        };
+        // The list's model outlives the list's own destructor and empties itself after it has
+        // run: the count is asked of the model, and the actions may be gone by then.
         QAbstractItemModel *model = oems->model();
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, oems, follow);
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, oems, follow);
-        QObject::connect(model, &QAbstractItemModel::modelReset, oems, follow);
+        QList<QPointer<QAction>> actions;
+        for (QAction *action : oemActions)
+            actions.append(action);
+        const auto follow = [model, actions] {
+            for (const QPointer<QAction> &action : actions)
+                if (action)
+                    action->setEnabled(model->rowCount() > 0);
+        };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model, follow);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, model, follow);
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, follow);
         follow();
     }
     if (oems && findInAllBrands) {
