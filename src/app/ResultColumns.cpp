@@ -18,12 +18,15 @@ TResultColumns::TResultColumns(QTableView *grid)
                 if (!m_setting && column < kSizedColumns)
                     m_byHand = true;
             });
-    grid->viewport()->installEventFilter(this);
+    m_viewport = grid->viewport();
+    m_viewport->installEventFilter(this);
 }
 
 bool TResultColumns::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+    // The viewport kept from the start: the grid may be half destroyed when its children's
+    // events still pass here.
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         QTimer::singleShot(0, this, [this] { Fit(); });
     return false;
 }

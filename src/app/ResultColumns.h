@@ -5,6 +5,7 @@
 #include <QObject>
 
 class QTableView;
+class QWidget;
 
 // The result list's code, vendor and name columns take the width their titles and the rows in
 // view need, the OEM column keeping at least a quarter of the list and taking the rest. Once the
@@ -33,6 +34,8 @@ private:
     int TitleWidth(int column) const;
 
     QTableView *m_grid;
+
+    QWidget *m_viewport = nullptr; // the grid's, watched for its resizes
     bool m_byHand = false;
     bool m_setting = false; // our own width changes, not the user's
 };
