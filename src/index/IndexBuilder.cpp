@@ -75,8 +75,12 @@ void RemoveStaleTemporaries(const std::string &indexFile)
         if (name.compare(0, prefix.size(), prefix) != 0)
             continue;
         const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-        if (pid > 0 && pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((folder + "/" + name).c_str());
+        if (pid > 0 && pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+            std::string stale = folder;
+            stale += '/';
+            stale += name;
+            ::unlink(stale.c_str());
+        }
     }
     ::closedir(dir);
 }
@@ -425,8 +429,12 @@ int64_t TBuilder::Build()
                 groupList += (groupList.empty() ? "" : ",") + std::to_string(g.second);
             const bool listed = hasOemList && vendor != m_vendors.end() && !groups.empty();
             std::string oem;
-            for (const auto &[key, written] : oemNumbers)
-                oem += key + '\t' + written + '\n';
+            for (const auto &[key, written] : oemNumbers) {
+                oem += key;
+                oem += '\t';
+                oem += written;
+                oem += '\n';
+            }
             // The texts as LIKE reads them: the bytes of the cell, ASCII letters in upper case;
             // no word holds a line break, so none is found across the two texts.
             std::string words = AsciiUpper(p.Bytes(5));

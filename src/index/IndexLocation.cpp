@@ -101,7 +101,7 @@ std::optional<TCatalogIdentity> ReadCatalogIdentity(const std::string &catalogFi
     identity.ModifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     identity.Device = uint64_t(info.st_dev);
     identity.Inode = uint64_t(info.st_ino);
-    constexpr size_t kSpan = 64 * 1024;
+    constexpr size_t kSpan = size_t(64) * 1024;
     std::vector<unsigned char> buffer;
     uint64_t digest = kFnvOffset;
     if (!ReadAt(file.get(), 0, buffer, kSpan))

@@ -79,9 +79,9 @@ std::unique_ptr<TSearchIndex> TSearchIndex::Open(std::shared_ptr<lookup::TSqlite
         while (read.Step())
             meta[read.Text(0)] = read.Text(1);
         // The tables the queries read, with their full-text module.
-        for (const char *probe : {"SELECT pos, part_id, listed, vendor_id, vendor, group_id, "
-                                  "group_name, groups, code, name, eng_name FROM part LIMIT 0",
-                                  "SELECT key, pos FROM code_key LIMIT 0",
+        const char *const partProbe = "SELECT pos, part_id, listed, vendor_id, vendor, group_id, "
+                                      "group_name, groups, code, name, eng_name FROM part LIMIT 0";
+        for (const char *probe : {partProbe, "SELECT key, pos FROM code_key LIMIT 0",
                                   "SELECT key, pos, written FROM oem_key LIMIT 0",
                                   "SELECT rowid FROM code_words WHERE code_words MATCH 'ABC'",
                                   "SELECT rowid FROM name_words WHERE name_words MATCH 'ABC'"})

@@ -84,7 +84,7 @@ bool WriteCsvFile(const QString &path, const TResultRows &rows, QString *error, 
 {
     // Put in place by commit() only when every row is written.
     QSaveFile file(path);
-    constexpr qsizetype kBuffered = 256 * 1024;
+    constexpr qsizetype kBuffered = qsizetype(256) * 1024;
     QByteArray buffer("\xEF\xBB\xBF");
     buffer += (Line(rows.Titles, separator) + QStringLiteral("\r\n")).toUtf8();
     const auto flush = [&] {

@@ -468,6 +468,7 @@ std::vector<std::vector<std::string>> RunStatement(lookup::TCatalog &catalog,
     std::vector<std::vector<std::string>> rows;
     while (query.Step()) {
         std::vector<std::string> row;
+        row.reserve(size_t(query.ColumnCount()));
         for (int c = 0; c < query.ColumnCount(); ++c)
             row.push_back(query.Text(c));
         rows.push_back(std::move(row));
@@ -512,10 +513,8 @@ public:
             // Lower case as typed: the filter folds it.
             std::u32string chars = lookup::DecodeUtf8(word);
             for (char32_t &ch : chars) {
-                if (ch >= 'A' && ch <= 'Z')
-                    ch += 32;
-                else if (ch >= 0x410 && ch <= 0x42F)
-                    ch += 32;
+                if ((ch >= 'A' && ch <= 'Z') || (ch >= 0x410 && ch <= 0x42F))
+                    ch += 32; // Latin and Cyrillic capitals to their small letters
             }
             word = lookup::EncodeUtf8(chars);
         }

@@ -41,7 +41,7 @@ public:
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        EXPECT_EQ(::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         ::listen(m_listen, 16);
         socklen_t length = sizeof address;
         ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length);
