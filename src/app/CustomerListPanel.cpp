@@ -1,6 +1,8 @@
 // TCustomerListPanel: the customer list's tool panel, its commands and dialogs.
 #include "app/CustomerListPanel.h"
 
+#include "app/PrintInPlace.h"
+
 #include "app/MainWindow.h"
 
 #include "core/Prompt.h"
@@ -26,16 +28,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTemporaryFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -413,49 +412,9 @@ bool TCustomerListPanel::PrintList(QPrinter &printer)
 {
     const TListInfo info = m_model->listInfo();
     const QList<TListLine> lines = m_model->lines();
-    // Into a file: a temporary file beside it, put in its place when every page is written, so
-    // that a failed print leaves an earlier file as it was.
-    const QString target = printer.outputFileName();
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !target.isEmpty();
-    QTemporaryFile partial;
-    if (toFile) {
-        const QFileInfo file(target);
-        partial.setFileTemplate(file.absolutePath() + QStringLiteral("/.") + file.fileName()
-                                + QStringLiteral(".XXXXXX"));
-        if (!partial.open())
-            return false;
-        partial.close();
-        printer.setOutputFileName(partial.fileName());
-    }
-    const auto restoreTarget = qScopeGuard([&] {
-        if (toFile)
-            printer.setOutputFileName(target);
+    return PrintInPlace(printer, [&](QPainter &painter) {
+        return ::PrintList(painter, printer, info, lines, font());
     });
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const TPrintResult result = ::PrintList(painter, printer, info, lines, font());
-    if (result == TPrintResult::Stopped)
-        printer.abort();
-    const bool ended = painter.end();
-    if (result == TPrintResult::Stopped)
-        return true;
-    if (!ended || printer.printerState() == QPrinter::Error)
-        return false;
-    if (toFile) {
-        QFile::setPermissions(partial.fileName(),
-                              QFileInfo::exists(target)
-                                  ? QFile::permissions(target)
-                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
-                                QFile::encodeName(target).toStdString(), error);
-        if (error)
-            return false;
-        partial.setAutoRemove(false);
-    }
-    return true;
 }
 
 void TCustomerListPanel::PrintActionExecute()

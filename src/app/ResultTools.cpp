@@ -3,6 +3,8 @@
 // and the wheel over the navigation area.
 #include "app/ResultTools.h"
 
+#include "app/PrintInPlace.h"
+
 #include "app/CarCascade.h"
 #include "app/FiltersInForce.h"
 #include "app/MainWindow.h"
@@ -45,16 +47,12 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
-
-#include <filesystem>
 
 using TList = TNavigationPanels::TList;
 using TFilterField = TNavigationPanels::TFilterField;
@@ -554,61 +552,20 @@ bool TResultTools::PrintList(QPrinter &printer)
     const TResultRows table = ResultRows();
     const QString title = PrintTitle();
 
-    // Into a file: a temporary file beside it, put in its place when every page is written, so
-    // that a stopped or failed print leaves an earlier file as it was.
-    const QString target = printer.outputFileName();
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !target.isEmpty();
-    QTemporaryFile partial;
-    if (toFile) {
-        const QFileInfo info(target);
-        partial.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                + QStringLiteral(".XXXXXX"));
-        if (!partial.open())
-            return false;
-        partial.close();
-        printer.setOutputFileName(partial.fileName());
-    }
-    const auto restoreTarget = qScopeGuard([&] {
-        if (toFile)
-            printer.setOutputFileName(target);
-    });
-
     QProgressDialog progress(_("Printing the list..."), _("Cancel"), 0, 0, &m_window);
     progress.setWindowTitle(DialogTitle(_("&Print list...")));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const TPrintResult result
-        = PrintResultTable(painter, printer, title, ResultCountText(table.Count), table,
-                           m_window.font(), [&](int page, int pages) {
-                               progress.setMaximum(pages);
-                               progress.setValue(page - 1);
-                               return !progress.wasCanceled();
-                           });
-    if (result == TPrintResult::Stopped)
-        printer.abort();
-    const bool ended = painter.end();
+    const bool printed = PrintInPlace(printer, [&](QPainter &painter) {
+        return PrintResultTable(painter, printer, title, ResultCountText(table.Count), table,
+                                m_window.font(), [&](int page, int pages) {
+                                    progress.setMaximum(pages);
+                                    progress.setValue(page - 1);
+                                    return !progress.wasCanceled();
+                                });
+    });
     progress.reset();
-    if (result == TPrintResult::Stopped)
-        return true; // the user's choice, nothing to report
-    if (!ended || printer.printerState() == QPrinter::Error)
-        return false;
-    if (toFile) {
-        const QFileDevice::Permissions permissions = QFileInfo::exists(target)
-            ? QFile::permissions(target)
-            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                | QFileDevice::ReadOther;
-        QFile::setPermissions(partial.fileName(), permissions);
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
-                                QFile::encodeName(target).toStdString(), error);
-        if (error)
-            return false;
-        partial.setAutoRemove(false); // it is the printed file now
-    }
-    return true;
+    return printed;
 }
 
 void TResultTools::PrintListActionExecute()
