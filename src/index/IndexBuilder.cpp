@@ -238,6 +238,70 @@ void AddOemNumbers(std::string_view list, std::vector<std::pair<std::string, std
     }
 }
 
+// The name tokens of every part with their postings, gathered in rising positions and written
+// once all parts are in.
+class TNameTokens
+{
+public:
+    void Add(std::string_view text, int64_t position)
+    {
+        ForEachToken(text, [&](std::string_view token) {
+            auto found = m_ids.find(token);
+            if (found == m_ids.end()) {
+                found = m_ids.emplace(std::string(token), m_tokens.size()).first;
+                m_tokens.emplace_back();
+            }
+            TToken &t = m_tokens[found->second];
+            if (t.Last != position) // a token twice in one text is one posting
+                AppendPosting(t.Postings, t.Last, position);
+        });
+    }
+
+    // Ids from 1 in the order the tokens were met.
+    template<typename F> void Write(const lookup::TSqliteLibrary &api, sqlite3 *db, F &&check)
+    {
+        std::vector<std::string_view> texts(m_tokens.size());
+        for (const auto &[text, id] : m_ids)
+            texts[id] = text;
+        TStatementHandle insertToken(
+            api, db, "INSERT INTO name_token (id, token, postings) VALUES (?1, ?2, ?3)");
+        TStatementHandle insertTrigrams(api, db,
+                                        "INSERT INTO token_words (rowid, token_u) VALUES (?1, ?2)");
+        for (size_t i = 0; i < m_tokens.size(); ++i) {
+            const auto id = int64_t(i) + 1;
+            insertToken.Reset();
+            insertToken.BindAt(1, id);
+            insertToken.BindAt(2, texts[i]);
+            insertToken.BindBlobAt(3, m_tokens[i].Postings);
+            insertToken.Step();
+            insertTrigrams.Reset();
+            insertTrigrams.BindAt(1, id);
+            insertTrigrams.BindAt(2, texts[i]);
+            insertTrigrams.Step();
+            if (i % 1024 == 0)
+                check();
+        }
+    }
+
+private:
+    struct TToken
+    {
+        std::string Postings;
+        int64_t Last = 0;
+    };
+    // Looked up by the piece of text itself, with no string made for a token already met.
+    struct THash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    std::unordered_map<std::string, size_t, THash, std::equal_to<>> m_ids;
+    std::vector<TToken> m_tokens;
+};
+
 class TBuilder
 {
 public:
@@ -476,6 +540,7 @@ int64_t TBuilder::Build()
     // Pass 2: the parts in list order, so that every table, the full-text ones above all, takes
     // its rows in rising positions.
     int64_t listedParts = 0;
+    TNameTokens tokens;
     {
         TStatementHandle readStage(
             api, db,
@@ -522,6 +587,7 @@ int64_t TBuilder::Build()
             insertWords.BindAt(1, pos);
             insertWords.BindAt(2, readStage.Bytes(10));
             insertWords.Step();
+            tokens.Add(readStage.Bytes(10), pos);
             if (listed) {
                 if (const std::string key = lookup::NormalizeOem(readStage.Bytes(6));
                     !key.empty()) {
@@ -549,10 +615,14 @@ int64_t TBuilder::Build()
         }
     }
 
+    tokens.Write(api, db, [this] { CheckCancel(); });
+
     // One segment per full-text table: the fewest pages a query reads.
     Run(api, db, "INSERT INTO code_words (code_words) VALUES ('optimize')");
     CheckCancel();
     Run(api, db, "INSERT INTO name_words (name_words) VALUES ('optimize')");
+    CheckCancel();
+    Run(api, db, "INSERT INTO token_words (token_words) VALUES ('optimize')");
     CheckCancel();
     {
         TStatementHandle meta(api, db, "INSERT INTO meta (key, value) VALUES (?1, ?2)");

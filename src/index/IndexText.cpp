@@ -37,4 +37,24 @@ std::string TrigramQuery(const std::vector<std::string> &words, bool all)
     return query;
 }
 
+bool HasTokenSeparator(std::string_view word)
+{
+    for (const char c : word) {
+        if (IsTokenSeparator(c))
+            return true;
+    }
+    return false;
+}
+
+void AppendPosting(std::string &postings, int64_t &last, int64_t position)
+{
+    auto delta = uint64_t(position - last);
+    last = position;
+    while (delta >= 0x80) {
+        postings += char((delta & 0x7F) | 0x80);
+        delta >>= 7;
+    }
+    postings += char(delta);
+}
+
 } // namespace partindex

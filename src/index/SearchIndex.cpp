@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <map>
 #include <sys/stat.h>
-#include <unordered_set>
 
 namespace partindex {
 
@@ -75,6 +74,10 @@ std::unique_ptr<TSearchIndex> TSearchIndex::Open(std::shared_ptr<lookup::TSqlite
     lookup::ApplyConnectionSettings(api, index->m_db, true);
     std::map<std::string, std::string> meta;
     try {
+        // The index is never written in place (a new one is renamed over it), so the connection
+        // takes its shared lock once and keeps it: otherwise every statement of a look-up (some
+        // hundreds of row reads) locks and unlocks the file and looks for a journal again.
+        TStatementHandle(api, index->m_db, "PRAGMA locking_mode = EXCLUSIVE").Step();
         TStatementHandle read(api, index->m_db, "SELECT key, value FROM meta");
         while (read.Step())
             meta[read.Text(0)] = read.Text(1);
@@ -84,7 +87,9 @@ std::unique_ptr<TSearchIndex> TSearchIndex::Open(std::shared_ptr<lookup::TSqlite
         for (const char *probe : {partProbe, "SELECT key, pos FROM code_key LIMIT 0",
                                   "SELECT key, pos, written FROM oem_key LIMIT 0",
                                   "SELECT rowid FROM code_words WHERE code_words MATCH 'ABC'",
-                                  "SELECT rowid FROM name_words WHERE name_words MATCH 'ABC'"})
+                                  "SELECT rowid FROM name_words WHERE name_words MATCH 'ABC'",
+                                  "SELECT id, token, postings FROM name_token LIMIT 0",
+                                  "SELECT rowid FROM token_words WHERE token_words MATCH 'ABC'"})
             TStatementHandle(api, index->m_db, probe).Step();
     } catch (const lookup::TLookupError &e) {
         return damaged(e.what());
@@ -113,12 +118,72 @@ void TSearchIndex::Interrupt()
 
 namespace {
 
-struct TMatch
+// A set of the positions 1 to a last one, a bit each: the look-up's matches are counted, merged
+// and walked in rising positions (the order of its rows) without sorting or hashing them.
+class TPositionSet
 {
-    int64_t Pos = 0;
-    TMatchTier Tier = TMatchTier::Words;
-    TMatchKind Kind = TMatchKind::Name;
-    std::string Written; // the OEM number as written
+public:
+    explicit TPositionSet(int64_t last)
+        : m_last(last)
+        , m_bits(size_t(std::max<int64_t>(last, 0) / 64 + 1), 0)
+    {
+    }
+
+    // False when the position was there already; positions outside the set are passed over
+    // (an index is read as it is, a damaged one too).
+    bool Insert(int64_t pos)
+    {
+        if (pos < 1 || pos > m_last)
+            return false;
+        uint64_t &word = m_bits[size_t(pos) >> 6];
+        const uint64_t bit = uint64_t(1) << (pos & 63);
+        const bool added = (word & bit) == 0;
+        word |= bit;
+        return added;
+    }
+
+    bool Contains(int64_t pos) const
+    {
+        return pos >= 1 && pos <= m_last && (m_bits[size_t(pos) >> 6] >> (pos & 63) & 1) != 0;
+    }
+
+    void Keep(const TPositionSet &other)
+    {
+        for (size_t i = 0; i < m_bits.size(); ++i)
+            m_bits[i] &= other.m_bits[i];
+    }
+
+    // The positions of `all` (in `*this`) that are in neither `a` nor `b`, rising, to `take`
+    // until it returns false.
+    template<typename F> void Walk(const TPositionSet *a, const TPositionSet *b, F &&take) const
+    {
+        for (size_t i = 0; i < m_bits.size(); ++i) {
+            uint64_t word = m_bits[i];
+            if (a)
+                word &= ~a->m_bits[i];
+            if (b)
+                word &= ~b->m_bits[i];
+            while (word != 0) {
+                const int bit = __builtin_ctzll(word);
+                word &= word - 1;
+                if (!take(int64_t(i) * 64 + bit))
+                    return;
+            }
+        }
+    }
+
+    // How many positions are in any of the three sets.
+    static int64_t CountAny(const TPositionSet &a, const TPositionSet &b, const TPositionSet &c)
+    {
+        int64_t count = 0;
+        for (size_t i = 0; i < a.m_bits.size(); ++i)
+            count += __builtin_popcountll(a.m_bits[i] | b.m_bits[i] | c.m_bits[i]);
+        return count;
+    }
+
+private:
+    int64_t m_last;
+    std::vector<uint64_t> m_bits;
 };
 
 // The smallest text above every text that begins with `key`: its last byte raised by one (keys
@@ -144,6 +209,67 @@ std::vector<int64_t> Matches(const lookup::TSqliteLibrary &api, sqlite3 *db, con
     return positions;
 }
 
+// Adds the positions up to `lastPosition` whose name text holds `word` (three characters or
+// more). A word without a blank is in a text exactly where it is in one of its tokens: the
+// tokens that hold it are found by their trigrams, and their postings are the positions. The
+// folding of search words keeps no blank or control character in them, not even in quotes; a
+// word that held one would reach across tokens, and the phrase of its trigrams over every text
+// would find it.
+void AddNameWordPositions(const lookup::TSqliteLibrary &api, sqlite3 *db, const std::string &word,
+                          int64_t lastPosition, TPositionSet &into)
+{
+    const std::string phrase = TrigramQuery({word}, true);
+    if (HasTokenSeparator(word)) {
+        for (const int64_t pos : Matches(api, db, "name_words", phrase, lastPosition))
+            into.Insert(pos);
+        return;
+    }
+    TStatementHandle tokens(api, db,
+                            "SELECT postings FROM name_token WHERE id IN (SELECT rowid FROM "
+                            "token_words WHERE token_words MATCH ?1)");
+    tokens.BindAt(1, phrase);
+    while (tokens.Step()) {
+        if (!ForEachPosting(tokens.Blob(0), lastPosition, [&](int64_t pos) { into.Insert(pos); }))
+            throw lookup::TLookupError(lookup::TLookupErrorKind::Database,
+                                       "the search index is damaged: a token's postings cannot "
+                                       "be read");
+    }
+}
+
+// The OEM number as written of the rows a prefix match shows, kept only for the lowest
+// positions: a few hundred at most are shown, of perhaps a hundred thousand matches.
+class TLowestPositions
+{
+public:
+    explicit TLowestPositions(size_t keep)
+        : m_keep(keep)
+    {
+    }
+
+    void Offer(int64_t pos, std::string_view written)
+    {
+        if (m_keep == 0 || (m_heap.size() == m_keep && pos > m_heap.front().first))
+            return;
+        m_heap.emplace_back(pos, std::string(written));
+        std::push_heap(m_heap.begin(), m_heap.end(), Lower);
+        if (m_heap.size() > m_keep) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), Lower);
+            m_heap.pop_back();
+        }
+    }
+
+    std::map<int64_t, std::string> Take() { return {m_heap.begin(), m_heap.end()}; }
+
+private:
+    static bool Lower(const std::pair<int64_t, std::string> &a,
+                      const std::pair<int64_t, std::string> &b)
+    {
+        return a.first < b.first;
+    }
+    size_t m_keep;
+    std::vector<std::pair<int64_t, std::string>> m_heap; // a max-heap on the position
+};
+
 } // namespace
 
 TAnywhereResult TSearchIndex::FindAnywhere(std::string_view text, std::string_view languagePrefix,
@@ -155,53 +281,103 @@ TAnywhereResult TSearchIndex::FindAnywhere(std::string_view text, std::string_vi
     std::vector<std::string> words;
     lookup::SplitSearchWords(text, false, words);
 
-    std::vector<TMatch> matches;
-    std::unordered_set<int64_t> seen;
-    const auto add = [&](int64_t pos, TMatchTier tier, TMatchKind kind, std::string written) {
-        if (seen.insert(pos).second)
-            matches.push_back({pos, tier, kind, std::move(written)});
-    };
+    // The rows of each tier; a part is in the best tier it reaches, and within a tier it is
+    // found by its code before its OEM numbers.
+    TPositionSet exact(m_listed);
+    TPositionSet prefix(m_listed);
+    TPositionSet named(m_listed);
+    std::map<int64_t, std::string> exactOem; // position -> the OEM number as written
+    TPositionSet prefixCode(m_listed);
+    std::map<int64_t, std::string> prefixOem;
     if (!key.empty()) {
-        const std::string end = KeyPrefixEnd(key);
-        const struct
         {
-            const char *sql;
-            TMatchTier tier;
-            TMatchKind kind;
-        } keyQueries[] = {
-            {"SELECT pos FROM code_key WHERE key = ?1", TMatchTier::Exact, TMatchKind::Code},
-            {"SELECT pos, written FROM oem_key WHERE key = ?1", TMatchTier::Exact, TMatchKind::Oem},
-            {"SELECT pos FROM code_key WHERE key > ?1 AND key < ?2", TMatchTier::Prefix,
-             TMatchKind::Code},
-            {"SELECT pos, written FROM oem_key WHERE key > ?1 AND key < ?2", TMatchTier::Prefix,
-             TMatchKind::Oem},
-        };
-        for (const auto &q : keyQueries) {
-            TStatementHandle query(api, m_db, q.sql);
-            query.BindAt(1, key);
-            if (q.tier == TMatchTier::Prefix)
-                query.BindAt(2, end);
-            while (query.Step())
-                add(query.Integer(0), q.tier, q.kind,
-                    q.kind == TMatchKind::Oem ? query.Text(1) : std::string());
+            TStatementHandle codes(api, m_db, "SELECT pos FROM code_key WHERE key = ?1");
+            codes.BindAt(1, key);
+            while (codes.Step())
+                exact.Insert(codes.Integer(0));
+            TStatementHandle oems(api, m_db, "SELECT pos, written FROM oem_key WHERE key = ?1");
+            oems.BindAt(1, key);
+            while (oems.Step()) {
+                if (exact.Insert(oems.Integer(0)))
+                    exactOem.emplace(oems.Integer(0), oems.Text(1));
+            }
         }
+        const std::string end = KeyPrefixEnd(key);
+        TStatementHandle codes(api, m_db, "SELECT pos FROM code_key WHERE key > ?1 AND key < ?2");
+        codes.BindAt(1, key);
+        codes.BindAt(2, end);
+        while (codes.Step()) {
+            const int64_t pos = codes.Integer(0);
+            if (!exact.Contains(pos) && prefix.Insert(pos))
+                prefixCode.Insert(pos);
+        }
+        // Only the first rows of the tier are shown: the OEM numbers of the others are not kept.
+        TLowestPositions shown(limit);
+        TStatementHandle oems(api, m_db,
+                              "SELECT pos, written FROM oem_key WHERE key > ?1 AND key < ?2");
+        oems.BindAt(1, key);
+        oems.BindAt(2, end);
+        while (oems.Step()) {
+            const int64_t pos = oems.Integer(0);
+            if (!exact.Contains(pos) && prefix.Insert(pos))
+                shown.Offer(pos, oems.Bytes(1));
+        }
+        prefixOem = shown.Take();
     }
-    if (const std::string query = TrigramQuery(words, true); !query.empty()) {
-        for (const int64_t pos : Matches(api, m_db, "name_words", query, m_listed))
-            add(pos, TMatchTier::Words, TMatchKind::Name, std::string());
+    bool anyWord = false;
+    for (const std::string &word : words) {
+        if (CharacterCount(word) < 3)
+            continue;
+        TPositionSet holding(m_listed);
+        AddNameWordPositions(api, m_db, word, m_listed, holding);
+        if (anyWord)
+            named.Keep(holding);
+        else
+            named = std::move(holding);
+        anyWord = true;
     }
-    result.Total = int64_t(matches.size());
-    std::sort(matches.begin(), matches.end(), [](const TMatch &a, const TMatch &b) {
-        return a.Tier != b.Tier ? a.Tier < b.Tier : a.Pos < b.Pos;
+    result.Total = TPositionSet::CountAny(exact, prefix, named);
+
+    struct TShown
+    {
+        int64_t Pos;
+        TMatchTier Tier;
+        TMatchKind Kind;
+        std::string Written;
+    };
+    std::vector<TShown> shown;
+    const auto room = [&] { return shown.size() < limit; };
+    exact.Walk(nullptr, nullptr, [&](int64_t pos) {
+        const auto oem = exactOem.find(pos);
+        if (oem == exactOem.end())
+            shown.push_back({pos, TMatchTier::Exact, TMatchKind::Code, std::string()});
+        else
+            shown.push_back({pos, TMatchTier::Exact, TMatchKind::Oem, oem->second});
+        return room();
     });
-    if (matches.size() > limit)
-        matches.resize(limit);
+    if (room()) {
+        prefix.Walk(nullptr, nullptr, [&](int64_t pos) {
+            if (prefixCode.Contains(pos))
+                shown.push_back({pos, TMatchTier::Prefix, TMatchKind::Code, std::string()});
+            else
+                shown.push_back({pos, TMatchTier::Prefix, TMatchKind::Oem, prefixOem[pos]});
+            return room();
+        });
+    }
+    if (room()) {
+        named.Walk(&exact, &prefix, [&](int64_t pos) {
+            shown.push_back({pos, TMatchTier::Words, TMatchKind::Name, std::string()});
+            return room();
+        });
+    }
+    if (shown.size() > limit)
+        shown.resize(limit);
 
     const bool english = languagePrefix == "Eng";
     TStatementHandle row(api, m_db,
                          "SELECT part_id, vendor_id, vendor, group_id, group_name, groups, code, "
                          "name, eng_name FROM part WHERE pos = ?1");
-    for (const TMatch &m : matches) {
+    for (const TShown &m : shown) {
         row.Reset();
         row.BindAt(1, m.Pos);
         if (!row.Step())

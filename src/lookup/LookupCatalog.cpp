@@ -167,6 +167,7 @@ bool TSqliteLibrary::Bind(const std::string &file, std::string *error)
     bind(bind_int64, "sqlite3_bind_int64");
     bind(bind_double, "sqlite3_bind_double");
     bind(bind_text, "sqlite3_bind_text");
+    bind(bind_blob, "sqlite3_bind_blob");
     bind(bind_null, "sqlite3_bind_null");
     bind(column_count, "sqlite3_column_count");
     bind(column_name, "sqlite3_column_name");
@@ -174,6 +175,7 @@ bool TSqliteLibrary::Bind(const std::string &file, std::string *error)
     bind(column_int64, "sqlite3_column_int64");
     bind(column_double, "sqlite3_column_double");
     bind(column_text, "sqlite3_column_text");
+    bind(column_blob, "sqlite3_column_blob");
     bind(column_bytes, "sqlite3_column_bytes");
     bind(changes, "sqlite3_changes");
     bind(last_insert_rowid, "sqlite3_last_insert_rowid");
@@ -312,6 +314,16 @@ void TStatementHandle::BindAt(int index, std::string_view text)
         Fail(m_api.errmsg(m_db));
 }
 
+void TStatementHandle::BindBlobAt(int index, std::string_view bytes)
+{
+    // As with texts, a null pointer would bind NULL: an empty blob stays a blob.
+    static const char kNoBytes = 0;
+    if (m_api.bind_blob(m_stmt, index, bytes.empty() ? &kNoBytes : bytes.data(), int(bytes.size()),
+                        SQLITE_TRANSIENT)
+        != SQLITE_OK)
+        Fail(m_api.errmsg(m_db));
+}
+
 void TStatementHandle::BindAt(int index, int64_t value)
 {
     if (m_api.bind_int64(m_stmt, index, value) != SQLITE_OK)
@@ -354,6 +366,13 @@ std::string_view TStatementHandle::Bytes(int column) const
     const auto *text = reinterpret_cast<const char *>(m_api.column_text(m_stmt, column));
     const int bytes = m_api.column_bytes(m_stmt, column);
     return text ? std::string_view(text, size_t(std::max(bytes, 0))) : std::string_view();
+}
+
+std::string_view TStatementHandle::Blob(int column) const
+{
+    const auto *bytes = static_cast<const char *>(m_api.column_blob(m_stmt, column));
+    const int size = m_api.column_bytes(m_stmt, column);
+    return bytes ? std::string_view(bytes, size_t(std::max(size, 0))) : std::string_view();
 }
 
 double TStatementHandle::Real(int column) const

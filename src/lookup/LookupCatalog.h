@@ -47,6 +47,7 @@ public:
     decltype(&::sqlite3_bind_int64) bind_int64 = nullptr;
     decltype(&::sqlite3_bind_double) bind_double = nullptr;
     decltype(&::sqlite3_bind_text) bind_text = nullptr;
+    decltype(&::sqlite3_bind_blob) bind_blob = nullptr;
     decltype(&::sqlite3_bind_null) bind_null = nullptr;
     decltype(&::sqlite3_column_count) column_count = nullptr;
     decltype(&::sqlite3_column_name) column_name = nullptr;
@@ -54,6 +55,7 @@ public:
     decltype(&::sqlite3_column_int64) column_int64 = nullptr;
     decltype(&::sqlite3_column_double) column_double = nullptr;
     decltype(&::sqlite3_column_text) column_text = nullptr;
+    decltype(&::sqlite3_column_blob) column_blob = nullptr;
     decltype(&::sqlite3_column_bytes) column_bytes = nullptr;
     decltype(&::sqlite3_changes) changes = nullptr;
     decltype(&::sqlite3_last_insert_rowid) last_insert_rowid = nullptr;
@@ -105,6 +107,7 @@ public:
     // Binds by position (1 for the first parameter), for statements run once per row.
     void BindAt(int index, std::string_view text);
     void BindAt(int index, int64_t value);
+    void BindBlobAt(int index, std::string_view bytes);
     // True for a row, false when done.
     bool Step();
     // Ready to run again; the bound values stay.
@@ -117,6 +120,7 @@ public:
     int64_t Integer(int column) const; // as the window's result rows read a cell as an integer
     std::string Text(int column) const; // as they read a cell as text (reals to 15 digits)
     std::string_view Bytes(int column) const;
+    std::string_view Blob(int column) const;
     double Real(int column) const;
     const TSqliteLibrary &api() const { return m_api; }
 

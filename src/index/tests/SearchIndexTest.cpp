@@ -6,6 +6,7 @@
 #include "index/IndexedSearch.h"
 
 #include "lookup/LookupCatalog.h"
+#include "lookup/LookupError.h"
 #include "lookup/LookupStatement.h"
 #include "lookup/LookupText.h"
 #include "lookup/OemHash.h"
@@ -25,6 +26,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sys/wait.h>
@@ -639,6 +641,111 @@ TEST(WordFilterParts, GiveTheStatementsRowsExactly)
     EXPECT_EQ(BuildIndexedSearchStatement(nullptr, c, "", hash, words, &usedIndex).Text(),
               lookup::BuildSearchStatement(c, "", hash, words).Text());
     EXPECT_FALSE(usedIndex);
+}
+
+// The look-up's name matches are the listed parts whose texts hold every word of three characters
+// or more, the same parts the phrases of the words' trigrams find over every text, in the index's
+// order after the code and OEM matches; for random words and for words in quotes.
+TEST(AnywhereLookupNames, AreThePartsHoldingEveryWord)
+{
+    lookup::TOpenResult opened = lookup::TOpenResult::LibraryError;
+    const std::string folder = Files().demo.substr(0, Files().demo.rfind('/'));
+    const auto catalog = lookup::TCatalog::Open(folder, "database.sqb", std::string(), opened);
+    ASSERT_TRUE(catalog);
+    const auto index = OpenIndex(Files().demoIndex, Files().demo);
+    ASSERT_TRUE(index);
+    // Position of every listed part.
+    QProcess read;
+    read.start(QStringLiteral("sqlite3"),
+               {QStringLiteral("-readonly"), QString::fromStdString(Files().demoIndex),
+                QStringLiteral("SELECT part_id, pos FROM part WHERE listed = 1")});
+    ASSERT_TRUE(read.waitForFinished());
+    std::map<int64_t, int64_t> listed;
+    for (const QByteArray &line : read.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> cells = line.split('|');
+        if (cells.size() == 2)
+            listed[cells[0].toLongLong()] = cells[1].toLongLong();
+    }
+    ASSERT_GT(listed.size(), 1000u);
+
+    TWordMaker maker(*catalog, 31);
+    std::vector<std::string> texts = {"\"brake pads\"", "\"CV JOINT\" boot", "\"ab c\"",
+                                      "\"шрус \"", "transporter \"Front brake\""};
+    for (int i = 0; i < 400; ++i)
+        texts.push_back(maker.Text());
+    int withNames = 0;
+    for (const std::string &text : texts) {
+        SCOPED_TRACE("\"" + text + "\"");
+        const TAnywhereResult found = index->FindAnywhere(text, "Eng", SIZE_MAX);
+        EXPECT_EQ(found.Total, int64_t(found.Rows.size()));
+        // The oracle: every word's parts through the trigram phrases, listed ones only.
+        std::vector<std::string> words;
+        lookup::SplitSearchWords(text, false, words);
+        std::optional<std::set<int64_t>> holding;
+        for (const std::string &word : words) {
+            if (lookup::DecodeUtf8(word).size() < 3)
+                continue;
+            // The word alone, in quotes as typed, through the filter's phrase road.
+            std::string quoted = "\"";
+            for (const char c : word)
+                quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            quoted += '"';
+            const std::optional<std::vector<int64_t>> all = index->WordFilterParts("", quoted);
+            ASSERT_TRUE(all);
+            std::set<int64_t> withWord;
+            for (const int64_t part : *all) {
+                if (listed.count(part))
+                    withWord.insert(part);
+            }
+            if (holding) {
+                std::set<int64_t> both;
+                std::set_intersection(holding->begin(), holding->end(), withWord.begin(),
+                                      withWord.end(), std::inserter(both, both.end()));
+                holding = both;
+            } else {
+                holding = withWord;
+            }
+        }
+        std::set<int64_t> others;
+        std::vector<int64_t> named;
+        int64_t lastPos = 0;
+        for (const TAnywhereRow &row : found.Rows) {
+            if (row.Tier != TMatchTier::Words) {
+                others.insert(row.PartID);
+                continue;
+            }
+            named.push_back(row.PartID);
+            EXPECT_EQ(row.Matched, TMatchKind::Name);
+            ASSERT_TRUE(listed.count(row.PartID));
+            EXPECT_GT(listed[row.PartID], lastPos) << "name matches in the index's order";
+            lastPos = listed[row.PartID];
+        }
+        std::vector<int64_t> expected;
+        if (holding) {
+            for (const int64_t part : *holding) {
+                if (!others.count(part))
+                    expected.push_back(part);
+            }
+        }
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, expected);
+        withNames += named.empty() ? 0 : 1;
+    }
+    EXPECT_GT(withNames, 100);
+}
+
+// Postings that cannot be read are an error of the look-up, never rows made up from them.
+TEST(AnywhereLookupNames, DamagedPostingsAreAnError)
+{
+    QTemporaryDir dir;
+    const std::string file = CopyFile(Files().casesIndex, Std(dir.filePath("index.db")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sqlite3"),
+                                {QString::fromStdString(file),
+                                 QStringLiteral("UPDATE name_token SET postings = x'80'")}),
+              0);
+    const auto index = OpenIndex(file, Files().cases);
+    ASSERT_TRUE(index);
+    EXPECT_THROW(index->FindAnywhere("mixed", "Eng"), lookup::TLookupError);
 }
 
 // The case of the stored text: LIKE ignores it for ASCII letters, not for Cyrillic ones.
