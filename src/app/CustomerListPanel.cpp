@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -125,6 +126,7 @@ TCustomerListPanel::TCustomerListPanel(TListStore &store, const TMainWindowSeams
     bold.setBold(true);
     m_title->setFont(bold);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_title->setWordWrap(true); // a long list name or the Russian hint in a narrow panel
     root->addWidget(m_title);
 
     m_view = new QTableView(body());
@@ -138,10 +140,15 @@ TCustomerListPanel::TCustomerListPanel(TListStore &store, const TMainWindowSeams
     m_view->verticalHeader()->setDefaultSectionSize(19);
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setItemDelegateForColumn(TListLineModel::QuantityColumn, new TQuantityDelegate(m_view));
-    m_view->setColumnWidth(TListLineModel::CodeColumn, 80);
-    m_view->setColumnWidth(TListLineModel::VendorColumn, 60);
-    m_view->setColumnWidth(TListLineModel::NameColumn, 130);
-    m_view->setColumnWidth(TListLineModel::QuantityColumn, 60);
+    // Narrow columns for a narrow panel, but never narrower than their titles ("Производитель"
+    // and "Количество" are twice as wide as their English titles).
+    const std::pair<int, int> widths[] = {{TListLineModel::CodeColumn, 80},
+                                          {TListLineModel::VendorColumn, 60},
+                                          {TListLineModel::NameColumn, 130},
+                                          {TListLineModel::QuantityColumn, 60}};
+    for (const auto &[column, width] : widths)
+        m_view->setColumnWidth(
+            column, std::max(width, m_view->horizontalHeader()->sectionSizeHint(column)));
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
     // Delete on the lines only (an open editor keeps its own Delete and Ctrl+Z).
     m_removeAction->setShortcutContext(Qt::WidgetShortcut);
