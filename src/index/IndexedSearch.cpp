@@ -15,7 +15,8 @@ lookup::TStatement BuildIndexedSearchStatement(TSearchIndex *index,
     // The limits are checked before the index is asked, as the builder checks them.
     lookup::CheckSearchLimits(criteria);
     if (index)
-        parts = index->WordFilterParts(criteria.CodeText, criteria.NameText, kMaxWordFilterParts);
+        parts = index->WordFilterParts(criteria.CodeText, criteria.NameText, kMaxWordFilterParts,
+                                       criteria.VendorID);
     if (usedIndex)
         *usedIndex = parts.has_value();
     return lookup::BuildSearchStatement(criteria, languagePrefix, hash, words,

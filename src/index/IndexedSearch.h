@@ -18,9 +18,10 @@ class TSearchIndex;
 inline constexpr size_t kMaxWordFilterParts = 50000;
 
 // The search statement of `criteria`, with its code and name filters answered by `index` where
-// the index answers them exactly (see TSearchIndex::WordFilterParts) and the candidates are not
-// too many; otherwise, or without an index, the statement as built without one. Either way the
-// same rows in the same order. `usedIndex` (optional) says which road was taken.
+// the index answers them exactly (see TSearchIndex::WordFilterParts: the parts of the search's
+// vendor, when it has one) and the candidates are not too many; otherwise, or without an index,
+// the statement as built without one. Either way the same rows in the same order. `usedIndex`
+// (optional) says which road was taken.
 lookup::TStatement
 BuildIndexedSearchStatement(TSearchIndex *index, const lookup::SearchCriteria &criteria,
                             std::string_view languagePrefix, const lookup::THashText &hash,

@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sys/wait.h>
@@ -540,9 +541,10 @@ private:
 
 } // namespace
 
-// The parts the index names are exactly those the LIKE tests pass, over every part; and the
-// search with them gives the statement's rows in the statement's order, for many random words
-// in every kind of search (vendor and group, all groups, car tables and text links, each order).
+// The parts the index names are exactly those the LIKE tests pass, over every part and over the
+// search's vendor; and the search with them gives the statement's rows in the statement's order,
+// for many random words in every kind of search (vendor and group, all groups, car tables and
+// text links, each order).
 TEST(WordFilterParts, GiveTheStatementsRowsExactly)
 {
     lookup::TOpenResult opened = lookup::TOpenResult::LibraryError;
@@ -551,6 +553,13 @@ TEST(WordFilterParts, GiveTheStatementsRowsExactly)
     ASSERT_TRUE(catalog);
     const auto index = OpenIndex(Files().demoIndex, Files().demo);
     ASSERT_TRUE(index);
+    std::map<int64_t, int64_t> vendorOf;
+    {
+        lookup::TStatementHandle parts(catalog->api(), catalog->handle(),
+                                       "SELECT Part_ID, Vendor FROM [Part]");
+        while (parts.Step())
+            vendorOf[parts.Integer(0)] = parts.Integer(1);
+    }
     TWordMaker maker(*catalog, 20);
     lookup::TOemHasher hasher;
     const lookup::THashText hash
@@ -612,9 +621,17 @@ TEST(WordFilterParts, GiveTheStatementsRowsExactly)
         }
         like.Lines = {sql + "ORDER BY p.Part_ID"};
         std::vector<int64_t> expected;
-        for (const auto &row : RunStatement(*catalog, like))
+        std::vector<int64_t> expectedOfVendor;
+        for (const auto &row : RunStatement(*catalog, like)) {
             expected.push_back(std::stoll(row[0]));
+            if (vendorOf[expected.back()] == s.vendor)
+                expectedOfVendor.push_back(expected.back());
+        }
         EXPECT_EQ(*parts, expected);
+        if (s.vendor > 0) {
+            EXPECT_EQ(index->WordFilterParts(c.CodeText, c.NameText, SIZE_MAX, s.vendor),
+                      expectedOfVendor);
+        }
 
         const lookup::TStatement plain = lookup::BuildSearchStatement(c, "Eng", hash, words);
         bool usedIndex = false;
@@ -657,6 +674,37 @@ TEST(WordFilterParts, FollowLikeOnTheCaseOfLetters)
     EXPECT_EQ(index->WordFilterParts("al-91", "zzzz"), std::vector<int64_t>());
     EXPECT_FALSE(index->WordFilterParts("", "ab mixed"));
     EXPECT_FALSE(index->WordFilterParts("", "%%"));
+}
+
+// The search's vendor restricts the parts named; the limit counts the parts of every vendor.
+TEST(WordFilterParts, OfTheVendorWithinTheLimit)
+{
+    const auto index = OpenIndex(Files().casesIndex, Files().cases);
+    ASSERT_TRUE(index);
+    using TParts = std::optional<std::vector<int64_t>>;
+    const struct
+    {
+        const char *code, *name;
+        size_t limit;
+        int64_t vendor;
+        TParts parts;
+    } cases[] = {
+        {"KX-200", "filter", SIZE_MAX, 0, std::vector<int64_t> {ExactCode, PrefixCode, NoOemList}},
+        {"KX-200", "filter", SIZE_MAX, Alpha, std::vector<int64_t> {PrefixCode, NoOemList}},
+        {"KX-200", "filter", SIZE_MAX, Beta, std::vector<int64_t> {ExactCode}},
+        {"KX-200", "filter", 3, Beta, std::vector<int64_t> {ExactCode}},
+        {"KX-200", "filter", 2, Beta, std::nullopt},
+        {"KX-200", "", 3, 0, std::nullopt},
+        {"KX-200", "", 4, Beta, std::vector<int64_t> {ExactCode, NoJoint}},
+        {"", "filter", SIZE_MAX, 99, std::vector<int64_t>()},
+        {"", "filter", 0, 0, std::nullopt},
+        {"", "zzzz", 0, Alpha, std::vector<int64_t>()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " / " + c.name + " / " + std::to_string(c.limit) + " / "
+                     + std::to_string(c.vendor));
+        EXPECT_EQ(index->WordFilterParts(c.code, c.name, c.limit, c.vendor), c.parts);
+    }
 }
 
 // dravok-find --anywhere
