@@ -349,8 +349,9 @@ std::string PartList(const std::vector<int64_t> &parts)
     return list;
 }
 
-// The unary plus keeps the test out of the planner's choice of index, so that the parts are
-// visited, and equal sort keys come out, exactly as with the LIKE tests it replaces.
+// The unary plus keeps the test out of the planner's choice of index, so that the plan can stay
+// the one of the LIKE tests it replaces: the parts visited, and equal sort keys come out, as
+// with them.
 void TBuilder::WordFilterPartsCondition()
 {
     Condition("+p.Part_ID IN (" + PartList(*m_wordFilterParts) + "))");
