@@ -3,7 +3,9 @@
 // folder has no index yet), then for each text typed one character at a time the time from the
 // keystroke to the box's rows painted on the screen; and the main search's name filter with and
 // without the index (request to rows, quiet period 0, the same rows asked of both roads), in turns
-// A B A B, the median of the paired ratios. bench/run-box drives it.
+// A B A B, the median of the paired ratios. With BOXBENCH_STATEMENTS set to a folder, the two
+// statements the search ran last (with.sql, without.sql) are written there as scripts for the
+// sqlite3 command, which bench/run-box then times alone. bench/run-box drives it.
 //
 // Usage: boxbench CATALOG_FOLDER CACHE_FOLDER VENDOR GROUP NAME_WORD PAIRS TEXT...
 
@@ -19,8 +21,10 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -92,6 +96,28 @@ QStringList Codes(const TMainWindow &form)
     for (int row = 0; row < q.recordCount(); ++row)
         codes << q.text(row, code);
     return codes;
+}
+
+// The result query's statement with its bound values, as a script for the sqlite3 command.
+bool SaveStatement(const TQuery &q, const QString &file)
+{
+    QString script = QStringLiteral(".parameter init\n");
+    QStringList names;
+    const QRegularExpression parameter(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*"));
+    for (auto match = parameter.globalMatch(q.sql()); match.hasNext();) {
+        const QString name = match.next().captured();
+        if (names.contains(name))
+            continue;
+        names << name;
+        QString value = q.param(name).toString();
+        value.replace(QLatin1Char('\''), QStringLiteral("''"));
+        script += QStringLiteral("INSERT INTO temp.sqlite_parameters VALUES ('%1', '%2');\n")
+                      .arg(name, value);
+    }
+    script += q.sql() + QLatin1Char('\n');
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && out.write(script.toUtf8()) == script.toUtf8().size();
 }
 
 } // namespace
@@ -219,13 +245,20 @@ int main(int argc, char **argv)
                          withIndex ? "did not use" : "used");
         return ms;
     };
+    const QString statements = qEnvironmentVariable("BOXBENCH_STATEMENTS");
+    bool saved = true;
     std::vector<double> ratios, with, without;
     bool same = true;
     int rows = 0;
     for (int p = 0; p < pairs; ++p) {
         QStringList a, b;
         const double ta = searchOnce(true, a);
+        if (!statements.isEmpty() && p + 1 == pairs)
+            saved = SaveStatement(form.resultQuery(), statements + QStringLiteral("/with.sql"));
         const double tb = searchOnce(false, b);
+        if (!statements.isEmpty() && p + 1 == pairs)
+            saved = SaveStatement(form.resultQuery(), statements + QStringLiteral("/without.sql"))
+                && saved;
         with.push_back(ta);
         without.push_back(tb);
         ratios.push_back(ta / tb);
@@ -238,5 +271,8 @@ int main(int argc, char **argv)
                 nameWord.toStdString().c_str(), vendor, group, rows, Median(with), Median(without),
                 Median(ratios), same ? "yes" : "NO");
     form.close();
-    return same ? 0 : 1;
+    if (!saved)
+        std::fprintf(stderr, "boxbench: the statements could not be written to %s\n",
+                     statements.toLocal8Bit().constData());
+    return same && saved ? 0 : 1;
 }

@@ -401,8 +401,9 @@ TAnywhereResult TSearchIndex::FindAnywhere(std::string_view text, std::string_vi
     return result;
 }
 
-std::optional<std::vector<int64_t>>
-TSearchIndex::WordFilterParts(std::string_view codeText, std::string_view nameText, size_t maxParts)
+std::optional<std::vector<int64_t>> TSearchIndex::WordFilterParts(std::string_view codeText,
+                                                                  std::string_view nameText,
+                                                                  size_t maxParts, int64_t vendorID)
 {
     std::vector<std::string> codeWords;
     std::vector<std::string> nameWords;
@@ -416,31 +417,32 @@ TSearchIndex::WordFilterParts(std::string_view codeText, std::string_view nameTe
                 return std::nullopt;
         }
     }
-    const lookup::TSqliteLibrary &api = *m_library;
-    // Any word of a filter, as its OR of LIKE tests; every part, listed or not.
-    std::optional<std::vector<int64_t>> positions;
+    // Any word of a filter, as its OR of LIKE tests; every part, listed or not. One statement
+    // reads the parts of the positions in rising order: a look-up per position, each a read
+    // transaction of its own, takes several times as long.
+    std::string positions;
     if (!codeWords.empty())
-        positions = Matches(api, m_db, "code_words", TrigramQuery(codeWords, false), INT64_MAX);
+        positions = "SELECT rowid FROM code_words WHERE code_words MATCH ?1";
     if (!nameWords.empty()) {
-        std::vector<int64_t> named
-            = Matches(api, m_db, "name_words", TrigramQuery(nameWords, false), INT64_MAX);
-        if (positions) {
-            std::vector<int64_t> both;
-            std::set_intersection(positions->begin(), positions->end(), named.begin(), named.end(),
-                                  std::back_inserter(both));
-            named.swap(both);
-        }
-        positions = std::move(named);
+        if (!positions.empty())
+            positions += " INTERSECT ";
+        positions += "SELECT rowid FROM name_words WHERE name_words MATCH ?2";
     }
-    if (positions->size() > maxParts)
-        return std::nullopt;
-    TStatementHandle part(api, m_db, "SELECT part_id FROM part WHERE pos = ?1");
+    TStatementHandle part(*m_library, m_db,
+                          "SELECT part_id, vendor_id FROM part WHERE pos IN (" + positions
+                              + " LIMIT ?3)");
+    if (!codeWords.empty())
+        part.BindAt(1, TrigramQuery(codeWords, false));
+    if (!nameWords.empty())
+        part.BindAt(2, TrigramQuery(nameWords, false));
+    // One more than the limit tells that there are too many; a negative limit is none.
+    part.BindAt(3, maxParts < size_t(INT64_MAX) ? int64_t(maxParts) + 1 : int64_t(-1));
     std::vector<int64_t> parts;
-    parts.reserve(positions->size());
-    for (const int64_t pos : *positions) {
-        part.Reset();
-        part.BindAt(1, pos);
-        if (part.Step())
+    size_t passing = 0;
+    while (part.Step()) {
+        if (++passing > maxParts)
+            return std::nullopt;
+        if (vendorID <= 0 || part.Integer(1) == vendorID)
             parts.push_back(part.Integer(0));
     }
     std::sort(parts.begin(), parts.end());

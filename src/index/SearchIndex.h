@@ -80,12 +80,15 @@ public:
     // The parts (Part_ID ascending) whose code passes the code filter and whose LookupName or
     // LookupDescription passes the name filter of the search, as the search statement tests them
     // (any word of a filter, LIKE ignoring the case of ASCII letters); a filter without words
-    // restricts nothing. None when the index cannot answer exactly: neither filter has a word,
-    // a word is shorter than three characters (the statement answers those), or more than
-    // `maxParts` parts pass.
+    // restricts nothing. With `vendorID` above 0, only those of that vendor: the index holds the
+    // Vendor cell read as an integer, which every part whose Vendor equals `vendorID` in SQL
+    // reads as. None when the index cannot answer exactly: neither filter has a word, a word is
+    // shorter than three characters (the statement answers those), or more than `maxParts`
+    // parts of any vendor pass.
     std::optional<std::vector<int64_t>> WordFilterParts(std::string_view codeText,
                                                         std::string_view nameText,
-                                                        size_t maxParts = SIZE_MAX);
+                                                        size_t maxParts = SIZE_MAX,
+                                                        int64_t vendorID = 0);
 
     // Stops the running query from any thread; it throws lookup::TLookupError.
     void Interrupt();

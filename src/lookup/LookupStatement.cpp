@@ -83,11 +83,12 @@ class TBuilder
 {
 public:
     TBuilder(const SearchCriteria &criteria, const THashText &hash, std::vector<std::string> &words,
-             const std::vector<int64_t> *wordFilterParts)
+             const std::vector<int64_t> *wordFilterParts, TWordFilterUse use)
         : c(criteria)
         , m_hash(hash)
         , m_words(words)
         , m_wordFilterParts(wordFilterParts)
+        , m_wordFilterUse(use)
     {
     }
 
@@ -116,12 +117,14 @@ private:
     void CvJointConditions();
     void WordConditions(const std::string &text, bool oem, const std::string &paramPrefix);
     void WordFilterPartsCondition();
+    void WordFilterCodesCondition();
     const char *SortClause() const;
 
     const SearchCriteria &c;
     const THashText &m_hash;
     std::vector<std::string> &m_words;
     const std::vector<int64_t> *m_wordFilterParts;
+    TWordFilterUse m_wordFilterUse;
     TStatement m_statement;
     bool m_conditionWritten = false;
 };
@@ -173,11 +176,13 @@ TStatement TBuilder::Build(std::string_view languagePrefix)
     else
         TextLinkConditions();
 
-    if (m_wordFilterParts) {
+    if (m_wordFilterParts && m_wordFilterUse == TWordFilterUse::Replace) {
         WordFilterPartsCondition();
     } else {
         WordConditions(c.CodeText, false, "Code");
         WordConditions(c.NameText, false, "Name");
+        if (m_wordFilterParts)
+            WordFilterCodesCondition();
     }
     WordConditions(c.OemText, true, "Oem");
     Line(SortClause());
@@ -331,18 +336,42 @@ void TBuilder::WordConditions(const std::string &text, bool oem, const std::stri
     Line(")");
 }
 
-// The unary plus keeps the test out of the planner's choice of index, so that the parts are
-// visited, and equal sort keys come out, exactly as with the LIKE tests it replaces.
-void TBuilder::WordFilterPartsCondition()
+// The Part_IDs as the literals of an IN list.
+std::string PartList(const std::vector<int64_t> &parts)
 {
     std::string list;
-    list.reserve(m_wordFilterParts->size() * 8);
-    for (const int64_t part : *m_wordFilterParts) {
+    list.reserve(parts.size() * 8);
+    for (const int64_t part : parts) {
         if (!list.empty())
             list += ',';
         list += Int(part);
     }
-    Condition("+p.Part_ID IN (" + list + "))");
+    return list;
+}
+
+// The unary plus keeps the test out of the planner's choice of index, so that the plan can stay
+// the one of the LIKE tests it replaces: the parts visited, and equal sort keys come out, as
+// with them.
+void TBuilder::WordFilterPartsCondition()
+{
+    Condition("+p.Part_ID IN (" + PartList(*m_wordFilterParts) + "))");
+}
+
+// The codes as the catalogue holds them (their type, bytes and collation), read from the rows of
+// the listed parts that can give rows: with a group, those the statement's own link to the group
+// finds there. The links are read first (CROSS JOIN keeps that order): a probe of their index
+// per listed part, and a part's row read only when it is in the group.
+void TBuilder::WordFilterCodesCondition()
+{
+    const std::string list = PartList(*m_wordFilterParts);
+    if (c.GroupID > 0) {
+        const std::string links = c.TrueModelMode ? "PartCompat" : "TextCompat";
+        Condition("p.Code IN (SELECT wp.Code FROM " + links + " wc CROSS JOIN [Part] wp WHERE "
+                  + "wc.[Part] IN (" + list + ") AND wc.[Group] = " + Int(c.GroupID)
+                  + " AND wp.Part_ID = wc.[Part]))");
+    } else {
+        Condition("p.Code IN (SELECT wp.Code FROM [Part] wp WHERE wp.Part_ID IN (" + list + ")))");
+    }
 }
 
 const char *TBuilder::SortClause() const
@@ -379,9 +408,9 @@ const char *TBuilder::SortClause() const
 
 TStatement BuildSearchStatement(const SearchCriteria &criteria, std::string_view languagePrefix,
                                 const THashText &hash, std::vector<std::string> &words,
-                                const std::vector<int64_t> *wordFilterParts)
+                                const std::vector<int64_t> *wordFilterParts, TWordFilterUse use)
 {
-    return TBuilder(criteria, hash, words, wordFilterParts).Build(languagePrefix);
+    return TBuilder(criteria, hash, words, wordFilterParts, use).Build(languagePrefix);
 }
 
 std::vector<std::string> OemLookupWords(std::string_view oemText)

@@ -57,15 +57,30 @@ inline bool DimensionWithinLimit(double value)
 // limits above.
 void CheckSearchLimits(const SearchCriteria &criteria);
 
+// How the parts that pass the code and name filters (from the search index) enter the search
+// statement.
+enum class TWordFilterUse {
+    // One test of the Part_ID, kept out of the planner's choice of index, replaces the words'
+    // LIKE tests: the parts are visited as without it (the parts must be exactly those the LIKE
+    // tests pass).
+    Replace,
+    // The LIKE tests stay, and the parts' codes are a condition of their own, so that a plan
+    // reaching the parts through an index on (Vendor, Code) visits only those codes, in the
+    // order its scan of the whole vendor would visit them (the parts need only include every
+    // part the LIKE tests pass).
+    SeekCodes,
+};
+
 // Builds the search statement for `criteria`. `languagePrefix` picks the name column ("Eng"
 // or empty). `words` is the scratch list the filter texts are split into (the OEM words when
 // done); `hash` computes the OEM hashes.
-// `wordFilterParts`, when given, are the parts that pass the code and name filters (from the
-// search index): one test of the Part_ID replaces the words' LIKE tests, and the rows and their
-// order stay those of the statement without it.
+// `wordFilterParts`, when given, are the parts that pass the code and name filters, used as
+// `use` says; whether the rows and their order stay those of the statement without them depends
+// on the plan SQLite gives the statement (see partindex::BuildIndexedSearchStatement).
 TStatement BuildSearchStatement(const SearchCriteria &criteria, std::string_view languagePrefix,
                                 const THashText &hash, std::vector<std::string> &words,
-                                const std::vector<int64_t> *wordFilterParts = nullptr);
+                                const std::vector<int64_t> *wordFilterParts = nullptr,
+                                TWordFilterUse use = TWordFilterUse::Replace);
 
 // The OEM numbers of a look-up text: numbers are separated by commas, semicolons or line breaks
 // (as the catalogue's OEM lists write them), so a number may hold blanks ("8200 349 375"); each

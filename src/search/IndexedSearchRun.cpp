@@ -1,6 +1,7 @@
 // TWorkerSearchIndex: opening the index on the worker and building the statement with it.
 #include "search/IndexedSearchRun.h"
 
+#include "catalog/Database.h"
 #include "index/IndexedSearch.h"
 #include "index/SearchIndex.h"
 
@@ -30,7 +31,8 @@ void TWorkerSearchIndex::Interrupt()
 TSearchStatement TWorkerSearchIndex::Statement(const lookup::SearchCriteria &criteria,
                                                const QString &languagePrefix,
                                                const QString &catalogPath, quint64 opening,
-                                               const TSearchStatement &plain, bool *usedIndex)
+                                               TDatabase &db, const TSearchStatement &plain,
+                                               bool *usedIndex)
 {
     if (usedIndex)
         *usedIndex = false;
@@ -62,17 +64,18 @@ TSearchStatement TWorkerSearchIndex::Statement(const lookup::SearchCriteria &cri
         return plain;
     try {
         std::vector<std::string> words;
-        bool used = false;
+        partindex::TIndexRoad road = partindex::TIndexRoad::Plain;
         const lookup::TStatement statement = partindex::BuildIndexedSearchStatement(
-            m_index.get(), criteria, languagePrefix.toStdString(), LookupHashText(*m_hasher), words,
-            &used);
-        if (!used)
+            m_index.get(), db.api(), db.handle(), criteria, languagePrefix.toStdString(),
+            LookupHashText(*m_hasher), words, &road);
+        if (road == partindex::TIndexRoad::Plain)
             return plain;
         if (usedIndex)
             *usedIndex = true;
         return FromLookupStatement(statement);
     } catch (const lookup::TLookupError &) {
-        // Interrupted, or an index that cannot be read after all: the plain statement answers.
+        // Interrupted, or an index or a plan that cannot be read after all: the plain statement
+        // answers.
         return plain;
     }
 }

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+class TDatabase;
+
 namespace partindex {
 class TSearchIndex;
 }
@@ -33,12 +35,13 @@ public:
     // The statement of `criteria` for the catalogue file `catalogPath` as opened for the
     // `opening`th time (a catalogue reopened may have been replaced: the index is checked again),
     // its code and name filters answered by the index when it is present, belongs to that
-    // catalogue and can answer them;
-    // otherwise `plain`, the statement built without the index. Either way the same rows in the
-    // same order. Worker thread. `usedIndex` (optional) says which road was taken.
+    // catalogue and can answer them (SQLite's plans on `db`, the connection to that catalogue
+    // that will run it, decide: see partindex::BuildIndexedSearchStatement); otherwise `plain`,
+    // the statement built without the index. Either way the same rows in the same order. Worker
+    // thread. `usedIndex` (optional) says whether the index was used.
     TSearchStatement Statement(const lookup::SearchCriteria &criteria,
                                const QString &languagePrefix, const QString &catalogPath,
-                               quint64 opening, const TSearchStatement &plain,
+                               quint64 opening, TDatabase &db, const TSearchStatement &plain,
                                bool *usedIndex = nullptr);
 
 private:

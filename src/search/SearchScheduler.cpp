@@ -200,7 +200,7 @@ bool TSearchScheduler::RunPreparedSearch()
         // The code and name filters from the search index where it answers them exactly.
         bool usedIndex = false;
         m_prepared.Statement = m_index.Statement(m_prepared.Criteria, m_prepared.LanguagePrefix,
-                                                 m_prepared.CatalogPath, m_prepared.Opening,
+                                                 m_prepared.CatalogPath, m_prepared.Opening, db,
                                                  m_prepared.Statement, &usedIndex);
         m_lastUsedIndex = usedIndex;
         m_prepared.Rows = StreamSearchRows(

@@ -26,6 +26,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <set>
@@ -120,7 +121,31 @@ struct TSuiteFiles
     std::string demoIndex;
     std::string cases; // hand-made
     std::string casesIndex;
+    std::string ties; // generated, 3000 parts, then many codes and names made equal
+    std::string tiesIndex;
 };
+
+// Runs `statements` on the catalogue `file`, opened for writing.
+void Change(const std::string &file, std::initializer_list<const char *> statements)
+{
+    const auto library = lookup::TSqliteLibrary::Load(std::string());
+    ASSERT_TRUE(library);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(library->open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    for (const char *sql : statements)
+        lookup::TStatementHandle(*library, db, sql).Step();
+    library->close_v2(db);
+}
+
+// Many parts of a vendor share a code, in an order of codes unlike that of their Part_IDs, and
+// many share a name: the rows of equal sort keys come out in the order the plan visits them.
+void MakeEqualCodesAndNames(const std::string &file)
+{
+    Change(file,
+           {"UPDATE [Part] SET Code = 'Q' || ((Part_ID * 7919) % 41) WHERE Part_ID % 3 <> 0",
+            "UPDATE [Part] SET Name = substr(Name, 1, 6) WHERE Part_ID % 4 <> 0",
+            "UPDATE [Part] SET Name = 'Шрус' WHERE Part_ID % 7 = 0", "ANALYZE"});
+}
 
 TSuiteFiles &Files()
 {
@@ -139,8 +164,16 @@ TSuiteFiles &Files()
         f->cases = Std(f->dir.filePath(QStringLiteral("cases.sqb")));
         BuildLookupCatalogue(QString::fromStdString(f->cases));
         f->casesIndex = Std(f->dir.filePath(QStringLiteral("cases.index")));
+        const QString tiesFolder = f->dir.filePath(QStringLiteral("ties"));
+        QDir().mkpath(tiesFolder);
+        options.seed = 11;
+        generateCatalog(tiesFolder, options);
+        f->ties = Std(tiesFolder + QStringLiteral("/database.sqb"));
+        MakeEqualCodesAndNames(f->ties);
+        f->tiesIndex = Std(f->dir.filePath(QStringLiteral("ties.index")));
         for (const auto &[catalog, index] :
-             {std::pair {f->demo, f->demoIndex}, std::pair {f->cases, f->casesIndex}}) {
+             {std::pair {f->demo, f->demoIndex}, std::pair {f->cases, f->casesIndex},
+              std::pair {f->ties, f->tiesIndex}}) {
             TIndexBuildRequest request;
             request.CatalogFile = catalog;
             request.IndexFile = index;
@@ -542,18 +575,42 @@ private:
 
 } // namespace
 
-// The parts the index names are exactly those the LIKE tests pass, over every part; and the
-// search with them gives the statement's rows in the statement's order, for many random words
-// in every kind of search (vendor and group, all groups, car tables and text links, each order).
-TEST(WordFilterParts, GiveTheStatementsRowsExactly)
+namespace {
+
+struct TRoadCounts
 {
+    int answered = 0; // the index named the candidates
+    int refused = 0; // it could not (short words)
+    int withRows = 0; // answered, with rows
+    int seek = 0;
+    int filter = 0; // with candidates
+    int tied = 0; // answered, with rows of equal sort keys
+};
+
+// Random code and name words over the kinds of search (vendor and group, all groups, all
+// vendors, car tables and text links, each order and its joins): the candidates the index names
+// are exactly the parts the LIKE tests pass, over every part and over the search's vendor; and
+// the statement built with them gives the plain statement's rows in the plain statement's order.
+TRoadCounts CheckAgainstPlainStatement(const std::string &catalogFile, const std::string &indexFile,
+                                       unsigned seed, int rounds)
+{
+    TRoadCounts n;
     lookup::TOpenResult opened = lookup::TOpenResult::LibraryError;
-    const std::string folder = Files().demo.substr(0, Files().demo.rfind('/'));
+    const std::string folder = catalogFile.substr(0, catalogFile.rfind('/'));
     const auto catalog = lookup::TCatalog::Open(folder, "database.sqb", std::string(), opened);
-    ASSERT_TRUE(catalog);
-    const auto index = OpenIndex(Files().demoIndex, Files().demo);
-    ASSERT_TRUE(index);
-    TWordMaker maker(*catalog, 20);
+    EXPECT_TRUE(catalog);
+    const auto index = OpenIndex(indexFile, catalogFile);
+    EXPECT_TRUE(index);
+    if (!catalog || !index)
+        return n;
+    std::map<int64_t, int64_t> vendorOf;
+    {
+        lookup::TStatementHandle parts(catalog->api(), catalog->handle(),
+                                       "SELECT Part_ID, Vendor FROM [Part]");
+        while (parts.Step())
+            vendorOf[parts.Integer(0)] = parts.Integer(1);
+    }
+    TWordMaker maker(*catalog, seed);
     lookup::TOemHasher hasher;
     const lookup::THashText hash
         = [&](const std::string &word) { return lookup::HashOemText(hasher, word); };
@@ -563,12 +620,11 @@ TEST(WordFilterParts, GiveTheStatementsRowsExactly)
         bool car;
         int sort;
     };
-    const TSearch searches[] = {{1, 1, true, 1},  {1, 1, true, 0},  {2, 0, false, 0},
-                                {3, 7, false, 1}, {0, 0, false, 2}, {5, 6, false, 0}};
-    int answered = 0;
-    int refused = 0;
-    int withRows = 0;
-    for (int round = 0; round < 600; ++round) {
+    const TSearch searches[]
+        = {{1, 1, true, 1},  {1, 1, true, 0},  {2, 0, false, 0}, {3, 7, false, 1},
+           {0, 0, false, 2}, {5, 6, false, 0}, {0, 1, true, 0},  {0, 0, false, 1},
+           {1, 2, true, 2},  {1, 1, true, 6},  {2, 3, false, 2}};
+    for (int round = 0; round < rounds; ++round) {
         lookup::SearchCriteria c;
         const TSearch &s = searches[size_t(round) % std::size(searches)];
         c.VendorID = s.vendor;
@@ -580,7 +636,8 @@ TEST(WordFilterParts, GiveTheStatementsRowsExactly)
             c.CodeText = maker.Text();
         if (which != 0)
             c.NameText = maker.Text();
-        SCOPED_TRACE("code \"" + c.CodeText + "\", name \"" + c.NameText + "\"");
+        SCOPED_TRACE("search " + std::to_string(size_t(round) % std::size(searches)) + ", code \""
+                     + c.CodeText + "\", name \"" + c.NameText + "\"");
 
         const std::optional<std::vector<int64_t>> parts
             = index->WordFilterParts(c.CodeText, c.NameText);
@@ -593,16 +650,22 @@ TEST(WordFilterParts, GiveTheStatementsRowsExactly)
                 shortWord = shortWord || lookup::DecodeUtf8(w).size() < 3;
         }
         EXPECT_EQ(parts.has_value(), !shortWord);
+        std::vector<std::string> words;
+        const lookup::TStatement plain = lookup::BuildSearchStatement(c, "Eng", hash, words);
+        TIndexRoad road = TIndexRoad::Seek;
+        const lookup::TStatement indexed = BuildIndexedSearchStatement(
+            index.get(), catalog->api(), catalog->handle(), c, "Eng", hash, words, &road);
         if (!parts) {
-            ++refused;
+            ++n.refused;
+            EXPECT_EQ(road, TIndexRoad::Plain);
+            EXPECT_EQ(indexed.Text(), plain.Text());
             continue;
         }
-        ++answered;
+        ++n.answered;
         // The oracle: the LIKE tests of the statement over every part.
         lookup::SearchCriteria every;
         every.CodeText = c.CodeText;
         every.NameText = c.NameText;
-        std::vector<std::string> words;
         lookup::TStatement like = lookup::BuildSearchStatement(every, "Eng", hash, words);
         std::string sql = "SELECT p.Part_ID FROM [Part] p ";
         for (size_t i = 0; i < like.Lines.size(); ++i) {
@@ -614,33 +677,125 @@ TEST(WordFilterParts, GiveTheStatementsRowsExactly)
         }
         like.Lines = {sql + "ORDER BY p.Part_ID"};
         std::vector<int64_t> expected;
-        for (const auto &row : RunStatement(*catalog, like))
+        std::vector<int64_t> expectedOfVendor;
+        for (const auto &row : RunStatement(*catalog, like)) {
             expected.push_back(std::stoll(row[0]));
+            if (vendorOf[expected.back()] == s.vendor)
+                expectedOfVendor.push_back(expected.back());
+        }
         EXPECT_EQ(*parts, expected);
+        if (s.vendor > 0) {
+            EXPECT_EQ(index->WordFilterParts(c.CodeText, c.NameText, SIZE_MAX, s.vendor),
+                      expectedOfVendor);
+        }
 
-        const lookup::TStatement plain = lookup::BuildSearchStatement(c, "Eng", hash, words);
-        bool usedIndex = false;
-        const lookup::TStatement indexed
-            = BuildIndexedSearchStatement(index.get(), c, "Eng", hash, words, &usedIndex);
-        EXPECT_TRUE(usedIndex);
+        // On these catalogues SQLite's plans let every kind of search take the index.
+        EXPECT_NE(road, TIndexRoad::Plain);
+        n.seek += road == TIndexRoad::Seek ? 1 : 0;
+        n.filter += road == TIndexRoad::Filter && !parts->empty() ? 1 : 0;
         const auto plainRows = RunStatement(*catalog, plain);
         EXPECT_EQ(RunStatement(*catalog, indexed), plainRows);
-        if (!plainRows.empty())
-            ++withRows;
+        if (plainRows.empty())
+            continue;
+        ++n.withRows;
+        // Rows of equal sort keys (the name, or the code and the name), whose order is the
+        // plan's: the same rows with their keys.
+        if (s.sort > 1)
+            continue;
+        lookup::TStatement withKeys = plain;
+        withKeys.Lines[0] = "SELECT DISTINCT p.Name, p.Code, p.Part_ID, ol.OEMList, pc.SubGroup ";
+        std::set<std::string> keys;
+        for (const auto &row : RunStatement(*catalog, withKeys)) {
+            if (!keys.insert(s.sort == 1 ? row[1] + '\n' + row[0] : row[0]).second) {
+                ++n.tied;
+                break;
+            }
+        }
     }
-    // The words reach every road: answered with rows, answered, refused.
-    EXPECT_GT(withRows, 30);
-    EXPECT_GT(answered, 150);
-    EXPECT_GT(refused, 100);
+    return n;
+}
+
+} // namespace
+
+// The demo catalogue: the words reach every road (answered with rows, answered, refused) and
+// both ways of using the candidates.
+TEST(WordFilterParts, GiveTheStatementsRowsExactly)
+{
+    const TRoadCounts n = CheckAgainstPlainStatement(Files().demo, Files().demoIndex, 20, 1100);
+    EXPECT_GT(n.withRows, 30);
+    EXPECT_GT(n.answered, 150);
+    EXPECT_GT(n.refused, 100);
+    EXPECT_GT(n.seek, 40);
+    EXPECT_GT(n.filter, 25);
+
     // Without an index, the plain statement.
+    lookup::TOpenResult opened = lookup::TOpenResult::LibraryError;
+    const std::string folder = Files().demo.substr(0, Files().demo.rfind('/'));
+    const auto catalog = lookup::TCatalog::Open(folder, "database.sqb", std::string(), opened);
+    ASSERT_TRUE(catalog);
+    lookup::TOemHasher hasher;
+    const lookup::THashText hash
+        = [&](const std::string &word) { return lookup::HashOemText(hasher, word); };
     lookup::SearchCriteria c;
     c.VendorID = 1;
     c.NameText = "шрус";
     std::vector<std::string> words;
-    bool usedIndex = true;
-    EXPECT_EQ(BuildIndexedSearchStatement(nullptr, c, "", hash, words, &usedIndex).Text(),
+    TIndexRoad road = TIndexRoad::Seek;
+    EXPECT_EQ(BuildIndexedSearchStatement(nullptr, catalog->api(), catalog->handle(), c, "", hash,
+                                          words, &road)
+                  .Text(),
               lookup::BuildSearchStatement(c, "", hash, words).Text());
-    EXPECT_FALSE(usedIndex);
+    EXPECT_EQ(road, TIndexRoad::Plain);
+}
+
+// A catalogue of many equal codes within a vendor and many equal names, in an order of codes
+// unlike that of the Part_IDs: the rows of equal sort keys keep the plain statement's order.
+TEST(WordFilterParts, KeepTheOrderOfEqualSortKeys)
+{
+    const TRoadCounts n = CheckAgainstPlainStatement(Files().ties, Files().tiesIndex, 21, 1100);
+    EXPECT_GT(n.withRows, 30);
+    EXPECT_GT(n.seek, 40);
+    EXPECT_GT(n.filter, 25);
+    EXPECT_GT(n.tied, 25);
+}
+
+// Where the index on the vendor and the code orders the codes otherwise than the loop over the
+// candidates' codes visits them, or codes may be NULL (that loop passes them by), the codes are
+// not sought: the candidates replace the LIKE tests, and the rows stay the same.
+TEST(WordFilterParts, SeekCodesOnlyWhereTheyAreVisitedInTheIndexOrder)
+{
+    const struct
+    {
+        const char *name;
+        std::initializer_list<const char *> change;
+    } cases[] = {
+        {"descending",
+         {"DROP INDEX Part_Vendor", "CREATE INDEX Part_Vendor ON [Part] ([Vendor], [Code] DESC)",
+          "ANALYZE"}},
+        {"nullable",
+         {"ALTER TABLE [Part] RENAME TO PartKept",
+          "CREATE TABLE [Part] ([Part_ID] INTEGER PRIMARY KEY, [Code] TEXT, [Name] TEXT NOT NULL "
+          "DEFAULT '', [EngName] TEXT NOT NULL DEFAULT '', [Description] TEXT, [EngDescription] "
+          "TEXT, [LookupName] TEXT, [LookupDescription] TEXT, [Photo] TEXT, [Scheme] TEXT, "
+          "[Vendor] INTEGER NOT NULL)",
+          "INSERT INTO [Part] SELECT * FROM PartKept", "DROP TABLE PartKept",
+          "CREATE INDEX Part_Vendor ON [Part] ([Vendor], [Code])",
+          "UPDATE [Part] SET Code = NULL WHERE Part_ID % 5 = 0", "ANALYZE"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string catalog = Std(dir.filePath(QStringLiteral("database.sqb")));
+        CopyFile(Files().ties, catalog);
+        Change(catalog, c.change);
+        TIndexBuildRequest request;
+        request.CatalogFile = catalog;
+        request.IndexFile = Std(dir.filePath(QStringLiteral("index.db")));
+        ASSERT_EQ(BuildSearchIndex(request).Status.State, TIndexState::Ready);
+        const TRoadCounts n = CheckAgainstPlainStatement(catalog, request.IndexFile, 22, 330);
+        EXPECT_EQ(n.seek, 0);
+        EXPECT_GT(n.filter, 10);
+    }
 }
 
 // The look-up's name matches are the listed parts whose texts hold every word of three characters
@@ -764,6 +919,37 @@ TEST(WordFilterParts, FollowLikeOnTheCaseOfLetters)
     EXPECT_EQ(index->WordFilterParts("al-91", "zzzz"), std::vector<int64_t>());
     EXPECT_FALSE(index->WordFilterParts("", "ab mixed"));
     EXPECT_FALSE(index->WordFilterParts("", "%%"));
+}
+
+// The search's vendor restricts the parts named; the limit counts the parts of every vendor.
+TEST(WordFilterParts, OfTheVendorWithinTheLimit)
+{
+    const auto index = OpenIndex(Files().casesIndex, Files().cases);
+    ASSERT_TRUE(index);
+    using TParts = std::optional<std::vector<int64_t>>;
+    const struct
+    {
+        const char *code, *name;
+        size_t limit;
+        int64_t vendor;
+        TParts parts;
+    } cases[] = {
+        {"KX-200", "filter", SIZE_MAX, 0, std::vector<int64_t> {ExactCode, PrefixCode, NoOemList}},
+        {"KX-200", "filter", SIZE_MAX, Alpha, std::vector<int64_t> {PrefixCode, NoOemList}},
+        {"KX-200", "filter", SIZE_MAX, Beta, std::vector<int64_t> {ExactCode}},
+        {"KX-200", "filter", 3, Beta, std::vector<int64_t> {ExactCode}},
+        {"KX-200", "filter", 2, Beta, std::nullopt},
+        {"KX-200", "", 3, 0, std::nullopt},
+        {"KX-200", "", 4, Beta, std::vector<int64_t> {ExactCode, NoJoint}},
+        {"", "filter", SIZE_MAX, 99, std::vector<int64_t>()},
+        {"", "filter", 0, 0, std::nullopt},
+        {"", "zzzz", 0, Alpha, std::vector<int64_t>()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " / " + c.name + " / " + std::to_string(c.limit) + " / "
+                     + std::to_string(c.vendor));
+        EXPECT_EQ(index->WordFilterParts(c.code, c.name, c.limit, c.vendor), c.parts);
+    }
 }
 
 // dravok-find --anywhere
