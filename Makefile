@@ -59,7 +59,12 @@ format: deps
 # its own build folder. Any report ends the test that made it, so any report fails the run.
 SAN_DIR ?= build-asan
 SAN_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
-export_san = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0 \
+# intercept_tls_get_addr=0: the leak check of GCC 12's runtime keeps its own list of the dynamic
+# TLS blocks of loaded libraries, and on some machines with Debian 12's glibc it reads a block
+# that is not there at exit and crashes ("Tracer caught signal 11", seen in one splash test,
+# whatever the code under test); without that list it still scans every thread's stack and
+# static TLS.
+export_san = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 check-sanitize: deps
