@@ -268,7 +268,8 @@ void TResultStore::append(TResultStore &&other)
         GrowBlock(block);
         row += BlockCapacity(block) - index;
     }
-    m_chunks.reserve(m_chunks.size() + other.m_chunks.size());
+    if (const size_t chunks = m_chunks.size() + other.m_chunks.size(); chunks > m_chunks.capacity())
+        m_chunks.reserve(std::max(chunks, 2 * m_chunks.capacity())); // grows as push_back would
     if (!other.m_chunks.empty()) {
         Chunk &last = other.m_chunks.back();
         if (last.used < last.capacity) {
