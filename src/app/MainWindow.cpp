@@ -353,8 +353,10 @@ void TMainWindow::ApplyLayout(int mode, bool forced)
     last = StackToolPanel(nav.sortPanel(), last, true);
     last = StackToolPanel(ActiveCarPanel(), last, true);
     last = StackToolPanel(nav.filterPanel(), last, true);
-    for (const lookup::TPropertyKind kind :
-         m_panelOrder.For(CatalogDB, State.SelectedVendorID, State.SelectedGroupID))
+    const bool sharedKindShown
+        = PropertyPanelAllowed(lookup::TPropertyKind::CylinderPiston, State.TrueModelMode, kinds);
+    for (const lookup::TPropertyKind kind : m_panelOrder.For(
+             CatalogDB, State.SelectedVendorID, State.SelectedGroupID, sharedKindShown))
         last = StackToolPanel(nav.propertyPanel(kind), last,
                               PropertyPanelAllowed(kind, State.TrueModelMode, kinds));
     // The current part of the result list is shown.

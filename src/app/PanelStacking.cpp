@@ -22,8 +22,13 @@ bool PropertyPanelAllowed(TPropertyKind kind, bool trueModelMode, const lookup::
     return !trueModelMode && kinds.test(lookup::kKindPistonAndBrakePad);
 }
 
-TPropertyPanelOrder::TOrder TPropertyPanelOrder::For(TDatabase &catalog, int vendorId, int groupId)
+TPropertyPanelOrder::TOrder TPropertyPanelOrder::For(TDatabase &catalog, int vendorId, int groupId,
+                                                     bool sharedKindShown)
 {
+    if (!sharedKindShown) {
+        return {TPropertyKind::CvJoint, TPropertyKind::ArmBush, TPropertyKind::Bearing,
+                TPropertyKind::CylinderPiston, TPropertyKind::BrakePad};
+    }
     if (vendorId != m_vendorId || groupId != m_groupId) {
         m_vendorId = vendorId;
         m_groupId = groupId;

@@ -15,12 +15,15 @@ bool PropertyPanelAllowed(lookup::TPropertyKind kind, bool trueModelMode,
 
 // The five dimension panels in stacking order: CV joint, arm bush, bearing, then the two of the
 // shared kind, the one of the group's own kind first (the brake pads group lists the brake pad
-// panel above the cylinder piston one). The group's kind is read once per vendor and group.
+// panel above the cylinder piston one). The group's kind is read once per vendor and group, and
+// only while the shared kind's panels can be shown (`sharedKindShown`): its statement goes
+// through a whole options table for a group with few such parts, which at a million parts holds
+// the window for tens of milliseconds, and the order of two hidden panels shows nowhere.
 class TPropertyPanelOrder
 {
 public:
     using TOrder = std::array<lookup::TPropertyKind, 5>;
-    TOrder For(TDatabase &catalog, int vendorId, int groupId);
+    TOrder For(TDatabase &catalog, int vendorId, int groupId, bool sharedKindShown);
 
 private:
     int m_vendorId = -1;

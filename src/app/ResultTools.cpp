@@ -53,6 +53,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 using TList = TNavigationPanels::TList;
 using TFilterField = TNavigationPanels::TFilterField;
@@ -199,7 +201,7 @@ void TResultTools::BuildCommands(QMenu *file, QMenu *view)
     for (QAction *change : {m_window.ShiftGroupAction, m_window.ChangeUserAction})
         connect(change, &QAction::triggered, this, [this] {
             m_history.Clear();
-            m_pendingPartId = -1;
+            SetPendingPart(-1);
             UpdateHistoryActions();
         });
 }
@@ -231,6 +233,7 @@ void TResultTools::Connect()
     connect(&m_window.ResultQuery, &TQuery::afterOpen, this, [this] {
         ShowResultCount();
         UpdateListActions();
+        m_pendingScanned = 0;
         ApplyPendingPart();
     });
     m_columns = new TResultColumns(m_window.ResultGrid);
@@ -275,7 +278,7 @@ void TResultTools::Connect()
         if (m_restoringPoint)
             return;
         m_history.ChangedByHand();
-        m_pendingPartId = -1;
+        SetPendingPart(-1);
         UpdateHistoryActions();
     };
     for (TToolPanel *panel : m_window.m_navigation->toolPanels()) {
@@ -331,7 +334,9 @@ void TResultTools::ApplyPendingPart()
     if (m_pendingPartId <= 0 || !m_window.ResultQuery.active())
         return;
     const int column = m_window.ResultQuery.fieldIndex(QStringLiteral("Part_ID"));
-    for (int row = 0; row < m_window.ResultQuery.recordCount(); ++row) {
+    const int rows = m_window.ResultQuery.recordCount();
+    const int from = std::exchange(m_pendingScanned, rows);
+    for (int row = std::min(from, rows); row < rows; ++row) {
         if (m_window.ResultQuery.integer(row, column) == m_pendingPartId) {
             m_pendingPartId = -1;
             m_window.ResultGrid->setCurrentIndex(m_window.ResultGrid->model()->index(row, 0));
@@ -339,6 +344,12 @@ void TResultTools::ApplyPendingPart()
             return;
         }
     }
+}
+
+void TResultTools::SetPendingPart(int partId)
+{
+    m_pendingPartId = partId;
+    m_pendingScanned = 0; // the list in place may hold it already
 }
 
 // --- the list as cells
@@ -647,7 +658,7 @@ void TResultTools::JumpToLookupRow(const TOemLookupRow &row)
         TSearchHoldRaise hold(m_window.State.SearchHold, 2);
         m_window.ResetNavigation();
     }
-    m_pendingPartId = row.PartID;
+    SetPendingPart(row.PartID);
     m_window.m_navigation->SetFilterText(
         TFilterField::Code,
         row.Code); // asks for the search, as the detail panel's code jump
@@ -740,7 +751,7 @@ void TResultTools::RestoreNavigationPoint(const TNavigationPoint &point)
         nav.SetFilterText(TFilterField::Code, QString::fromStdString(p.CodeText));
         nav.SetFilterText(TFilterField::Name, QString::fromStdString(p.NameText));
         nav.SetFilterText(TFilterField::Oem, QString::fromStdString(p.OemText));
-        m_pendingPartId = point.PartID;
+        SetPendingPart(point.PartID);
     }
     m_window.RequestSearch();
 }

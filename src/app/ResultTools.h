@@ -74,7 +74,10 @@ private:
     void FollowOemListsOfSelection(QAction *copyOem);
     // Export and print wait until the rows of a search have all come in.
     void UpdateListActions();
+    // Makes the part a restored point or a jump asked for the current row once its row is in
+    // the list; each row is looked at once per search, as the rows stream in.
     void ApplyPendingPart();
+    void SetPendingPart(int partId);
     void UpdateHistoryActions();
     void RestorePropertyChoices(const TNavigationPoint &point);
 
@@ -95,5 +98,6 @@ private:
     TFiltersInForcePanel *FiltersInForcePanel = nullptr; // below it: what narrows the list
     TNavigationHistory m_history;
     int m_pendingPartId = -1;
+    int m_pendingScanned = 0; // the rows of the list already looked at for it
     bool m_restoringPoint = false;
 };

@@ -287,7 +287,7 @@ void TQuery::setHandOver(THandOver handOver, size_t firstRows, std::chrono::mill
     m_handOverEvery = every;
 }
 
-void TQuery::appendRows(const TResultStore &rows)
+void TQuery::appendRows(TResultStore &&rows)
 {
     if (!m_active)
         throw EDatabaseError(errorText(QStringLiteral("The query is not open.")));
@@ -298,7 +298,7 @@ void TQuery::appendRows(const TResultStore &rows)
     const int first = recordCount();
     emit beforeAppend(first, first + int(rows.rowCount()) - 1);
     try {
-        m_store.append(rows);
+        m_store.append(std::move(rows));
     } catch (const std::bad_alloc &) {
         emit afterAppend();
         throw EDatabaseError(errorText(QStringLiteral("Out of memory for the result.")));

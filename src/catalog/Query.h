@@ -60,8 +60,9 @@ public:
     // they arrive and finishRows says there are no more.
     void adopt(const QString &sql, TResultStore &&rows, bool complete = true);
     // Adds rows of the same columns at the end of an open query (beforeAppend and afterAppend
-    // around it); a query still without a current row moves to the first.
-    void appendRows(const TResultStore &rows);
+    // around it), taking them over as they are; a query still without a current row moves to
+    // the first.
+    void appendRows(TResultStore &&rows);
     // The last rows have arrived: the store gives back what it holds in spare (rowsComplete).
     void finishRows();
     // False while an adopted result still waits for rows; true when closed or complete.

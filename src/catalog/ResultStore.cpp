@@ -64,37 +64,42 @@ void TResultStore::reset(int columns, QStringList names)
     m_textBytes = 0;
 }
 
+void TResultStore::GrowBlock(size_t block)
+{
+    const size_t capacity = BlockCapacity(block);
+    const size_t cells = capacity * size_t(m_columns);
+    if (block >= m_blocks.size()) {
+        Block b;
+        b.capacity = capacity;
+        b.values = std::make_unique_for_overwrite<uint64_t[]>(cells);
+        b.types = std::make_unique_for_overwrite<uint8_t[]>(cells); // set as rows are added
+        m_blocks.push_back(std::move(b));
+        return;
+    }
+    Block &b = m_blocks[block];
+    if (b.capacity >= capacity)
+        return;
+    // The block was trimmed by finish(): rows added afterwards get its full size back.
+    const size_t held = b.capacity * size_t(m_columns);
+    auto values = std::make_unique_for_overwrite<uint64_t[]>(cells);
+    auto types = std::make_unique_for_overwrite<uint8_t[]>(cells);
+    if (held) {
+        std::memcpy(values.get(), b.values.get(), held * sizeof(uint64_t));
+        std::memcpy(types.get(), b.types.get(), held);
+    }
+    b.values = std::move(values);
+    b.types = std::move(types);
+    b.capacity = capacity;
+}
+
 size_t TResultStore::addRow()
 {
     size_t block = 0;
     size_t index = 0;
     Locate(m_rows, block, index);
-    if (block >= m_blocks.size()) {
-        Block b;
-        b.capacity = BlockCapacity(block);
-        const size_t cells = b.capacity * size_t(m_columns);
-        b.values = std::make_unique_for_overwrite<uint64_t[]>(cells);
-        b.types = std::make_unique<uint8_t[]>(cells); // all NULL
-        m_blocks.push_back(std::move(b));
-    } else {
-        Block &b = m_blocks[block];
-        if (index >= b.capacity) {
-            // The block was trimmed by finish(): rows added afterwards get its full size back.
-            const size_t capacity = BlockCapacity(block);
-            const size_t cells = capacity * size_t(m_columns);
-            const size_t held = b.capacity * size_t(m_columns);
-            auto values = std::make_unique_for_overwrite<uint64_t[]>(cells);
-            auto types = std::make_unique<uint8_t[]>(cells);
-            if (held) {
-                std::memcpy(values.get(), b.values.get(), held * sizeof(uint64_t));
-                std::memcpy(types.get(), b.types.get(), held);
-            }
-            b.values = std::move(values);
-            b.types = std::move(types);
-            b.capacity = capacity;
-        }
-        std::memset(b.types.get() + index * size_t(m_columns), 0, size_t(m_columns));
-    }
+    GrowBlock(block);
+    std::memset(m_blocks[block].types.get() + index * size_t(m_columns), CellNull,
+                size_t(m_columns));
     return m_rows++;
 }
 
@@ -241,6 +246,70 @@ void TResultStore::append(const TResultStore &other)
             }
         }
     }
+}
+
+void TResultStore::append(TResultStore &&other)
+{
+    if (m_rows == 0 && m_columns == 0 && m_names.isEmpty())
+        reset(other.m_columns, other.m_names);
+    if (other.m_columns != m_columns)
+        throw std::invalid_argument("result columns differ");
+    if (other.m_rows == 0)
+        return;
+    if (m_chunks.size() + other.m_chunks.size() > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("result texts");
+    const size_t columns = size_t(m_columns);
+    // Everything that allocates comes first: room for the rows, for the chunks, and the last
+    // chunk of `other` cut to its texts (it would keep up to a chunk's size unused).
+    for (size_t row = m_rows; row < m_rows + other.m_rows;) {
+        size_t block = 0;
+        size_t index = 0;
+        Locate(row, block, index);
+        GrowBlock(block);
+        row += BlockCapacity(block) - index;
+    }
+    if (const size_t chunks = m_chunks.size() + other.m_chunks.size(); chunks > m_chunks.capacity())
+        m_chunks.reserve(std::max(chunks, 2 * m_chunks.capacity())); // grows as push_back would
+    if (!other.m_chunks.empty()) {
+        Chunk &last = other.m_chunks.back();
+        if (last.used < last.capacity) {
+            auto bytes = std::make_unique_for_overwrite<char[]>(std::max<size_t>(last.used, 1));
+            std::memcpy(bytes.get(), last.bytes.get(), last.used);
+            last.bytes = std::move(bytes);
+            last.capacity = last.used;
+        }
+    }
+
+    // A text cell names its chunk: those of `other` now come after these.
+    const uint64_t chunkShift = uint64_t(m_chunks.size()) << 32;
+    for (Chunk &chunk : other.m_chunks)
+        m_chunks.push_back(std::move(chunk));
+    for (size_t from = 0; from < other.m_rows;) {
+        size_t toBlock = 0;
+        size_t toIndex = 0;
+        Locate(m_rows, toBlock, toIndex);
+        size_t fromBlock = 0;
+        size_t fromIndex = 0;
+        Locate(from, fromBlock, fromIndex);
+        const Block &source = other.m_blocks[fromBlock];
+        Block &target = m_blocks[toBlock];
+        const size_t run = std::min(
+            {target.capacity - toIndex, source.capacity - fromIndex, other.m_rows - from});
+        const size_t cells = run * columns;
+        uint8_t *types = target.types.get() + toIndex * columns;
+        uint64_t *values = target.values.get() + toIndex * columns;
+        std::memcpy(types, source.types.get() + fromIndex * columns, cells);
+        std::memcpy(values, source.values.get() + fromIndex * columns, cells * sizeof(uint64_t));
+        if (chunkShift) {
+            for (size_t c = 0; c < cells; ++c)
+                if (types[c] == CellText)
+                    values[c] += chunkShift;
+        }
+        m_rows += run;
+        from += run;
+    }
+    m_textBytes += other.m_textBytes;
+    other.reset(other.m_columns, std::move(other.m_names));
 }
 
 TResultStore::CellType TResultStore::type(size_t row, int column) const

@@ -43,6 +43,10 @@ public:
     // Adds copies of the rows of `other`, whose columns must be as many as these; an empty
     // store takes the column count and names of `other`. Rows stream in this way in blocks.
     void append(const TResultStore &other);
+    // The same, taking the texts of `other` over as they are (its arena chunks join these) and
+    // its cells in whole runs, which leaves `other` empty. Out of memory, the rows stay as
+    // they were.
+    void append(TResultStore &&other);
 
     CellType type(size_t row, int column) const;
     qint64 integer(size_t row, int column) const; // the raw value of an integer cell
@@ -68,6 +72,8 @@ private:
     // Where a row lives: its block and its index inside it.
     static void Locate(size_t row, size_t &block, size_t &index);
     static size_t BlockCapacity(size_t block);
+    // Gives block `block` (an existing one or the next) room for its full number of rows.
+    void GrowBlock(size_t block);
     size_t Slot(size_t row, int column, const Block *&block) const;
     Chunk &ChunkFor(size_t bytes);
 

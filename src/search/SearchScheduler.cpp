@@ -284,7 +284,7 @@ void TSearchScheduler::DeliverRows(TResultStore &&rows, bool last)
             m_adopting = false;
             ReportOutcome(nullptr);
         } else {
-            detList.appendRows(rows);
+            detList.appendRows(std::move(rows));
             m_adopting = false;
         }
     } catch (...) {

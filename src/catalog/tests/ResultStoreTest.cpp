@@ -101,38 +101,84 @@ TEST(ResultStore, QueryAdoptsTheRowsInOneStep)
 
 TEST(ResultStore, AppendedBlocksReadAsOneStoreAlsoAfterTrimming)
 {
-    // Blocks of uneven sizes, each trimmed as a query trims its rows, appended one by one: the
-    // rows read back as if filled in one go, across the block boundaries of the target.
+    // Blocks of uneven sizes, each trimmed as a query trims its rows, appended one by one, as
+    // copies and taken over: the rows read back as if filled in one go, across the block
+    // boundaries of the target and the chunks of the blocks.
     TResultStore whole;
     Fill(whole, 20000);
-    TResultStore streamed;
-    size_t at = 0;
-    for (const size_t size : {size_t(1), size_t(100), size_t(31), size_t(4000), size_t(15868)}) {
-        TResultStore block;
-        block.reset(3, whole.columnNames());
-        for (size_t r = at; r < at + size; ++r) {
-            const size_t row = block.addRow();
-            block.setInteger(row, 0, whole.integer(r, 0));
-            const std::string_view text = whole.text(r, 1);
-            block.setText(row, 1, text.data(), text.size());
-            if (whole.type(r, 2) == TResultStore::CellFloat)
-                block.setFloat(row, 2, whole.real(r, 2));
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken over" : "copied");
+        TResultStore streamed;
+        size_t at = 0;
+        for (const size_t size :
+             {size_t(1), size_t(100), size_t(31), size_t(4000), size_t(15868)}) {
+            TResultStore block;
+            block.reset(3, whole.columnNames());
+            for (size_t r = at; r < at + size; ++r) {
+                const size_t row = block.addRow();
+                block.setInteger(row, 0, whole.integer(r, 0));
+                const std::string_view text = whole.text(r, 1);
+                block.setText(row, 1, text.data(), text.size());
+                if (whole.type(r, 2) == TResultStore::CellFloat)
+                    block.setFloat(row, 2, whole.real(r, 2));
+            }
+            block.finish();
+            if (taken) {
+                streamed.append(std::move(block));
+                EXPECT_TRUE(block.empty());
+            } else {
+                streamed.append(block);
+            }
+            streamed.finish(); // trimmed between blocks: the next append grows it again
+            at += size;
         }
-        block.finish();
-        streamed.append(block);
-        streamed.finish(); // trimmed between blocks: the next append grows it again
-        at += size;
+        ASSERT_EQ(at, whole.rowCount());
+        ASSERT_EQ(streamed.rowCount(), whole.rowCount());
+        EXPECT_EQ(streamed.columnNames(), whole.columnNames());
+        for (size_t r = 0; r < whole.rowCount(); ++r) {
+            ASSERT_EQ(streamed.integer(r, 0), whole.integer(r, 0)) << r;
+            ASSERT_EQ(streamed.text(r, 1), whole.text(r, 1)) << r;
+            ASSERT_EQ(streamed.type(r, 2), whole.type(r, 2)) << r;
+            ASSERT_EQ(streamed.real(r, 2), whole.real(r, 2)) << r;
+        }
+        TResultStore narrow;
+        narrow.reset(2);
+        EXPECT_THROW(streamed.append(narrow), std::invalid_argument);
+        EXPECT_THROW(streamed.append(std::move(narrow)), std::invalid_argument);
+        EXPECT_EQ(streamed.rowCount(), whole.rowCount());
     }
-    ASSERT_EQ(at, whole.rowCount());
-    ASSERT_EQ(streamed.rowCount(), whole.rowCount());
-    EXPECT_EQ(streamed.columnNames(), whole.columnNames());
-    for (size_t r = 0; r < whole.rowCount(); ++r) {
-        ASSERT_EQ(streamed.integer(r, 0), whole.integer(r, 0)) << r;
-        ASSERT_EQ(streamed.text(r, 1), whole.text(r, 1)) << r;
-        ASSERT_EQ(streamed.type(r, 2), whole.type(r, 2)) << r;
-        ASSERT_EQ(streamed.real(r, 2), whole.real(r, 2)) << r;
+}
+
+TEST(ResultStore, BlocksTakenOverKeepNoSpareTextRoom)
+{
+    // Many small blocks of short texts, as a slow statement hands them over, each with a
+    // chunk far larger than its texts: taken over, the store holds about what copies hold.
+    const auto stream = [](bool taken, size_t blocks) {
+        TResultStore streamed;
+        for (size_t b = 0; b < blocks; ++b) {
+            TResultStore block;
+            block.reset(2);
+            for (size_t r = 0; r < 10; ++r) {
+                const size_t row = block.addRow();
+                block.setInteger(row, 0, qint64(b * 10 + r));
+                const std::string text = "code-" + std::to_string(b * 10 + r);
+                block.setText(row, 1, text.data(), text.size());
+            }
+            if (taken)
+                streamed.append(std::move(block));
+            else
+                streamed.append(block);
+        }
+        streamed.finish();
+        return streamed;
+    };
+    const TResultStore copied = stream(false, 200);
+    const TResultStore taken = stream(true, 200);
+    ASSERT_EQ(taken.rowCount(), 2000u);
+    for (size_t r = 0; r < taken.rowCount(); ++r) {
+        ASSERT_EQ(taken.integer(r, 0), qint64(r));
+        ASSERT_EQ(taken.text(r, 1), "code-" + std::to_string(r));
     }
-    TResultStore narrow;
-    narrow.reset(2);
-    EXPECT_THROW(streamed.append(narrow), std::invalid_argument);
+    // Untrimmed, each block would keep a chunk of at least 1 KB for about 100 bytes of texts.
+    EXPECT_LT(taken.memoryBytes(), copied.memoryBytes() * 3 / 2);
 }
