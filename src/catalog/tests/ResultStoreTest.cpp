@@ -125,7 +125,8 @@ TEST(ResultStore, AppendedBlocksReadAsOneStoreAlsoAfterTrimming)
             block.finish();
             if (taken) {
                 streamed.append(std::move(block));
-                EXPECT_TRUE(block.empty());
+                // The block taken over is left empty, ready for the next one.
+                EXPECT_TRUE(block.empty()); // NOLINT(bugprone-use-after-move)
             } else {
                 streamed.append(block);
             }
@@ -160,7 +161,7 @@ TEST(ResultStore, BlocksTakenOverKeepNoSpareTextRoom)
             block.reset(2);
             for (size_t r = 0; r < 10; ++r) {
                 const size_t row = block.addRow();
-                block.setInteger(row, 0, qint64(b * 10 + r));
+                block.setInteger(row, 0, qint64(b) * 10 + qint64(r));
                 const std::string text = "code-" + std::to_string(b * 10 + r);
                 block.setText(row, 1, text.data(), text.size());
             }

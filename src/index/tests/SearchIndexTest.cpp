@@ -764,6 +764,12 @@ TEST(WordFilterParts, KeepTheOrderOfEqualSortKeys)
 // not sought: the candidates replace the LIKE tests, and the rows stay the same.
 TEST(WordFilterParts, SeekCodesOnlyWhereTheyAreVisitedInTheIndexOrder)
 {
+    // The part table again with a code that may be NULL.
+    const char *const nullableCodes
+        = "CREATE TABLE [Part] ([Part_ID] INTEGER PRIMARY KEY, [Code] TEXT, [Name] TEXT NOT NULL "
+          "DEFAULT '', [EngName] TEXT NOT NULL DEFAULT '', [Description] TEXT, [EngDescription] "
+          "TEXT, [LookupName] TEXT, [LookupDescription] TEXT, [Photo] TEXT, [Scheme] TEXT, "
+          "[Vendor] INTEGER NOT NULL)";
     const struct
     {
         const char *name;
@@ -773,11 +779,7 @@ TEST(WordFilterParts, SeekCodesOnlyWhereTheyAreVisitedInTheIndexOrder)
          {"DROP INDEX Part_Vendor", "CREATE INDEX Part_Vendor ON [Part] ([Vendor], [Code] DESC)",
           "ANALYZE"}},
         {"nullable",
-         {"ALTER TABLE [Part] RENAME TO PartKept",
-          "CREATE TABLE [Part] ([Part_ID] INTEGER PRIMARY KEY, [Code] TEXT, [Name] TEXT NOT NULL "
-          "DEFAULT '', [EngName] TEXT NOT NULL DEFAULT '', [Description] TEXT, [EngDescription] "
-          "TEXT, [LookupName] TEXT, [LookupDescription] TEXT, [Photo] TEXT, [Scheme] TEXT, "
-          "[Vendor] INTEGER NOT NULL)",
+         {"ALTER TABLE [Part] RENAME TO PartKept", nullableCodes,
           "INSERT INTO [Part] SELECT * FROM PartKept", "DROP TABLE PartKept",
           "CREATE INDEX Part_Vendor ON [Part] ([Vendor], [Code])",
           "UPDATE [Part] SET Code = NULL WHERE Part_ID % 5 = 0", "ANALYZE"}},
