@@ -41,16 +41,6 @@ std::string_view Unindented(std::string_view line)
     return line.substr(std::min(line.find_first_not_of(' '), line.size()));
 }
 
-bool StartsWith(std::string_view text, std::string_view start)
-{
-    return text.substr(0, start.size()) == start;
-}
-
-bool EndsWith(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 struct TVendorScan
 {
     size_t Step = 0; // its place in the plan
@@ -65,9 +55,9 @@ std::optional<TVendorScan> VendorScan(const std::vector<std::string> &plan)
     std::optional<TVendorScan> found;
     for (size_t i = 0; i < plan.size(); ++i) {
         const std::string_view step = Unindented(plan[i]);
-        if (!StartsWith(step, "SEARCH p ") && !StartsWith(step, "SCAN p ") && step != "SCAN p")
+        if (!step.starts_with("SEARCH p ") && !step.starts_with("SCAN p ") && step != "SCAN p")
             continue;
-        if (found || !StartsWith(step, kVendorScanBegin) || !EndsWith(step, kVendorScanEnd))
+        if (found || !step.starts_with(kVendorScanBegin) || !step.ends_with(kVendorScanEnd))
             return std::nullopt;
         const std::string_view name = step.substr(
             kVendorScanBegin.size(), step.size() - kVendorScanBegin.size() - kVendorScanEnd.size());
@@ -100,7 +90,7 @@ size_t Depth(const std::string &line)
 bool IsListSubquery(std::string_view step)
 {
     constexpr std::string_view begin = "LIST SUBQUERY ";
-    return StartsWith(step, begin) && step.size() > begin.size()
+    return step.starts_with(begin) && step.size() > begin.size()
         && step.find_first_not_of("0123456789", begin.size()) == std::string_view::npos;
 }
 

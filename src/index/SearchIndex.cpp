@@ -153,8 +153,8 @@ public:
             m_bits[i] &= other.m_bits[i];
     }
 
-    // The positions of `all` (in `*this`) that are in neither `a` nor `b`, rising, to `take`
-    // until it returns false.
+    // The positions of this set that are in neither `a` nor `b` (either may be null), rising,
+    // to `take` until it returns false.
     template<typename F> void Walk(const TPositionSet *a, const TPositionSet *b, F &&take) const
     {
         for (size_t i = 0; i < m_bits.size(); ++i) {
